@@ -1,0 +1,32 @@
+// FAREAS.DAT: the BBS's list of file areas, one AreaRecord per area. Opened
+// once at start-up, read area by area, never written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "bbsdata/record_bytes.h"
+#include "host/record_file.h"
+
+constexpr uint8_t AreaFlagCdRom = 0x08;
+
+struct AreaRecord {
+  static constexpr size_t Size = 411;
+  std::array<uint8_t, Size> Bytes{};
+
+  CountedString AreaName() const { return GetCounted(Bytes.data(), Size, 0); }
+  CountedString ListingName() const { return GetCounted(Bytes.data(), Size, 41); }
+  CountedString FilePath() const { return GetCounted(Bytes.data(), Size, 59); }
+  uint8_t AreaFlags() const { return Bytes[105]; }
+  CountedString ListingPath() const { return GetCounted(Bytes.data(), Size, 328); }
+  bool CdRom() const { return (AreaFlags() & AreaFlagCdRom) != 0; }
+};
+static_assert(sizeof(AreaRecord) == 411);
+
+// Opens DataPath + "FAREAS.DAT"; a failure ends the run.
+void OpenAreaFile();
+// Reads area max(n, 0) into CurrentArea when n is below the area count.
+void ReadArea(int32_t n);
+int32_t AreaCount();
+// Closes the area file if it is open; errors are ignored.
+void CloseAreaFile();

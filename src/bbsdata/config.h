@@ -1,0 +1,28 @@
+// CONFIG.KS, the file-sharing state and the loading of the configuration.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "bbsdata/record_bytes.h"
+
+// The whole of CONFIG.KS, one record of 7076 bytes; never written.
+struct ConfigRecord {
+  static constexpr size_t Size = 7076;
+  std::array<uint8_t, Size> Bytes{};
+
+  CountedString DataPath() const { return GetCounted(Bytes.data(), Size, 2); }
+  uint8_t SwapToEms() const { return Bytes[1572]; }
+  uint8_t PointsMode() const { return Bytes[6765]; }
+  uint16_t KbPerPoint() const { return GetU16(Bytes.data(), 6770); }
+};
+static_assert(sizeof(ConfigRecord) == 7076);
+
+extern ConfigRecord Config;
+// True when the file-sharing service answered at start-up (always on the host).
+extern bool ShareLoaded;
+
+bool ShareInstalled();
+// Reads CONFIG.KS, opens FAREAS.DAT, reads ARCHIVE.DAT, settles the range.
+void LoadConfiguration();
+void ReadConfigRecord();

@@ -1,0 +1,19 @@
+// Process-level services: environment, program name, clock, exit.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/record_file.h"
+#include "util/counted_string.h"
+
+// The value of an environment variable, empty when unset.
+CountedString GetEnvironment(const char* name);
+// The running executable (/proc/self/exe) as a DOS path: '/' becomes '\'.
+CountedString ProgramFileName();
+// The current local date and time, seconds as the clock gives them.
+DosDateTime NowLocal();
+// Milliseconds of a monotonic clock, for the batching of screen drawing.
+uint64_t MonotonicMillis();
+// Ends the process at once with the exit code; nothing more runs.
+[[noreturn]] void HostExit(int code);

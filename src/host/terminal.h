@@ -1,0 +1,18 @@
+// The host's standard output and Ctrl-Break, for the console's view.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+bool StdoutIsTerminal();
+// Writes all bytes to standard output; errors are ignored (a closed pipe
+// must not end the run).
+void WriteStdout(std::string_view bytes);
+// Writes a whole file, replacing it; false on failure.
+bool WriteHostFile(const std::string& hostPath, const void* data, size_t size);
+// The UTF-8 form of a code page 437 character.
+std::string_view Cp437ToUtf8(uint8_t ch);
+// Ctrl-Break is SIGINT: the handler only records it.
+void InstallBreakHandler();
+bool BreakPending();

@@ -1,0 +1,24 @@
+// Sorting the listing: a table of 15-byte entries filled during the pass,
+// sorted in memory, then the listing rewritten through a temporary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "bbsdata/listing_records.h"
+
+constexpr int SortTableBytes = 60000;
+constexpr int SortEntrySize = 15;
+constexpr int SortLimit = 4000;  // listings of this many records are not sorted
+
+extern bool SortThisArea;
+// When set, replaces the free-space query of the sort decision (tests).
+extern std::optional<int64_t> FreeSpaceForTests;
+
+void TestSortFeasibility();
+// Entry k (from 1) of SortTable gets RecordNumber recordNumber and the key
+// of the record for the chosen sort field.
+void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record);
+void QuickSort(uint16_t lo, uint16_t hi);
+void SwapEntries(uint16_t a, uint16_t b);
+void RewriteListing();

@@ -1,0 +1,9 @@
+// The single way the program stops on a user-facing error at start-up.
+#pragma once
+
+#include "util/counted_string.h"
+
+// Help screen, the message (with its colour codes) on row 22, exit code 1.
+[[noreturn]] void FatalError(const CountedString& message);
+// The frame every fatal message shares: "|09" 0xFE " |11ERROR   - |03".
+CountedString FatalMessage(const char* text);

@@ -1,0 +1,28 @@
+// RunState: the working state the area loop, the per-area pass and the
+// operations called from it share, process-wide for the run.
+#pragma once
+
+#include <cstdint>
+
+#include "bbsdata/area_file.h"
+#include "bbsdata/listing_records.h"
+#include "host/record_file.h"
+
+struct RunState {
+  bool NoSpaceToSort = false;
+  uint8_t* SortTable = nullptr;  // 60000 bytes while an area is processed
+  uint16_t SortCount = 0;
+  FileRecord CurrentFile;
+  RecordFile ListingFile;
+  ExtDescRecord CurrentExtDesc;
+  RecordFile ExtDescFile;
+  RecordFile ScratchExtFile;
+  uint16_t AreaNumber = 0;
+  AreaRecord CurrentArea;
+};
+
+extern RunState State;
+
+// The full names of the current area's files: ListingPath + ListingName +
+// the extension (".FB", ".FBE", ".$B", ".$BE").
+CountedString AreaFileName(const char* extension);

@@ -1,0 +1,23 @@
+// The status screen: drawn once, then only its fields are written.
+#pragma once
+
+#include <cstdint>
+
+#include "util/counted_string.h"
+
+extern uint8_t TotalBarCells;
+extern uint8_t CurrentBarCells;
+
+void DrawStatusScreen();
+// Rounded ((index + 1) / count) * 100, halves away from zero, 8 bits.
+uint8_t Percentage(int32_t index, int32_t count);
+// "|15" and the percentage PadLeft to 3, at column 66 of row 21 or 22.
+void WriteTotalPercentage(int32_t index, int32_t count);
+void WriteCurrentPercentage(int32_t index, int32_t count);
+// Adds at most one cell to the bar when index has passed the next step
+// (count / 51 per cell).
+void StepTotalBar(int32_t index, int32_t count);
+void StepCurrentBar(int32_t index, int32_t count);
+// Clears the activity line (14, 15) and writes one message there.
+void ClearActivityLine();
+void ShowActivity(const CountedString& message);

@@ -1,0 +1,14 @@
+// Calendar arithmetic for the listing's dates: seconds since 1970-01-01
+// 00:00:00 local time, 32 bits, wrapping modulo 2^32, no time zone.
+#pragma once
+
+#include <cstdint>
+
+using EpochSeconds = uint32_t;
+
+bool IsLeapYear(int16_t year);
+// Day number, 0 for 1970-01-01; years before 1970 count only their own days.
+uint32_t DaysSince1970(int16_t year, uint16_t month, uint16_t day);
+EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour,
+                            uint16_t minute, uint16_t second);
+EpochSeconds NowEpochSeconds();

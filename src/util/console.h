@@ -1,0 +1,67 @@
+// The program's 80 x 25 screen of cells (a code page 437 character and an
+// attribute each) and its cursor. Every output goes here; the terminal, when
+// standard output is one, is only a view that is redrawn in batches.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "util/counted_string.h"
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int ScreenCellBytes = ScreenColumns * ScreenRows * 2;  // 4000
+
+// A stored full-screen text image: cells row after row, character then
+// attribute. Width and height are carried but only the byte length is used.
+struct ScreenImage {
+  uint16_t Width = 80;
+  uint16_t Height = 0;
+  std::vector<uint8_t> Cells;  // Width * Height * 2 bytes
+};
+
+// The attribute given to every character written and every cell cleared.
+extern uint8_t CurrentAttribute;
+// Where the adapter's text memory would be; B800h on the host.
+extern uint16_t VideoSegment;
+// Retrace-synchronised copies; never needed on the host, so always off.
+extern bool SnowSafe;
+// 4002 bytes: 4000 of screen cells, then a cursor column and row (from 1).
+// Allocated by start-up.
+extern uint8_t* ScreenSaveBuffer;
+
+// Blank screen in light grey on black, cursor at 1,1; notes whether
+// standard output is a terminal and installs the Ctrl-Break handler.
+void InitConsole();
+void DetectVideo();
+
+void ClearScreen();
+// Moves the cursor; a position outside the screen leaves it where it is.
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+// Writes one character: CR, LF, backspace and bell act, others are stored.
+void WriteChar(uint8_t ch);
+// Writes a text at the cursor, interpreting "|NN" colour codes.
+void WriteColour(const CountedString& text);
+void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text);
+void ShowScreenImage(const ScreenImage& image);
+void SaveScreen();
+void RestoreScreen();
+
+// Hides the terminal cursor while the status screen is up.
+void SetCursorHidden(bool hidden);
+// Sends changed cells to the terminal now (before a child program starts,
+// after it ends); otherwise drawing happens at most about 30 times a second.
+void FlushScreen();
+// Called once as the process ends, whatever the reason: draws the final
+// screen (or prints it as text when standard output is no terminal) and
+// writes ZELK_SCREEN_DUMP.
+void FinishConsole();
+
+// The 4000 bytes of screen cells and the cursor, for tests and the dump.
+const uint8_t* ScreenCells();
+// The 4002-byte dump: cells, then cursor column and row, both from 1.
+std::vector<uint8_t> ScreenDump();
+// Back to the starting state, for tests.
+void ResetConsoleForTests();

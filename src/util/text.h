@@ -1,0 +1,33 @@
+// Pure text operations on counted strings; none can fail. Positions count
+// from 1; results longer than 255 characters are cut. Case changes touch the
+// ASCII letters only.
+#pragma once
+
+#include <cstdint>
+
+#include "util/counted_string.h"
+
+// Drops "|" and backquote with the two characters after them and "^" with
+// the one after it.
+CountedString StripColourCodes(const CountedString& text);
+CountedString UpperCase(const CountedString& text);
+CountedString UpperCaseRange(const CountedString& text, uint8_t start, uint8_t count);
+uint8_t UpperCaseChar(uint8_t ch);
+uint8_t LowerCaseChar(uint8_t ch);
+// Cut to width, or filled on the right (PadRight) or left (PadLeft); a
+// negative width gives the empty text.
+CountedString PadRight(const CountedString& text, uint8_t fill, int16_t width);
+CountedString PadLeft(const CountedString& text, uint8_t fill, int16_t width);
+CountedString TrimLeading(const CountedString& text, uint8_t ch);
+CountedString TrimTrailing(const CountedString& text, uint8_t ch);
+CountedString RemoveChar(const CountedString& text, uint8_t ch);
+CountedString ReplaceChar(const CountedString& text, uint8_t from, uint8_t to);
+// Every occurrence replaced once; inserted text is never searched again.
+CountedString ReplaceText(const CountedString& text, const CountedString& search,
+                          const CountedString& replacement);
+CountedString IntToText(int32_t value);
+// Decimal or "$" hexadecimal, optional blanks and sign in front, nothing
+// after; -1 when the text is not such a number.
+int32_t TextToInt(const CountedString& text);
+// The n-th blank-separated word, or the empty text.
+CountedString ExtractWord(const CountedString& text, uint8_t n);
