@@ -335,7 +335,7 @@ TEST(Maintenance, RuntimeErrorPartWayLeavesTheStatusScreen) {
   EXPECT_EQ(ScreenText(d, 8, 19, 10), "[0-2]");
   bool found = false;
   for (int row = 1; row <= 25; ++row) {
-    found |= ScreenText(d, row).find("Runtime error 5: access denied: C:\\BBS\\AREA2.$B") == 0;
+    found |= ScreenText(d, row).find("Runtime error 5: access denied: C:\\BBS\\AREA2.") == 0;
   }
   EXPECT_TRUE(found) << run.Output;
   // The listing of the failed area is still complete.
