@@ -10,8 +10,12 @@ echo "== Listings before the run"
 "$build/zelk_demo" show "$demo/BBS/UTILS.FB"
 echo
 echo "== zelk /F /CR /CO /CS /CD /CP /S /E"
-ZELK_DRIVE_C="$demo" KESTRAND='C:\BBS' "$build/zelk" /F /CR /CO /CS /CD /CP /S /E | cat
-echo "(exit code $?)"
+set +e
+ZELK_DRIVE_C="$demo" KESTRAND='C:\BBS' "$build/zelk" /F /CR /CO /CS /CD /CP /S /E >"$demo/screen.txt"
+rc=$?
+set -e
+cat "$demo/screen.txt"
+echo "(exit code $rc)"
 echo
 echo "== Listings after the run"
 "$build/zelk_demo" show "$demo/BBS/UTILS.FB"
