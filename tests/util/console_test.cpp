@@ -268,7 +268,7 @@ TEST_F(ConsoleTest, SaveAndRestoreMoveTheCellsOnly) {
   buffer[4000] = 0xAA;
   buffer[4001] = 0xBB;
   ScreenSaveBuffer = buffer.data();
-  WriteColourAt(5, 5, "|1FBefore");
+  WriteColourAt(5, 5, "|17|15Before");
   SaveScreen();
   std::vector<uint8_t> saved = CellsCopy();
   EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 4000), saved);
