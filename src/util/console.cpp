@@ -37,14 +37,20 @@ struct ConsoleState {
   uint8_t Shown[ScreenCellBytes];
 };
 
-ConsoleState Console;
-
 void BlankCells(uint8_t* cells, int count, uint8_t attribute) {
   for (int i = 0; i < count; ++i) {
     cells[i * 2] = 0x20;
     cells[i * 2 + 1] = attribute;
   }
 }
+
+// Blank from the start, so that a process ending before InitConsole still
+// shows and dumps a proper screen.
+ConsoleState Console = [] {
+  ConsoleState state;
+  BlankCells(state.Cells, ScreenColumns * ScreenRows, StartAttribute);
+  return state;
+}();
 
 void ResetState() {
   bool onTerminal = Console.OnTerminal;
@@ -128,10 +134,21 @@ inline void CheckBreak() {
   EndProgram(255);
 }
 
-// What a colour code does to CurrentAttribute; false when the two characters
-// after "|" are no code and the "|" is to be shown.
-bool ApplyColourCode(const CountedString& digits) {
-  int32_t code = TextToInt(digits);
+bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+// The number the characters after a "|" at 1-based pos give. Two decimal
+// digits, by far the common case, are read directly; anything else goes
+// through TextToInt, which gives the same value for two digits.
+int32_t ColourCodeAt(const CountedString& text, int pos) {
+  uint8_t first = text.At(pos + 1);
+  uint8_t second = text.At(pos + 2);
+  if (IsDigit(first) && IsDigit(second)) return (first - '0') * 10 + (second - '0');
+  return TextToInt(text.Sub(pos + 1, 2));
+}
+
+// What a colour code does to CurrentAttribute; false when the number is no
+// code and the "|" is to be shown.
+bool ApplyColourCode(int32_t code) {
   if (code <= 0) return false;
   if (code <= 15) {
     CurrentAttribute = static_cast<uint8_t>((CurrentAttribute & 0xF0) | code);
@@ -185,8 +202,8 @@ void WriteColour(const CountedString& text) {
   int length = text.Size();
   int pos = 1;
   while (pos <= length) {
-    uint8_t ch = text.At(pos);
-    if (ch == '|' && ApplyColourCode(text.Sub(pos + 1, 2))) {
+    uint8_t ch = static_cast<uint8_t>(text.Chars[pos - 1]);
+    if (ch == '|' && ApplyColourCode(ColourCodeAt(text, pos))) {
       pos += 3;  // the "|" and its two characters are not shown
       continue;
     }
