@@ -47,7 +47,8 @@ void ExpectSpans(const ScreenImage& image, const std::vector<Span>& spans) {
     EXPECT_EQ(ImageText(image, span.Column, span.Row, static_cast<int>(span.Text.size())), span.Text);
     for (size_t i = 0; i < span.Text.size(); ++i) {
       if (span.Attrs[i] == '.') continue;
-      EXPECT_EQ(ImageAttr(image, span.Column + static_cast<int>(i), span.Row), AttrOf(span.Attrs[i]))
+      EXPECT_EQ(int{ImageAttr(image, span.Column + static_cast<int>(i), span.Row)},
+                int{AttrOf(span.Attrs[i])})
           << "at column " << span.Column + i << " ('" << span.Text[i] << "')";
     }
   }
@@ -72,8 +73,8 @@ void ExpectBanner(const ScreenImage& image) {
       {41, 5, 0xDF, 0x08}, {80, 5, 0xDF, 0x08},
   };
   for (const Cell& c : cells) {
-    EXPECT_EQ(ImageChar(image, c.Column, c.Row), c.Char) << c.Column << "," << c.Row;
-    EXPECT_EQ(ImageAttr(image, c.Column, c.Row), c.Attr) << c.Column << "," << c.Row;
+    EXPECT_EQ(int{ImageChar(image, c.Column, c.Row)}, int{c.Char}) << c.Column << "," << c.Row;
+    EXPECT_EQ(int{ImageAttr(image, c.Column, c.Row)}, int{c.Attr}) << c.Column << "," << c.Row;
   }
   for (int column = 1; column <= 79; ++column) EXPECT_EQ(ImageChar(image, column, 1), 0xDC);
   for (int column = 2; column <= 80; ++column) EXPECT_EQ(ImageChar(image, column, 5), 0xDF);
