@@ -158,6 +158,8 @@ TEST(Percentage, Table) {
       {0, 16, 6},   {2, 16, 19},  {0, 400, 0},  {9, 1000, 1}, {99, 100, 100},
       // Kept to 8 bits, as the value is stored: 300 shows as 44.
       {299, 100, 44},
+      // An empty count is never asked about; it answers 0 instead of dividing.
+      {0, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(int{Percentage(c.Index, c.Count)}, c.Expected) << c.Index << " of " << c.Count;
