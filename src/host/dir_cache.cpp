@@ -42,6 +42,8 @@ constexpr size_t MaxCachedEntries = 16384;
 
 std::vector<CachedDirectory> Cache;
 uint64_t UseCounter = 0;
+uint64_t Generation = 1;
+size_t LastFound = 0;  // index of the directory found last, tried first
 
 bool operator==(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -100,6 +102,7 @@ void BuildIndex(CachedDirectory& dir) {
 }
 
 int ReadDirectory(CachedDirectory& dir) {
+  ++Generation;
   timespec readTime;
   clock_gettime(CLOCK_REALTIME, &readTime);
   int fd = open(ScanPath(dir.Key).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -149,13 +152,13 @@ void EvictBeyondBounds() {
 }
 
 CachedDirectory* FindCached(const std::string& key) {
-  for (CachedDirectory& dir : Cache) {
-    if (dir.Key == key) {
-      dir.LastUse = ++UseCounter;
-      return &dir;
-    }
+  if (LastFound >= Cache.size() || Cache[LastFound].Key != key) {
+    auto it = std::find_if(Cache.begin(), Cache.end(), [&](const auto& dir) { return dir.Key == key; });
+    if (it == Cache.end()) return nullptr;
+    LastFound = size_t(it - Cache.begin());
   }
-  return nullptr;
+  Cache[LastFound].LastUse = ++UseCounter;
+  return &Cache[LastFound];
 }
 
 // The cached directory, read now when it is not cached; fresh tells that it
@@ -200,6 +203,7 @@ int32_t PickEntry(const CachedDirectory& dir, std::string_view component) {
 }
 
 void ForgetDirectory(std::string key) {  // a copy: the key may live in the cache
+  ++Generation;
   std::erase_if(Cache, [&](const CachedDirectory& dir) { return dir.Key == key; });
 }
 
@@ -327,12 +331,16 @@ int CachedFiles(const std::string& directory, std::vector<std::string>& names) {
   return 0;
 }
 
+uint64_t DirectoryCacheGeneration() { return Generation; }
+
 void ForgetDirectoryCache() {
+  ++Generation;
   Cache.clear();
   Cache.shrink_to_fit();
 }
 
 void NoteFileCreated(const std::string& hostPath) {
+  ++Generation;
   std::string directory, name;
   SplitHostPath(hostPath, directory, name);
   CachedDirectory* dir = FindCached(directory);
@@ -351,6 +359,7 @@ void NoteFileCreated(const std::string& hostPath) {
 }
 
 void NoteFileDeleted(const std::string& hostPath) {
+  ++Generation;
   ForgetTree(hostPath);
   std::string directory, name;
   SplitHostPath(hostPath, directory, name);

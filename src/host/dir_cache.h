@@ -42,6 +42,10 @@ int CachedFilesNamed(const std::string& directory, const std::vector<std::string
 // for changes first. Returns 0 or an errno.
 int CachedFiles(const std::string& directory, std::vector<std::string>& names);
 
+// A number that changes whenever what the cache knows may have changed, so
+// that paths resolved from it can be remembered until then.
+uint64_t DirectoryCacheGeneration();
+
 // Forgets every directory, for a changed current directory and for tests.
 void ForgetDirectoryCache();
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -32,7 +33,6 @@ struct SplitPath {
   int Error = 0;
   std::string Base;  // "" (current directory), "/" or a drive's directory ending in '/'
   std::vector<std::string> Components;  // filler blanks dropped, empty ones skipped
-  bool EndsInSeparator = false;
 };
 
 SplitPath Split(std::string_view path) {
@@ -48,7 +48,6 @@ SplitPath Split(std::string_view path) {
   } else if (!path.empty() && IsSeparator(path[0])) {
     split.Base = "/";
   }
-  split.EndsInSeparator = path.empty() || IsSeparator(path.back());
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = start;
@@ -114,20 +113,71 @@ int Descend(Walk& walk, const std::string& component) {
   return 0;
 }
 
-// Walks every component but the last; the last is left to the caller.
-int WalkToLast(const SplitPath& split, Walk& walk) {
+// Walks every component of a path that names a directory.
+int WalkAll(const SplitPath& split, Walk& walk) {
   walk.Directory = split.Base;
   walk.Relative = split.Base.empty();
-  for (size_t i = 0; i + 1 < split.Components.size(); ++i) {
-    if (int err = Descend(walk, split.Components[i])) return err;
+  for (const std::string& component : split.Components) {
+    if (int err = Descend(walk, component)) return err;
   }
   return 0;
 }
 
-bool NamesDirectoryItself(const SplitPath& split) {
-  if (split.EndsInSeparator || split.Components.empty()) return true;
-  const std::string& last = split.Components.back();
-  return last == "." || last == "..";
+// Directory parts resolved lately. A listing pass asks for thousands of
+// names in one directory; each is then one lookup in that directory.
+struct RememberedDirectory {
+  std::string DosDirectory;
+  std::string DriveValue;
+  std::string HostDirectory;
+  uint64_t Generation = 0;
+};
+std::array<RememberedDirectory, 4> Remembered;
+size_t NextRemembered = 0;
+
+// Resolves the directory part of a path (up to its last separator, or just
+// the drive) to a host directory: "" or ending in '/'.
+int ResolveDirectoryPart(std::string_view dosDirectory, std::string& hostDirectory) {
+  std::string driveValue;
+  if (dosDirectory.size() >= 2 && dosDirectory[1] == ':') {
+    driveValue = DriveDirectory(dosDirectory[0]);
+    if (driveValue.empty()) return DosInvalidDrive;
+  }
+  uint64_t generation = DirectoryCacheGeneration();
+  for (const RememberedDirectory& known : Remembered) {
+    if (known.Generation == generation && known.DosDirectory == dosDirectory &&
+        known.DriveValue == driveValue) {
+      hostDirectory = known.HostDirectory;
+      return 0;
+    }
+  }
+  SplitPath split = Split(dosDirectory);
+  if (split.Error != 0) return split.Error;
+  Walk walk;
+  if (int err = WalkAll(split, walk)) return err;
+  hostDirectory = walk.Directory;
+  RememberedDirectory& slot = Remembered[NextRemembered++ % Remembered.size()];
+  slot = {std::string(dosDirectory), driveValue, walk.Directory, DirectoryCacheGeneration()};
+  return 0;
+}
+
+// The length of a path's directory part: up to its last separator, else
+// its drive.
+size_t DirectoryPartLength(std::string_view path) {
+  size_t separator = path.find_last_of("\\/");
+  if (separator != std::string_view::npos) return separator + 1;
+  return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+// A path whose last component is "." or ".." or nothing names a directory.
+HostPathResult ResolveDirectoryItself(const CountedString& dosPath) {
+  HostPathResult result;
+  SplitPath split = Split(dosPath.View());
+  Walk walk;
+  if ((result.Error = split.Error) != 0 || (result.Error = WalkAll(split, walk)) != 0) return result;
+  result.Path = walk.Directory.empty() ? std::string(".") : walk.Directory;
+  struct stat st;
+  result.Exists = stat(result.Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return result;
 }
 
 }  // namespace
@@ -161,45 +211,28 @@ std::string DriveDirectory(char letter) {
 }
 
 HostPathResult ResolveDosPath(const CountedString& dosPath) {
+  std::string_view text = dosPath.View();
+  size_t directoryLength = DirectoryPartLength(text);
+  std::string last = DropFillerBlanks(text.substr(directoryLength));
+  if (last.empty() || last == "." || last == "..") return ResolveDirectoryItself(dosPath);
   HostPathResult result;
-  SplitPath split = Split(dosPath.View());
-  if (split.Error != 0) {
-    result.Error = split.Error;
-    return result;
-  }
-  Walk walk;
-  if ((result.Error = WalkToLast(split, walk)) != 0) return result;
-  if (NamesDirectoryItself(split)) {
-    if (!split.Components.empty()) {
-      if ((result.Error = Descend(walk, split.Components.back())) != 0) return result;
-    }
-    result.Path = walk.Directory.empty() ? std::string(".") : walk.Directory;
-    struct stat st;
-    result.Exists = stat(result.Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    return result;
-  }
-  const std::string& last = split.Components.back();
+  std::string directory;
+  if ((result.Error = ResolveDirectoryPart(text.substr(0, directoryLength), directory)) != 0) return result;
   DirMatch match;
-  if (int err = Lookup(walk.Directory, last, match)) {
+  if (int err = Lookup(directory, last, match)) {
     result.Error = DosErrorFromErrno(err, true);
     return result;
   }
   result.Exists = match.Found;
-  result.Path = walk.Directory + (match.Found ? match.Name : last);
+  result.Path = directory + (match.Found ? match.Name : last);
   return result;
 }
 
 HostDirectoryResult ResolveDosDirectory(const CountedString& dosPath) {
   HostDirectoryResult result;
-  SplitPath split = Split(dosPath.View());
-  if (split.Error != 0) {
-    result.Error = split.Error;
-    return result;
-  }
-  Walk walk;
-  if (split.EndsInSeparator) split.Components.emplace_back();
-  if ((result.Error = WalkToLast(split, walk)) != 0) return result;
-  result.Directory = walk.Directory;
-  if (!split.Components.empty()) result.LastComponent = split.Components.back();
+  std::string_view text = dosPath.View();
+  size_t directoryLength = DirectoryPartLength(text);
+  result.Error = ResolveDirectoryPart(text.substr(0, directoryLength), result.Directory);
+  if (result.Error == 0) result.LastComponent = DropFillerBlanks(text.substr(directoryLength));
   return result;
 }

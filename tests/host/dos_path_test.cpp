@@ -196,6 +196,17 @@ TEST_F(ResolveTest, DirectoryPartAndLastComponent) {
   }
 }
 
+TEST_F(ResolveTest, FollowsTheDriveVariableWhenItChanges) {
+  TempTree other;
+  other.Dir("FILES");
+  other.Dir("FILES/AREA1");
+  other.File("FILES/AREA1/MIXED.TXT");
+  const std::string dos = "Q:\\FILES\\AREA1\\MIXED.TXT";
+  EXPECT_EQ(ResolveDosPath(CountedString(dos)).Path, Tree.Path("files/area1/Mixed.Txt"));
+  ScopedEnv moved("ZELK_DRIVE_Q", other.Root);
+  EXPECT_EQ(ResolveDosPath(CountedString(dos)).Path, other.Path("FILES/AREA1/MIXED.TXT"));
+}
+
 TEST(DriveDirectory, ComesFromTheVariableOfTheUpperCaseLetter) {
   ScopedEnv drive("ZELK_DRIVE_K", "/srv/bbs");
   unsetenv("ZELK_DRIVE_J");
