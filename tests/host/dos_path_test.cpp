@@ -202,9 +202,22 @@ TEST_F(ResolveTest, FollowsTheDriveVariableWhenItChanges) {
   other.Dir("FILES/AREA1");
   other.File("FILES/AREA1/MIXED.TXT");
   const std::string dos = "Q:\\FILES\\AREA1\\MIXED.TXT";
-  EXPECT_EQ(ResolveDosPath(CountedString(dos)).Path, Tree.Path("files/area1/Mixed.Txt"));
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(ResolveDosPath(CountedString(dos)).Path, Tree.Path("files/area1/Mixed.Txt"));
+  }
   ScopedEnv moved("ZELK_DRIVE_Q", other.Root);
   EXPECT_EQ(ResolveDosPath(CountedString(dos)).Path, other.Path("FILES/AREA1/MIXED.TXT"));
+}
+
+TEST_F(ResolveTest, AnExactDirectoryThatAppearsLaterWinsOnceSeen) {
+  const std::string dos = "Q:\\FILES\\AREA1\\MIXED.TXT";
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(ResolveDosPath(CountedString(dos)).Path, Tree.Path("files/area1/Mixed.Txt"));
+  }
+  Tree.Dir("FILES");
+  Tree.Dir("FILES/AREA1");
+  EXPECT_FALSE(ResolveDosPath("Q:\\NOT-THERE").Exists);  // a miss: the drive's directory is read again
+  EXPECT_EQ(ResolveDosPath(CountedString(dos)).Path, Tree.Path("FILES/AREA1/MIXED.TXT"));
 }
 
 TEST(DriveDirectory, ComesFromTheVariableOfTheUpperCaseLetter) {
