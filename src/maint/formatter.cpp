@@ -129,9 +129,10 @@ bool ApplyVersionRule(FormatState& state) {
 
 // A dot and three letters followed by a word end are written in capitals.
 bool ApplyExtensionRule(FormatState& state) {
-  if (MatchPattern(ExtensionPattern, state.U.Sub(state.I, 4)) == 0) return false;
-  if (!EndsWord(state.U, state.I + 3)) return false;
-  state.S = UpperCaseRange(state.S, static_cast<uint8_t>(state.I), 4);
+  constexpr int length = static_cast<int>(ExtensionPattern.size());
+  if (MatchPattern(ExtensionPattern, state.U.Sub(state.I, length)) == 0) return false;
+  if (!EndsWord(state.U, state.I + length - 1)) return false;
+  state.S = UpperCaseRange(state.S, static_cast<uint8_t>(state.I), length);
   return true;
 }
 
