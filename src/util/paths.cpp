@@ -86,6 +86,8 @@ void DeleteMatching(const CountedString& pattern) {
   if (FindFiles(pattern, names) != 0) return;
   CountedString directory = DirectoryPart(pattern);
   for (const CountedString& name : names) {
+    // A host name too long to join would be cut into the name of another file.
+    if (directory.Length + name.Length > CountedString::Capacity) continue;
     CountedString fullName = directory + name;
     RecordFile file;
     if (OpenRecordFile(file, fullName, 1) != 0) continue;

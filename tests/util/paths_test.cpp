@@ -233,6 +233,20 @@ TEST_F(DriveT, DeleteMatchingNeverReachesIntoAnAncestorOfALongDirectory) {
   EXPECT_TRUE(OnDisk(deep + "/files.bbs"));
 }
 
+TEST_F(DriveT, DeleteMatchingSkipsAHostNameTooLongToJoin) {
+  // 64 characters of directory and a 200-character name: the joined name,
+  // cut at 255, would be that of the unmatched file "a" x 191.
+  std::string directory = Repeat('d', 60);
+  std::string longName = Repeat('a', 196) + ".txt";
+  MakeFile(directory + "/" + longName);
+  MakeFile(directory + "/" + Repeat('a', 191));
+  MakeFile(directory + "/short.txt");
+  DeleteMatching("T:\\" + directory + "\\*.TXT");
+  EXPECT_TRUE(OnDisk(directory + "/" + Repeat('a', 191)));
+  EXPECT_TRUE(OnDisk(directory + "/" + longName));
+  EXPECT_FALSE(OnDisk(directory + "/short.txt"));
+}
+
 TEST_F(DriveT, DeleteMatchingWithForwardSlashesStaysInTheMatchedDirectory) {
   MakeFile("files.bbs");
   MakeFile("area/files.bbs");
