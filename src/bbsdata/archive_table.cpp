@@ -1,0 +1,3 @@
+#include "bbsdata/archive_table.h"
+
+ArchiverTableRecord ArchiverTable;

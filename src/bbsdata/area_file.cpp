@@ -1,0 +1,22 @@
+#include "bbsdata/area_file.h"
+
+#include "bbsdata/config.h"
+#include "run/run_state.h"
+
+namespace {
+RecordFile AreaFile;
+}
+
+void OpenAreaFile() {
+  MustOpenRecordFile(AreaFile, Config.DataPath() + "FAREAS.DAT", AreaRecord::Size);
+}
+
+void ReadArea(int32_t n) {
+  if (n >= AreaCount()) return;
+  SeekRecord(AreaFile, n < 0 ? 0 : n);
+  ReadRecord(AreaFile, State.CurrentArea.Bytes.data());
+}
+
+int32_t AreaCount() { return IsOpen(AreaFile) ? static_cast<int32_t>(RecordCount(AreaFile)) : 0; }
+
+void CloseAreaFile() { CloseQuietly(AreaFile); }

@@ -1,0 +1,84 @@
+#include "maint/process_area.h"
+
+#include <cstdlib>
+
+#include "host/dos_error.h"
+#include "import/diz_import.h"
+#include "import/files_bbs_import.h"
+#include "maint/ext_desc.h"
+#include "maint/file_check.h"
+#include "maint/formatter.h"
+#include "maint/sorting.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "run/status_screen.h"
+#include "util/console.h"
+#include "util/program_exit.h"
+#include "util/text.h"
+
+namespace {
+
+void ShowRecord(int64_t i, int64_t count) {
+  WriteCurrentPercentage(static_cast<int32_t>(i), static_cast<int32_t>(count));
+  WriteColourAt(11, 19, "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', 5));
+  WriteColourAt(17, 19, "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', 5));
+  WriteColourAt(37, 19, "|15" + PadRight(State.CurrentFile.Name(), ' ', 12));
+}
+
+bool AnyCheck() {
+  return Options.CheckSizes || Options.CheckDates || Options.CheckOffline || Options.CheckPoints;
+}
+
+// The one-line description: formatted, then upper-cased, then stripped of
+// colour codes, each as its option asks; the field keeps 45 characters.
+void TreatDescription() {
+  FileRecord& file = State.CurrentFile;
+  if (Options.FormatDescriptions) file.SetDescription(FormatDescription(file.Description()));
+  if (Options.CapFirstLine) file.SetDescription(UpperCase(file.Description()));
+  if (Options.StripColours) file.SetDescription(StripColourCodes(file.Description()));
+}
+
+// Everything done to one record between its read and its write-back.
+void TreatRecord(int64_t i) {
+  if (Options.ReimportDiz) ReimportListedDiz();
+  if (AnyCheck()) CheckFile();
+  TreatDescription();
+  if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc();
+  // A record that another program appended after the sort decision has no
+  // room in the table and stays out of the sort.
+  if (SortThisArea && i < State.SortCount) {
+    FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
+  }
+}
+
+}  // namespace
+
+void ProcessArea() {
+  CurrentBarCells = 0;
+  SortThisArea = false;
+  BeginPacking();
+  if (Options.ImportFilesBbs) ImportAreaLists();
+  TestSortFeasibility();
+  ClearActivityLine();
+  State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
+  if (State.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+
+  int64_t count = RecordCount(State.ListingFile);
+  for (int64_t i = 0; i < count; ++i) {
+    ReadFileRecord(State.ListingFile, i, State.CurrentFile);
+    StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
+    ShowRecord(i, count);
+    TreatRecord(i);
+    WriteFileRecord(State.ListingFile, i, State.CurrentFile);
+  }
+
+  if (SortThisArea) {
+    QuickSort(1, State.SortCount);
+    RewriteListing();
+  } else {
+    CloseRecordFile(State.ListingFile);
+  }
+  std::free(State.SortTable);
+  State.SortTable = nullptr;
+  FinishPacking();
+}

@@ -1,0 +1,123 @@
+#include "run/run_options.h"
+
+#include "host/system.h"
+#include "run/fatal_error.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+RunOptions Options;
+
+namespace {
+
+// The first environment variable of KESTRAND, KS and BBS that is set and
+// not empty, else the program's own directory.
+CountedString DefaultBbsDirectory() {
+  for (const char* name : {"KESTRAND", "KS", "BBS"}) {
+    CountedString value = GetEnvironment(name);
+    if (!value.Empty()) return value;
+  }
+  return ProgramDirectory();
+}
+
+bool IsSeparator(char ch) { return static_cast<uint8_t>(ch) <= ' '; }
+
+// Options of exactly two characters are decided by their letter alone.
+void ApplyShortOption(uint8_t letter) {
+  switch (letter) {
+    case 'D': Options.ReimportDiz = true; break;
+    case 'E': Options.PackExtended = true; break;
+    case 'F': Options.FormatDescriptions = true; break;
+    case 'I': Options.ImportFilesBbs = true; break;
+    case 'R': Options.SkipCdRom = false; break;
+    case 'S': Options.SortFiles = true; break;
+    default: break;
+  }
+}
+
+// The two-letter names of longer options, compared whole.
+bool ApplyNamedOption(std::string_view name) {
+  struct Named { const char* Name; bool* Field; bool Value; };
+  const Named table[] = {
+      {"ID", &Options.ImportDiz, true},        {"IK", &Options.DeleteFilesBbs, false},
+      {"IM", &Options.ImportMissing, true},    {"CS", &Options.CheckSizes, true},
+      {"CD", &Options.CheckDates, true},       {"CO", &Options.CheckOffline, true},
+      {"CP", &Options.CheckPoints, true},      {"CR", &Options.StripColours, true},
+      {"DU", &Options.CapFirstLine, true},
+  };
+  for (const Named& entry : table) {
+    if (name == entry.Name) {
+      *entry.Field = entry.Value;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "/S:n,x": six characters exactly; n picks the field, x the order.
+void ApplySortOption(const CountedString& option) {
+  if (option.Size() != 6) return;
+  Options.SortFiles = true;
+  uint8_t field = option.At(4);
+  if (field >= '0' && field <= '3') Options.SortField = static_cast<uint8_t>(field - '0');
+  if (option.At(6) == '+') Options.SortDescending = false;
+  if (option.At(6) == '-') Options.SortDescending = true;
+}
+
+void ApplyDirectoryOption(const CountedString& option) {
+  CountedString directory = AddBackslash(option.Sub(4, 255));
+  if (FileExists(directory + "CONFIG.KS")) Options.BbsDirectory = directory;
+}
+
+// "/#:x-x": either number may be left out or malformed, which keeps its field.
+void ApplyRangeOption(const CountedString& option) {
+  int dash = option.Find("-", 4);
+  if (option.Size() < 6 || dash == 0) return;
+  int32_t first = TextToInt(option.Sub(4, dash - 4));
+  if (first != -1) Options.FirstArea = static_cast<uint16_t>(first);
+  int32_t last = TextToInt(option.Sub(dash + 1, 255));
+  if (last != -1) Options.LastArea = static_cast<uint16_t>(last);
+}
+
+void ApplyOption(const CountedString& typed) {
+  CountedString option = UpperCase(typed);
+  if (option.Size() < 2 || (option.At(1) != '-' && option.At(1) != '/')) return;
+  if (option.Size() == 2) return ApplyShortOption(option.At(2));
+  if (ApplyNamedOption(option.View().substr(1))) return;
+  std::string_view head = option.View().substr(1, 2);
+  if (head == "S:") return ApplySortOption(option);
+  if (head == "U:" && option.Size() >= 4) {
+    Options.UploaderName = ReplaceChar(typed.Sub(4, 255), '_', ' ');
+  } else if (head == "P:" && option.Size() >= 4) {
+    ApplyDirectoryOption(option);
+  } else if (head == "#:") {
+    ApplyRangeOption(option);
+  }
+}
+
+}  // namespace
+
+void SetDefaults() {
+  Options = RunOptions{};
+  Options.BbsDirectory = DefaultBbsDirectory();
+  Options.UploaderName = "ZELK";
+}
+
+std::vector<CountedString> CommandLineWords(int argc, char** argv) {
+  std::vector<CountedString> words;
+  for (int a = 1; a < argc; ++a) {
+    std::string_view arg(argv[a]);
+    size_t i = 0;
+    while (i < arg.size()) {
+      while (i < arg.size() && IsSeparator(arg[i])) ++i;
+      size_t start = i;
+      while (i < arg.size() && !IsSeparator(arg[i])) ++i;
+      if (i > start) words.emplace_back(arg.substr(start, i - start));
+    }
+  }
+  return words;
+}
+
+void ParseCommandLine(const std::vector<CountedString>& words) {
+  if (words.empty()) FatalError(FatalMessage("Invalid number of command line parameters"));
+  for (const CountedString& word : words) ApplyOption(word);
+}

@@ -1,0 +1,33 @@
+#include "run/startup.h"
+
+#include <cstdlib>
+
+#include "bbsdata/area_file.h"
+#include "bbsdata/config.h"
+#include "host/dos_error.h"
+#include "import/swap.h"
+#include "run/area_loop.h"
+#include "run/closing_report.h"
+#include "run/run_options.h"
+#include "util/console.h"
+#include "util/program_exit.h"
+
+constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row
+
+int ZelkMain(int argc, char** argv) {
+  InitConsole();
+  DetectVideo();
+  ShareLoaded = ShareInstalled();
+  InstallSwapExitHook();
+  ScreenSaveBuffer = static_cast<uint8_t*>(std::malloc(ScreenSaveBytes));
+  if (ScreenSaveBuffer == nullptr) RuntimeError(DosOutOfMemory, "");
+  SetDefaults();
+  ParseCommandLine(CommandLineWords(argc, argv));
+  LoadConfiguration();
+  RunAreaLoop();
+  CloseAreaFile();
+  ShowClosingReport();
+  std::free(ScreenSaveBuffer);
+  ScreenSaveBuffer = nullptr;
+  EndProgram(0);
+}

@@ -1,0 +1,149 @@
+// The program's start-up and end, run as a whole on small BBS directories.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "testlib/bbs_builder.h"
+
+using namespace testlib;
+
+namespace {
+
+const std::string ErrorFrame = "\xFE ERROR   - ";
+
+// Row 22 holds the fatal message; rows 1 to 21 the help screen.
+void ExpectFatal(const RunResult& run, const std::string& message) {
+  EXPECT_EQ(run.ExitCode, 1) << run.Output;
+  ASSERT_EQ(run.Dump.size(), 4002u);
+  EXPECT_EQ(ScreenText(run.Dump, 22), ErrorFrame + message);
+  EXPECT_EQ(ScreenText(run.Dump, 2, 3, 48), "ZELK v1.00 - Kestrand File Maintenance Utility");
+  EXPECT_EQ(ScreenText(run.Dump, 6, 3, 28), "Syntax  - ZELK.EXE [options]");
+  EXPECT_EQ(CursorColumn(run.Dump), 1);
+  EXPECT_EQ(CursorRow(run.Dump), 23);
+}
+
+void ExpectClosingReport(const RunResult& run) {
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  ASSERT_EQ(run.Dump.size(), 4002u);
+  EXPECT_EQ(CellChar(run.Dump, 1, 1), 0xDC);
+  EXPECT_EQ(CellChar(run.Dump, 80, 5), 0xDF);
+  EXPECT_EQ(ScreenText(run.Dump, 2, 3, 48), "ZELK v1.00 - Kestrand File Maintenance Utility");
+  EXPECT_EQ(ScreenText(run.Dump, 6), "");
+  EXPECT_EQ(CursorColumn(run.Dump), 1);
+  EXPECT_EQ(CursorRow(run.Dump), 7);
+}
+
+}  // namespace
+
+TEST(Startup, NoArgumentShowsHelpAndErrorLine) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  std::string listing = bbs.Host("BBS/AREA1.FB");
+  WriteRecords(listing, std::vector<FileRecord>{MakeFileRecord("A.ZIP", "desc")});
+  std::string before = ReadBytes(listing);
+  RunResult run = RunZelk(bbs, {});
+  ExpectFatal(run, "Invalid number of command line parameters");
+  // The frame's colours: the square light blue, ERROR light cyan, the text cyan.
+  EXPECT_EQ(CellAttr(run.Dump, 1, 22), 0x09);
+  EXPECT_EQ(CellAttr(run.Dump, 3, 22), 0x0B);
+  EXPECT_EQ(CellAttr(run.Dump, 13, 22), 0x03);
+  EXPECT_EQ(ReadBytes(listing), before);
+  // Standard output is a pipe: the final screen comes as plain UTF-8 text.
+  EXPECT_NE(run.Output.find("\u25A0 ERROR   - Invalid number of command line parameters\n"),
+            std::string::npos);
+  EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
+}
+
+TEST(Startup, MissingFilesEndWithTheirMessages) {
+  struct Case {
+    const char* Missing;
+    const char* Message;
+  } cases[] = {
+      {"BBS/CONFIG.KS", "Unable to open CONFIG.KS"},
+      {"BBS/FAREAS.DAT", "Unable to open FAREAS.DAT"},
+      {"BBS/ARCHIVE.DAT", "Unable to open ARCHIVE.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Missing);
+    TestBbs bbs;
+    WriteStandardBbs(bbs);
+    std::filesystem::remove(bbs.Host(c.Missing));
+    ExpectFatal(RunZelk(bbs, {"/F"}), c.Message);
+  }
+}
+
+TEST(Startup, ShortConfigIsARuntimeError) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  WriteBytes(bbs.Host("BBS/CONFIG.KS"), std::string(7075, '\0'));
+  RunResult run = RunZelk(bbs, {"/F"});
+  EXPECT_EQ(run.ExitCode, 100);
+  EXPECT_NE(run.Output.find("Runtime error 100: disk read error: C:\\BBS\\CONFIG.KS"), std::string::npos)
+      << run.Output;
+}
+
+TEST(Startup, ReadOnlyAreaFileIsAccessDeniedEvenForRoot) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  ASSERT_EQ(chmod(bbs.Host("BBS/FAREAS.DAT").c_str(), 0444), 0);
+  RunResult run = RunZelk(bbs, {"/F"});
+  EXPECT_EQ(run.ExitCode, 5);
+  EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
+      << run.Output;
+}
+
+TEST(Startup, ValidBbsEndsWithClosingReport) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  ExpectClosingReport(RunZelk(bbs, {"/F"}));
+}
+
+TEST(Startup, BbsDirectoryAsDosPathOrHostPathFromAnyDirectory) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  ExpectClosingReport(RunZelk(bbs, {"/F"}, {{"KESTRAND", "C:\\BBS"}}, "/"));
+  ExpectClosingReport(RunZelk(bbs, {"/F"}, {{"KESTRAND", bbs.Host("BBS")}}, "/tmp"));
+  ExpectClosingReport(RunZelk(bbs, {"/F"}, {{"KESTRAND", "c:/bbs/"}}, "/"));
+}
+
+TEST(Startup, EnvironmentVariablesChooseTheDirectoryInOrder) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  std::filesystem::create_directories(bbs.Host("EMPTY"));
+  // An empty KESTRAND is passed over; KS is used.
+  ExpectClosingReport(RunZelk(bbs, {"/F"}, {{"KESTRAND", ""}, {"KS", "C:\\BBS"}}));
+  // A set KESTRAND wins, even when it names the wrong directory.
+  ExpectFatal(RunZelk(bbs, {"/F"}, {{"KESTRAND", "C:\\EMPTY"}, {"KS", "C:\\BBS"}}),
+              "Unable to open CONFIG.KS");
+  ExpectClosingReport(RunZelk(bbs, {"/F"}, {{"KESTRAND", std::nullopt}, {"BBS", "C:\\BBS"}}));
+}
+
+TEST(Startup, WithoutVariablesTheProgramDirectoryIsUsed) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  std::string copy = bbs.Host("BBS/zelk");
+  std::filesystem::copy_file(ZELK_BINARY, copy);
+  ExpectClosingReport(RunProgram(copy, bbs, {"/F"}, {{"KESTRAND", std::nullopt}}, "/"));
+  // The build directory holds no CONFIG.KS.
+  ExpectFatal(RunZelk(bbs, {"/F"}, {{"KESTRAND", std::nullopt}}), "Unable to open CONFIG.KS");
+}
+
+TEST(Startup, DirectoryOptionNeedsConfigThere) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  std::filesystem::create_directories(bbs.Host("EMPTY"));
+  // /P: with CONFIG.KS wins over a wrong variable; without CONFIG.KS it is ignored.
+  ExpectClosingReport(RunZelk(bbs, {"/P:c:\\bbs", "/F"}, {{"KESTRAND", "C:\\EMPTY"}}));
+  ExpectClosingReport(RunZelk(bbs, {"/P:C:\\BBS\\", "/F"}, {{"KESTRAND", "C:\\EMPTY"}}));
+  ExpectClosingReport(RunZelk(bbs, {"/P:C:\\EMPTY", "/F"}));
+}
+
+TEST(Startup, DataPathWithoutBackslashMissesAreaFile) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  WriteConfig(bbs, "C:\\BBS");
+  ExpectFatal(RunZelk(bbs, {"/F"}), "Unable to open FAREAS.DAT");
+}

@@ -1,0 +1,103 @@
+#include "run/run_options.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "testlib/bbs_builder.h"
+
+namespace {
+
+RunOptions Parse(const std::vector<std::string>& args) {
+  setenv("KESTRAND", "C:\\DEFAULT", 1);
+  SetDefaults();
+  std::vector<CountedString> words;
+  for (const std::string& a : args) words.emplace_back(a);
+  ParseCommandLine(words);
+  return Options;
+}
+
+struct OptionCase {
+  std::vector<std::string> Args;
+  std::function<bool(const RunOptions&)> Holds;
+  const char* What;
+};
+
+}  // namespace
+
+TEST(RunOptions, Defaults) {
+  setenv("KESTRAND", "C:\\DEFAULT", 1);
+  SetDefaults();
+  EXPECT_EQ(Options.BbsDirectory.Str(), "C:\\DEFAULT");
+  EXPECT_EQ(Options.FirstArea, 0);
+  EXPECT_EQ(Options.LastArea, 65535);
+  EXPECT_TRUE(Options.SkipCdRom);
+  EXPECT_TRUE(Options.DeleteFilesBbs);
+  EXPECT_EQ(Options.UploaderName.Str(), "ZELK");
+  EXPECT_FALSE(Options.SortFiles || Options.PackExtended || Options.FormatDescriptions);
+}
+
+TEST(RunOptions, CommandLineCases) {
+  const OptionCase cases[] = {
+      {{"/e"}, [](auto& o) { return o.PackExtended; }, "lower case"},
+      {{"-E"}, [](auto& o) { return o.PackExtended; }, "dash"},
+      {{"/EX"}, [](auto& o) { return !o.PackExtended; }, "three letters are no short option"},
+      {{"E"}, [](auto& o) { return !o.PackExtended; }, "no switch character"},
+      {{"/R"}, [](auto& o) { return !o.SkipCdRom; }, "R clears CD-ROM skipping"},
+      {{"/IK"}, [](auto& o) { return !o.DeleteFilesBbs; }, "IK"},
+      {{"/csx"}, [](auto& o) { return !o.CheckSizes; }, "named options match exactly"},
+      {{"/cs", "/cd", "/co", "/cp", "/cr", "/du", "/id", "/im"},
+       [](auto& o) {
+         return o.CheckSizes && o.CheckDates && o.CheckOffline && o.CheckPoints && o.StripColours &&
+                o.CapFirstLine && o.ImportDiz && o.ImportMissing && !o.ImportFilesBbs;
+       },
+       "every named option"},
+      {{"/S"}, [](auto& o) { return o.SortFiles && o.SortField == 0 && !o.SortDescending; }, "plain sort"},
+      {{"/S:2,-"}, [](auto& o) { return o.SortFiles && o.SortField == 2 && o.SortDescending; }, "date descending"},
+      {{"/S:7,-"}, [](auto& o) { return o.SortFiles && o.SortField == 0 && o.SortDescending; }, "bad field"},
+      {{"/S:1"}, [](auto& o) { return !o.SortFiles && o.SortField == 0; }, "short sort form ignored"},
+      {{"/S:1,+x"}, [](auto& o) { return !o.SortFiles && o.SortField == 0; }, "long sort form ignored"},
+      {{"/S:1,-", "/S:0,+"}, [](auto& o) { return o.SortField == 0 && !o.SortDescending; }, "later wins"},
+      {{"/U:Joe_Sysop"}, [](auto& o) { return o.UploaderName.Str() == "Joe Sysop"; }, "uploader keeps case"},
+      {{"/#:3-7"}, [](auto& o) { return o.FirstArea == 3 && o.LastArea == 7; }, "range"},
+      {{"-#:3-7"}, [](auto& o) { return o.FirstArea == 3 && o.LastArea == 7; }, "range with dash"},
+      {{"/#:9-2"}, [](auto& o) { return o.FirstArea == 9 && o.LastArea == 2; }, "reversed range kept"},
+      {{"/#:5-"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 65535; }, "five characters are too short"},
+      {{"/#:12-"}, [](auto& o) { return o.FirstArea == 12 && o.LastArea == 65535; }, "open end, two digits"},
+      {{"/#:-10"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 10; }, "open start"},
+      {{"/#:-3"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 65535; }, "too short"},
+      {{"/#:$A-$14"}, [](auto& o) { return o.FirstArea == 10 && o.LastArea == 20; }, "hexadecimal"},
+      {{"/#:x-7"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 7; }, "bad start"},
+      {{"/#:70000-3"}, [](auto& o) { return o.FirstArea == 4464 && o.LastArea == 3; }, "low 16 bits"},
+      {{"/P:C:\\NOWHERE"}, [](auto& o) { return o.BbsDirectory.Str() == "C:\\DEFAULT"; }, "P without CONFIG.KS"},
+      {{"/Q", "/", "-", "//", "/ZZZ"}, [](auto& o) { return !o.SortFiles && !o.PackExtended; }, "noise"},
+  };
+  for (const OptionCase& c : cases) {
+    EXPECT_TRUE(c.Holds(Parse(c.Args))) << c.What;
+  }
+}
+
+TEST(RunOptions, DirectoryOptionTakesADirectoryWithConfig) {
+  testlib::TestBbs bbs;
+  testlib::WriteConfig(bbs);
+  setenv("ZELK_DRIVE_C", bbs.Root.c_str(), 1);
+  EXPECT_EQ(Parse({"/P:c:\\bbs"}).BbsDirectory.Str(), "C:\\BBS\\");
+  EXPECT_EQ(Parse({"/P:C:\\BBS\\"}).BbsDirectory.Str(), "C:\\BBS\\");
+  unsetenv("ZELK_DRIVE_C");
+}
+
+TEST(RunOptions, WordsSplitAtBlanksAndControlCharacters) {
+  char a0[] = "zelk", a1[] = "/F /S:1,-", a2[] = "\t/E\x01/R", a3[] = "";
+  char* argv[] = {a0, a1, a2, a3};
+  std::vector<CountedString> words = CommandLineWords(4, argv);
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(words[0].Str(), "/F");
+  EXPECT_EQ(words[1].Str(), "/S:1,-");
+  EXPECT_EQ(words[2].Str(), "/E");
+  EXPECT_EQ(words[3].Str(), "/R");
+}
+
+TEST(RunOptionsDeathTest, NoArgumentIsFatal) {
+  EXPECT_EXIT(Parse({}), testing::ExitedWithCode(1), "");
+}

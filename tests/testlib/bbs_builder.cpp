@@ -1,0 +1,218 @@
+#include "testlib/bbs_builder.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "bbsdata/config.h"
+
+namespace testlib {
+
+namespace fs = std::filesystem;
+
+TestBbs::TestBbs() {
+  char pattern[] = "/tmp/zelk-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Root = pattern;
+  fs::create_directories(Host("BBS"));
+}
+
+TestBbs::~TestBbs() {
+  std::error_code ec;
+  // Read-only files and directories made by tests must not block the clean-up.
+  for (auto it = fs::recursive_directory_iterator(Root, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(Root, ec);
+}
+
+std::string TestBbs::Host(const std::string& relative) const { return Root + "/" + relative; }
+
+namespace {
+
+void PutCounted(uint8_t* bytes, size_t offset, const std::string& text) {
+  bytes[offset] = static_cast<uint8_t>(text.size());
+  std::memcpy(bytes + offset + 1, text.data(), text.size());
+}
+
+}  // namespace
+
+void WriteConfig(const TestBbs& bbs, const std::string& dataPath, uint16_t kbPerPoint,
+                 uint8_t pointsMode, const std::string& hostDirectory) {
+  ConfigRecord config;
+  PutCounted(config.Bytes.data(), 2, dataPath);
+  config.Bytes[6765] = pointsMode;
+  SetU16(config.Bytes.data(), 6770, kbPerPoint);
+  fs::create_directories(bbs.Host(hostDirectory));
+  WriteBytes(bbs.Host(hostDirectory + "/CONFIG.KS"),
+             std::string(reinterpret_cast<const char*>(config.Bytes.data()), ConfigRecord::Size));
+}
+
+AreaRecord MakeArea(const AreaSpec& spec) {
+  AreaRecord area;
+  PutCounted(area.Bytes.data(), 0, spec.Name);
+  PutCounted(area.Bytes.data(), 41, spec.ListingName);
+  PutCounted(area.Bytes.data(), 59, spec.FilePath);
+  area.Bytes[105] = spec.Flags;
+  PutCounted(area.Bytes.data(), 328, spec.ListingPath);
+  return area;
+}
+
+void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
+                const std::string& hostDirectory) {
+  WriteRecords(bbs.Host(hostDirectory + "/FAREAS.DAT"), areas);
+}
+
+void WriteArchiveDat(const TestBbs& bbs,
+                     const std::vector<std::pair<std::string, std::string>>& entries,
+                     const std::string& hostDirectory) {
+  std::string bytes(3470, '\0');
+  for (size_t k = 0; k < entries.size() && k < 10; ++k) {
+    uint8_t* entry = reinterpret_cast<uint8_t*>(bytes.data()) + 347 * k;
+    entry[0] = 1;
+    PutCounted(entry, 1, entries[k].first);
+    PutCounted(entry, 107, entries[k].second);
+  }
+  WriteBytes(bbs.Host(hostDirectory + "/ARCHIVE.DAT"), bytes);
+}
+
+void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas) {
+  WriteConfig(bbs);
+  std::vector<AreaRecord> records;
+  for (const AreaSpec& spec : areas) records.push_back(MakeArea(spec));
+  WriteAreas(bbs, records);
+  WriteArchiveDat(bbs);
+  fs::create_directories(bbs.Host("FILES"));
+}
+
+std::string BlankFilled(const std::string& name) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+  if (base.size() < 8) base.append(8 - base.size(), ' ');
+  return base + ext;
+}
+
+FileRecord MakeFileRecord(const std::string& name, const std::string& description,
+                          int32_t extDescStart, int32_t size) {
+  FileRecord record;
+  record.SetName(name);
+  record.SetDescription(description);
+  record.SetExtDescStart(extDescStart);
+  record.SetFileSize(size);
+  return record;
+}
+
+ExtDescRecord MakeExtBlock(const std::string& owner, const std::vector<std::string>& lines,
+                           int32_t next) {
+  ExtDescRecord block;
+  block.SetOwnerName(owner);
+  for (size_t k = 0; k < lines.size() && k < 5; ++k) block.SetLine(static_cast<int>(k + 1), lines[k]);
+  block.SetNextBlock(next);
+  return block;
+}
+
+void WriteBytes(const std::string& hostPath, const std::string& bytes) {
+  fs::create_directories(fs::path(hostPath).parent_path());
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + hostPath);
+}
+
+std::string ReadBytes(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool HostFileExists(const std::string& hostPath) { return fs::exists(hostPath); }
+
+RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env,
+                  const std::string& cwd) {
+  return RunProgram(ZELK_BINARY, bbs, args, env, cwd);
+}
+
+RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
+                     const std::vector<std::string>& args, const EnvChanges& env,
+                     const std::string& cwd) {
+  std::string dumpPath = bbs.Root + "/.screen.dump";
+  ::unlink(dumpPath.c_str());
+  std::map<std::string, std::string> vars;
+  if (const char* path = std::getenv("PATH")) vars["PATH"] = path;
+  vars["TZ"] = "UTC";
+  vars["ZELK_DRIVE_C"] = bbs.Root;
+  vars["KESTRAND"] = "C:\\BBS";
+  vars["ZELK_SCREEN_DUMP"] = dumpPath;
+  for (const auto& [name, value] : env) {
+    if (value) vars[name] = *value;
+    else vars.erase(name);
+  }
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
+
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    if (chdir((cwd.empty() ? bbs.Root : cwd).c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  RunResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.Output.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::string dump = ReadBytes(dumpPath);
+  result.Dump.assign(dump.begin(), dump.end());
+  return result;
+}
+
+std::string ScreenRow(const std::vector<uint8_t>& dump, int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text.push_back(static_cast<char>(CellChar(dump, column, row)));
+  return text;
+}
+
+uint8_t CellChar(const std::vector<uint8_t>& dump, int column, int row) {
+  size_t at = static_cast<size_t>(((row - 1) * 80 + (column - 1)) * 2);
+  return at < dump.size() ? dump[at] : 0;
+}
+
+uint8_t CellAttr(const std::vector<uint8_t>& dump, int column, int row) {
+  size_t at = static_cast<size_t>(((row - 1) * 80 + (column - 1)) * 2 + 1);
+  return at < dump.size() ? dump[at] : 0;
+}
+
+int CursorColumn(const std::vector<uint8_t>& dump) { return dump.size() >= 4002 ? dump[4000] : 0; }
+int CursorRow(const std::vector<uint8_t>& dump) { return dump.size() >= 4002 ? dump[4001] : 0; }
+
+std::string ScreenText(const std::vector<uint8_t>& dump, int row, int column, int width) {
+  std::string text = ScreenRow(dump, row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(width));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+}  // namespace testlib

@@ -1,0 +1,113 @@
+// Builds small BBS directories for tests and runs the real program on them.
+// Drive C: is mapped to a fresh temporary directory; the BBS lives in
+// C:\BBS\ (CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT, FILES.IDX and the listings)
+// and the areas' files under C:\FILES\.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bbsdata/area_file.h"
+#include "bbsdata/listing_records.h"
+
+namespace testlib {
+
+struct TestBbs {
+  std::string Root;  // host directory of drive C:
+
+  TestBbs();
+  ~TestBbs();
+  TestBbs(const TestBbs&) = delete;
+  TestBbs& operator=(const TestBbs&) = delete;
+
+  // Root + "/" + relative (relative uses '/').
+  std::string Host(const std::string& relative) const;
+};
+
+// CONFIG.KS: 7076 bytes, DataPath at offset 2, the points settings.
+void WriteConfig(const TestBbs& bbs, const std::string& dataPath = "C:\\BBS\\",
+                 uint16_t kbPerPoint = 0, uint8_t pointsMode = 0,
+                 const std::string& hostDirectory = "BBS");
+
+struct AreaSpec {
+  std::string Name = "Test area";
+  std::string ListingName = "AREA1";
+  std::string FilePath = "C:\\FILES\\";
+  std::string ListingPath = "C:\\BBS\\";
+  uint8_t Flags = 0;
+};
+AreaRecord MakeArea(const AreaSpec& spec);
+void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
+                const std::string& hostDirectory = "BBS");
+// ARCHIVE.DAT of 3470 bytes; entries are (extension, command), slot 1 first.
+void WriteArchiveDat(const TestBbs& bbs,
+                     const std::vector<std::pair<std::string, std::string>>& entries = {},
+                     const std::string& hostDirectory = "BBS");
+// A complete BBS with one area per spec (CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT,
+// C:\FILES\ created).
+void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas = {AreaSpec{}});
+
+// "FILE.ZIP" -> "FILE    .ZIP", the blank-filled form the listings store.
+std::string BlankFilled(const std::string& name);
+
+FileRecord MakeFileRecord(const std::string& name, const std::string& description,
+                          int32_t extDescStart = -1, int32_t size = 0);
+ExtDescRecord MakeExtBlock(const std::string& owner, const std::vector<std::string>& lines,
+                           int32_t next);
+
+void WriteBytes(const std::string& hostPath, const std::string& bytes);
+std::string ReadBytes(const std::string& hostPath);
+bool HostFileExists(const std::string& hostPath);
+
+template <typename Record>
+void WriteRecords(const std::string& hostPath, const std::vector<Record>& records) {
+  std::string bytes;
+  for (const Record& r : records) bytes.append(reinterpret_cast<const char*>(r.Bytes.data()), Record::Size);
+  WriteBytes(hostPath, bytes);
+}
+
+template <typename Record>
+std::vector<Record> ReadRecords(const std::string& hostPath) {
+  std::string bytes = ReadBytes(hostPath);
+  std::vector<Record> records(bytes.size() / Record::Size);
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::copy_n(bytes.data() + i * Record::Size, Record::Size,
+                reinterpret_cast<char*>(records[i].Bytes.data()));
+  }
+  return records;
+}
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Output;          // standard output and standard error
+  std::vector<uint8_t> Dump;   // the 4002-byte screen dump
+};
+
+// Environment changes for a run: a value sets, nullopt removes.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// Runs the real program with ZELK_DRIVE_C=Root, KESTRAND=C:\BBS, TZ=UTC and
+// ZELK_SCREEN_DUMP set, standard output a pipe, in the directory cwd (Root
+// when empty).
+RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args,
+                  const EnvChanges& env = {}, const std::string& cwd = "");
+// The same with another copy of the program (for the program-directory default).
+RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
+                     const std::vector<std::string>& args, const EnvChanges& env = {},
+                     const std::string& cwd = "");
+
+// Reading the screen dump: columns and rows from 1.
+std::string ScreenRow(const std::vector<uint8_t>& dump, int row);  // 80 cp437 bytes
+uint8_t CellChar(const std::vector<uint8_t>& dump, int column, int row);
+uint8_t CellAttr(const std::vector<uint8_t>& dump, int column, int row);
+int CursorColumn(const std::vector<uint8_t>& dump);
+int CursorRow(const std::vector<uint8_t>& dump);
+// Text of a row from a column, trailing blanks removed.
+std::string ScreenText(const std::vector<uint8_t>& dump, int row, int column = 1, int width = 80);
+
+}  // namespace testlib
