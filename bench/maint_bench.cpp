@@ -9,6 +9,7 @@
 //   maint_bench [--areas N] [--records N] [--repeat N] [--tty] [--keep]
 //               [--dir DIR] [--zelk PATH] [--loop-only]
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -371,6 +372,7 @@ struct Command {
 // Runs the command with standard output and error on a pipe, or on a
 // pseudo-terminal of 80 x 25, drained as it comes; wall clock and peak RSS.
 ChildRun RunTimed(const Command& command, bool tty) {
+  ::malloc_trim(0);  // a forked child's peak RSS starts at its parent's resident pages
   ChildRun run;
   double start = Now();
   int readFd = -1;
@@ -670,6 +672,10 @@ void RunOnce(int r, const std::string& root, const BenchOptions& options, Best& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large buffers go straight back to the system when freed, so that the
+  // bench stays small and does not swell the peak RSS of the children it forks.
+  ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   BenchOptions options = ParseArguments(argc, argv);
   if (options.LoopOnly) options.Tty = false;
   if (!options.LoopOnly && ::access(options.Zelk.c_str(), X_OK) != 0) {
