@@ -16,3 +16,7 @@ std::string_view Cp437ToUtf8(uint8_t ch);
 // Ctrl-Break is SIGINT: the handler only records it.
 void InstallBreakHandler();
 bool BreakPending();
+// Forgets a recorded Ctrl-Break once it has been acted on.
+void ClearBreakPending();
+// The host file named by ZELK_SCREEN_DUMP, empty when it is unset.
+std::string ScreenDumpPath();

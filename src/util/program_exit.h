@@ -12,6 +12,10 @@ void AddExitHook(ExitHook hook);
 
 [[noreturn]] void EndProgram(int exitCode);
 
+// True once the process has begun to end (EndProgram or RuntimeError); a
+// Ctrl-Break is then no longer acted on.
+bool ExitInProgress();
+
 // The run-time error path: writes "Runtime error N: MEANING: DOSNAME" on the
 // screen and ends the process with exit code N.
 [[noreturn]] void RuntimeError(int code, const CountedString& dosName);
