@@ -5,3 +5,10 @@
 
 const ScreenImage& HelpScreen();    // 80 x 21
 const ScreenImage& StatusScreen();  // 80 x 25
+
+// The banner's texts, shared by both images and the closing report. The
+// title starts at column 3; the row 3 line fills columns 2 to 79, the row 4
+// line columns 3 to 79.
+extern const char* const BannerTitle;
+extern const char* const BannerLine3;
+extern const char* const BannerLine4;

@@ -1,0 +1,24 @@
+#include "run/fatal_error.h"
+
+#include "run/screen_images.h"
+#include "util/console.h"
+#include "util/program_exit.h"
+
+namespace {
+constexpr uint8_t Square = 0xFE;  // the small filled square in front of ERROR
+}
+
+CountedString FatalMessage(const char* text) {
+  return "|09" + CountedString::Of(Square) + " |11ERROR   - |03" + CountedString(text);
+}
+
+void FatalError(const CountedString& message) {
+  ClearScreen();
+  ShowScreenImage(HelpScreen());
+  // From the help screen's last row a line break puts the message on row 22.
+  GotoXY(1, 21);
+  WriteColour("\r\n");
+  WriteColour(message);
+  WriteColour("|07\r\n");
+  EndProgram(1);
+}
