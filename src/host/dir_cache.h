@@ -1,0 +1,53 @@
+// What the host layer knows about the directories it looks names up in.
+// A directory is read once; its entries are kept with a hash lookup by the
+// upper-cased name, so that a listing of thousands of names stored in upper
+// case finds its lower-case files without a directory scan per name. A miss
+// checks the directory's time stamps and reads it again when it changed, so
+// files that other programs create are seen. Only a few directories are
+// kept, to bound the memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class EntryKind : uint8_t {
+  File,       // a regular file or a link to one
+  Directory,  // a directory or a link to one
+  Other,      // devices, sockets, dangling links
+  Gone,       // deleted since the directory was read
+};
+
+// The entry a component names in a directory.
+struct DirMatch {
+  bool Found = false;
+  std::string Name;  // the host name as on disk
+  EntryKind Kind = EntryKind::Other;
+};
+
+// Looks a component up in a host directory ("" for the current directory,
+// otherwise ending in '/'): the exact name, else the first ASCII
+// case-insensitive match in byte order. Returns 0 or the errno that kept
+// the directory from being read.
+int CachedLookup(const std::string& directory, std::string_view component, DirMatch& match);
+
+// The ordinary files of a directory (regular, name not starting with a
+// dot) whose upper-cased name is one of upperNames. Returns 0 or the errno
+// that kept the directory from being read.
+int CachedFilesNamed(const std::string& directory, const std::vector<std::string>& upperNames,
+                     std::vector<std::string>& names);
+
+// Every ordinary file of a directory, unsorted; the directory is checked
+// for changes first. Returns 0 or an errno.
+int CachedFiles(const std::string& directory, std::vector<std::string>& names);
+
+// A number that changes whenever what the cache knows may have changed, so
+// that paths resolved from it can be remembered until then.
+uint64_t DirectoryCacheGeneration();
+
+// Forgets every directory, for a changed current directory and for tests.
+void ForgetDirectoryCache();
+
+// ASCII upper case of a host name, the key of the lookup.
+std::string UpperAscii(std::string_view name);

@@ -1,0 +1,126 @@
+#include "host/file_ops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/dir_cache.h"
+#include "host/dos_error.h"
+#include "host/dos_path.h"
+
+namespace {
+
+// The largest free space a DOS program is told about.
+constexpr int64_t FreeSpaceCap = 2147483647;
+
+// Renames without replacing an existing target; where the file system has
+// no such rename, the target was checked just before.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
+
+// The upper-cased names a pattern without wildcards matches: itself, and
+// with or without a dot at the end (FILE. is FILE with an empty extension).
+std::vector<std::string> PlainNameKeys(std::string_view name) {
+  std::string upper = UpperAscii(name);
+  size_t dot = upper.find('.');
+  if (dot == std::string::npos) return {upper, upper + '.'};
+  if (dot + 1 == upper.size()) return {upper, upper.substr(0, dot)};
+  return {upper};
+}
+
+// The candidate host names of a directory search, before the pattern test.
+int Candidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& names) {
+  if (!HasWildcards(pattern)) return CachedFilesNamed(directory, PlainNameKeys(pattern), names);
+  return CachedFiles(directory, names);
+}
+
+int64_t FreeBytes(const std::string& directory) {
+  struct statvfs fs;
+  if (statvfs(directory.c_str(), &fs) != 0) return -1;
+  if (fs.f_frsize != 0 && fs.f_bavail > uint64_t(FreeSpaceCap) / fs.f_frsize) return FreeSpaceCap;
+  return std::min<int64_t>(int64_t(fs.f_bavail * fs.f_frsize), FreeSpaceCap);
+}
+
+}  // namespace
+
+int RenameDosFile(const CountedString& from, const CountedString& to) {
+  HostPathResult source = ResolveDosPath(from);
+  if (source.Error != 0) return source.Error;
+  if (!source.Exists) return DosFileNotFound;
+  HostPathResult target = ResolveDosPath(to);
+  if (target.Error != 0) return target.Error;
+  if (target.Exists) return DosAccessDenied;  // in whatever letter case
+  if (int err = RenameNoReplace(source.Path, target.Path)) return DosErrorFromErrno(err);
+  NoteFileDeleted(source.Path);
+  NoteFileCreated(target.Path);
+  return DosOk;
+}
+
+int DeleteDosFile(const CountedString& name) {
+  HostPathResult host = ResolveDosPath(name);
+  if (host.Error != 0) return host.Error;
+  if (!host.Exists) return DosFileNotFound;
+  struct stat st;
+  if (stat(host.Path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
+    return DosAccessDenied;
+  }
+  if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);
+  NoteFileDeleted(host.Path);
+  return DosOk;
+}
+
+int MakeDosDirectory(const CountedString& name) {
+  HostPathResult host = ResolveDosPath(name);
+  if (host.Error != 0) return host.Error;
+  if (host.Exists) return DosAccessDenied;
+  if (mkdir(host.Path.c_str(), 0777) != 0) return DosErrorFromErrno(errno, errno == ENOENT);
+  NoteFileCreated(host.Path);
+  return DosOk;
+}
+
+int RemoveDosDirectory(const CountedString& name) {
+  HostPathResult host = ResolveDosPath(name);
+  if (host.Error != 0) return host.Error;
+  if (!host.Exists) return DosPathNotFound;
+  if (rmdir(host.Path.c_str()) != 0) return DosErrorFromErrno(errno, true);
+  NoteFileDeleted(host.Path);
+  return DosOk;
+}
+
+int64_t DiskFree(uint8_t driveNumber) {
+  if (driveNumber == 0) return FreeBytes(".");
+  if (driveNumber > 26) return -1;
+  std::string directory = DriveDirectory(char('A' + driveNumber - 1));
+  if (directory.empty()) return -1;
+  return FreeBytes(directory);
+}
+
+int FindFiles(const CountedString& pattern, std::vector<CountedString>& names) {
+  names.clear();
+  HostDirectoryResult where = ResolveDosDirectory(pattern);
+  if (where.Error != 0) return where.Error;
+  if (where.LastComponent.empty()) return DosNoMoreFiles;
+  std::vector<std::string> candidates;
+  if (int err = Candidates(where.Directory, where.LastComponent, candidates)) {
+    return DosErrorFromErrno(err, true);
+  }
+  std::sort(candidates.begin(), candidates.end());
+  for (const std::string& name : candidates) {
+    if (WildcardMatch(where.LastComponent, name)) names.emplace_back(name);
+  }
+  return names.empty() ? DosNoMoreFiles : DosOk;
+}

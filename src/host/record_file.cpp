@@ -1,0 +1,151 @@
+#include "host/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/dos_error.h"
+#include "host/dos_path.h"
+#include "util/program_exit.h"
+
+uint8_t FileOpenMode = 0x02;  // read/write access, compatibility sharing
+
+namespace {
+
+// The DOS read-only attribute: none of the write permission bits.
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// 5 for what DOS would not open for writing: directories and read-only files.
+int RefusalOf(const struct stat& st) {
+  return S_ISDIR(st.st_mode) || IsReadOnly(st) ? DosAccessDenied : DosOk;
+}
+
+void Attach(RecordFile& file, int fd, const CountedString& dosName, uint32_t recordSize,
+            const std::string& hostPath) {
+  file.Fd = fd;
+  file.RecordSize = recordSize == 0 ? 1 : recordSize;
+  file.Position = 0;
+  file.DosName = dosName;
+  file.HostPath = hostPath;
+}
+
+int WriteErrorFromErrno(int err) {
+  return err == EIO ? DosWriteError : DosErrorFromErrno(err);
+}
+
+off_t ByteOffset(const RecordFile& file) { return off_t(file.Position) * off_t(file.RecordSize); }
+
+struct stat MustStat(RecordFile& file) {
+  struct stat st;
+  if (fstat(file.Fd, &st) != 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  return st;
+}
+
+}  // namespace
+
+int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  CloseQuietly(file);
+  HostPathResult host = ResolveDosPath(dosName);
+  if (host.Error != 0) return host.Error;
+  if (!host.Exists) return DosFileNotFound;
+  int fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno);
+  // Root may open a file without write bits; DOS refuses it to everyone.
+  struct stat st;
+  int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : RefusalOf(st);
+  if (refusal != 0) {
+    close(fd);
+    return refusal;
+  }
+  Attach(file, fd, dosName, recordSize, host.Path);
+  return DosOk;
+}
+
+int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  CloseQuietly(file);
+  HostPathResult host = ResolveDosPath(dosName);
+  if (host.Error != 0) return host.Error;
+  struct stat st;
+  // Checked before opening, since the open would already empty the file.
+  if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
+  int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
+  if (!host.Exists) NoteFileCreated(host.Path);
+  Attach(file, fd, dosName, recordSize, host.Path);
+  return DosOk;
+}
+
+void MustOpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  if (int err = OpenRecordFile(file, dosName, recordSize)) RuntimeError(err, dosName);
+}
+
+void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  if (int err = CreateRecordFile(file, dosName, recordSize)) RuntimeError(err, dosName);
+}
+
+bool IsOpen(const RecordFile& file) { return file.Fd >= 0; }
+
+void SeekRecord(RecordFile& file, int64_t record) { file.Position = record; }
+
+void ReadRecord(RecordFile& file, void* record) {
+  char* bytes = static_cast<char*>(record);
+  size_t done = 0;
+  while (done < file.RecordSize) {
+    ssize_t n = pread(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RuntimeError(errno == EIO ? DosReadError : DosErrorFromErrno(errno), file.DosName);
+    if (n == 0) RuntimeError(DosReadError, file.DosName);  // the record ends past the end of file
+    done += size_t(n);
+  }
+  ++file.Position;
+}
+
+void WriteRecord(RecordFile& file, const void* record) {
+  const char* bytes = static_cast<const char*>(record);
+  size_t done = 0;
+  while (done < file.RecordSize) {
+    ssize_t n = pwrite(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+    if (n == 0) RuntimeError(DosWriteError, file.DosName);
+    done += size_t(n);
+  }
+  ++file.Position;
+}
+
+int64_t RecordCount(RecordFile& file) { return FileLengthBytes(file) / file.RecordSize; }
+
+int64_t FileLengthBytes(RecordFile& file) { return MustStat(file).st_size; }
+
+void TruncateAtPosition(RecordFile& file) {
+  if (ftruncate(file.Fd, ByteOffset(file)) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+}
+
+void CloseRecordFile(RecordFile& file) {
+  int fd = file.Fd;
+  file.Fd = -1;
+  if (close(fd) != 0 && errno != EINTR) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+}
+
+void CloseQuietly(RecordFile& file) {
+  if (file.Fd < 0) return;
+  close(file.Fd);
+  file.Fd = -1;
+}
+
+DosDateTime FileTimeStamp(RecordFile& file) {
+  struct stat st = MustStat(file);
+  struct tm local;
+  localtime_r(&st.st_mtim.tv_sec, &local);
+  DosDateTime stamp;
+  stamp.Year = int16_t(local.tm_year + 1900);
+  stamp.Month = uint16_t(local.tm_mon + 1);
+  stamp.Day = uint16_t(local.tm_mday);
+  stamp.Hour = uint16_t(local.tm_hour);
+  stamp.Minute = uint16_t(local.tm_min);
+  stamp.Second = uint16_t(local.tm_sec & ~1);  // a directory entry keeps two-second steps
+  return stamp;
+}

@@ -1,0 +1,45 @@
+#include "host/system.h"
+
+#include <limits.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+CountedString GetEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? CountedString() : CountedString(value);
+}
+
+CountedString ProgramFileName() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path));
+  if (n <= 0) return {};
+  CountedString name(std::string_view(path, size_t(n)));
+  for (int pos = 1; pos <= name.Size(); ++pos) {
+    if (name.At(pos) == '/') name.Set(pos, '\\');
+  }
+  return name;
+}
+
+DosDateTime NowLocal() {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  DosDateTime stamp;
+  stamp.Year = int16_t(local.tm_year + 1900);
+  stamp.Month = uint16_t(local.tm_mon + 1);
+  stamp.Day = uint16_t(local.tm_mday);
+  stamp.Hour = uint16_t(local.tm_hour);
+  stamp.Minute = uint16_t(local.tm_min);
+  stamp.Second = uint16_t(local.tm_sec);
+  return stamp;
+}
+
+uint64_t MonotonicMillis() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+}
+
+void HostExit(int code) { _exit(code); }
