@@ -63,7 +63,7 @@ TEST(RunOptions, CommandLineCases) {
       {{"/#:3-7"}, [](auto& o) { return o.FirstArea == 3 && o.LastArea == 7; }, "range"},
       {{"-#:3-7"}, [](auto& o) { return o.FirstArea == 3 && o.LastArea == 7; }, "range with dash"},
       {{"/#:9-2"}, [](auto& o) { return o.FirstArea == 9 && o.LastArea == 2; }, "reversed range kept"},
-      {{"/#:5-"}, [](auto& o) { return o.FirstArea == 5 && o.LastArea == 65535; }, "open end"},
+      {{"/#:5-"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 65535; }, "five characters are too short"},
       {{"/#:12-"}, [](auto& o) { return o.FirstArea == 12 && o.LastArea == 65535; }, "open end, two digits"},
       {{"/#:-10"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 10; }, "open start"},
       {{"/#:-3"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 65535; }, "too short"},

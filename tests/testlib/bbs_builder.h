@@ -48,7 +48,7 @@ void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
 void WriteArchiveDat(const TestBbs& bbs,
                      const std::vector<std::pair<std::string, std::string>>& entries = {},
                      const std::string& hostDirectory = "BBS");
-// A complete BBS with one area per spec (CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT,
+// A complete BBS with one area for each AreaSpec (CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT,
 // C:\FILES\ created).
 void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas = {AreaSpec{}});
 

@@ -1,0 +1,185 @@
+#include "maint/formatter.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "util/text.h"
+
+namespace {
+
+constexpr uint8_t Blank = ' ';
+constexpr uint8_t Apostrophe = '\'';
+
+// A character after one of these starts a capitalised word.
+constexpr std::string_view CasingDelimiters = " .-[({*/\\<>&\":_";
+
+// A whole kept word or an extension must be followed by one of these (or by
+// the end of the line); apostrophe and comma end a word without restarting
+// the capitals.
+constexpr std::string_view WordEndDelimiters = " ',.-[({*/\\<>&\":_";
+
+// Matched against the upper-cased line only, so lower-case letters count too
+// and bytes above 127 never do.
+constexpr std::string_view WordCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// A stand-alone file extension: a dot and three letters.
+constexpr std::string_view ExtensionPattern = ".@@@";
+
+// The pattern character that stands for a casing delimiter or a text end.
+constexpr uint8_t DelimiterOrEnd = 1;
+
+struct KeptWord {
+  std::string_view Word;  // in capitals, as it is written into the line
+  bool WholeWord;         // must be followed by a word end
+};
+
+// Formats, systems and BBS terms, tried at a word start; the first that
+// applies wins, so "CD-ROM" must come before "CD" (a hyphen ends a word).
+// "MS-DOS", "CD-ROM" and "BBS" apply even inside a longer word.
+constexpr std::array<KeptWord, 32> FirstGroup = {{
+    {"OS/2", true},  {"MS-DOS", false}, {"CD-ROM", false}, {"CD", true},
+    {"DOS", true},   {"XXX", true},     {"<ASP>", true},   {"PC", true},
+    {"DL", true},    {"D/L", true},     {"UL", true},      {"U/L", true},
+    {"KS", true},    {"RG", true},      {"BBS", false},    {"FILE_ID.DIZ", true},
+    {"EXE", true},   {"ZIP", true},     {"PKZIP", true},   {"ARJ", true},
+    {"ZOO", true},   {"LZH", true},     {"LHA", true},     {"ARC", true},
+    {"HYP", true},   {"UC2", true},     {"PAK", true},     {"SQZ", true},
+    {"COM", true},   {"ANSI", true},    {"ASCII", true},   {"BAT", true},
+}};
+
+// Picture, sound and hardware words and the "new" tags; also tried on the
+// delimiter right behind a word the first group has just rewritten, so that
+// «zip(new)» gets its tag.
+constexpr std::array<KeptWord, 25> SecondGroup = {{
+    {"MCI", true},   {"GIF", true},   {"JPG", true},   {"JPEG", true},  {"PCX", true},
+    {"TIFF", true},  {"COMM", true},  {"RIP", true},   {"IRQ", true},   {"GUI", true},
+    {"IFF", true},   {"LBM", true},   {"BMP", true},   {"TGA", true},   {"MOD", true},
+    {"WAV", true},   {"VOC", true},   {"S3M", true},   {"MTM", true},   {"RA", true},
+    {"NEW!", true},  {"[NEW]", true}, {"(NEW)", true}, {"*NEW*", true}, {"<NEW>", true},
+}};
+
+bool IsIn(std::string_view set, uint8_t ch) {
+  return set.find(static_cast<char>(ch)) != std::string_view::npos;
+}
+
+bool IsAsciiLetter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+// The line being rewritten: S is written, U (upper-cased once, never
+// updated) is read, i is the 1-based position of the word pass.
+struct FormatState {
+  CountedString S;
+  CountedString U;
+  int I = 1;
+};
+
+// The whole-word test: the word ending at position last is followed by the
+// end of the text or by a word end.
+bool EndsWord(const CountedString& u, int last) {
+  return last == u.Size() || IsIn(WordEndDelimiters, u.At(last + 1));
+}
+
+// Writes the entry in capitals when U holds it at i and moves i to its last
+// character, or for a whole word onto the delimiter after it.
+bool ApplyKeptWord(const KeptWord& entry, FormatState& state) {
+  int n = static_cast<int>(entry.Word.size());
+  int last = state.I + n - 1;
+  if (last > state.U.Size()) return false;
+  if (state.U.Sub(state.I, n).View() != entry.Word) return false;
+  if (entry.WholeWord && !EndsWord(state.U, last)) return false;
+  for (int k = 0; k < n; ++k) {
+    state.S.Set(state.I + k, static_cast<uint8_t>(entry.Word[static_cast<size_t>(k)]));
+  }
+  state.I = entry.WholeWord ? last + 1 : last;
+  return true;
+}
+
+template <size_t N>
+void ApplyFirstOf(const std::array<KeptWord, N>& group, FormatState& state) {
+  for (const KeptWord& entry : group) {
+    if (ApplyKeptWord(entry, state)) return;
+  }
+}
+
+// Trailing blanks go; every character is lower-cased except the first and
+// those after a casing delimiter or after a blank and an apostrophe.
+CountedString ApplyCasing(const CountedString& line) {
+  CountedString s = TrimTrailing(line, Blank);
+  if (s.Empty()) return s;
+  s.Set(1, UpperCaseChar(s.At(1)));
+  for (int i = 2; i <= s.Size(); ++i) {
+    uint8_t ch = LowerCaseChar(s.At(i));
+    bool afterDelimiter = IsIn(CasingDelimiters, s.At(i - 1));
+    bool afterQuote = i > 2 && s.At(i - 2) == Blank && s.At(i - 1) == Apostrophe;
+    if (afterDelimiter || afterQuote) ch = UpperCaseChar(ch);
+    s.Set(i, ch);
+  }
+  return s;
+}
+
+// A version number like «V1.0» keeps a lower-case "v".
+bool ApplyVersionRule(FormatState& state) {
+  if (state.U.At(state.I) != 'V' || state.I + 1 > state.U.Size()) return false;
+  if (!IsDigit(state.U.At(state.I + 1))) return false;
+  state.S.Set(state.I, 'v');
+  return true;
+}
+
+// A dot and three letters followed by a word end are written in capitals.
+bool ApplyExtensionRule(FormatState& state) {
+  constexpr int length = static_cast<int>(ExtensionPattern.size());
+  if (MatchPattern(ExtensionPattern, state.U.Sub(state.I, length)) == 0) return false;
+  if (!EndsWord(state.U, state.I + length - 1)) return false;
+  state.S = UpperCaseRange(state.S, static_cast<uint8_t>(state.I), length);
+  return true;
+}
+
+// One step of the word pass at a position where a word may start.
+void FormatWordAt(FormatState& state) {
+  if (!ApplyVersionRule(state) && !ApplyExtensionRule(state)) {
+    ApplyFirstOf(FirstGroup, state);
+  }
+  ApplyFirstOf(SecondGroup, state);
+}
+
+bool PatternCharMatches(uint8_t pc, const CountedString& text, int pos) {
+  uint8_t tc = text.At(pos);
+  switch (pc) {
+    case '@': return IsAsciiLetter(tc);
+    case '#': return IsDigit(tc);
+    case '?': return true;
+    case DelimiterOrEnd: return IsIn(CasingDelimiters, tc) || pos == 1 || pos == text.Size();
+    default: return pc == tc;
+  }
+}
+
+bool MatchesAt(const CountedString& pattern, const CountedString& text, int start) {
+  for (int j = 1; j <= pattern.Size(); ++j) {
+    if (!PatternCharMatches(pattern.At(j), text, start + j - 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CountedString FormatDescription(const CountedString& line) {
+  FormatState state;
+  state.S = ApplyCasing(line);
+  state.U = UpperCase(state.S);
+  // i may be moved past the end by a whole word at the end of the line.
+  for (state.I = 1; state.I <= state.S.Size(); ++state.I) {
+    bool wordStart = state.I == 1 || !IsIn(WordCharacters, state.U.At(state.I - 1));
+    if (wordStart) FormatWordAt(state);
+  }
+  return state.S;
+}
+
+int MatchPattern(const CountedString& pattern, const CountedString& text) {
+  if (pattern.Empty() || pattern.Size() > text.Size()) return 0;
+  for (int start = 1; start <= text.Size() - pattern.Size() + 1; ++start) {
+    if (MatchesAt(pattern, text, start)) return start;
+  }
+  return 0;
+}

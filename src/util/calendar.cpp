@@ -1,0 +1,48 @@
+#include "util/calendar.h"
+
+#include <array>
+
+#include "host/system.h"
+
+namespace {
+
+constexpr int16_t EpochYear = 1970;
+
+// Days of a common year before the first of each month, January first.
+constexpr std::array<uint16_t, 12> DaysBeforeMonth = {0,   31,  59,  90,  120, 151,
+                                                      181, 212, 243, 273, 304, 334};
+
+// A month outside 1..12 adds no days.
+uint32_t DaysBefore(uint16_t month) {
+  return (month >= 1 && month <= 12) ? DaysBeforeMonth[month - 1] : 0;
+}
+
+}  // namespace
+
+bool IsLeapYear(int16_t year) {
+  if (year % 100 != 0) return year % 4 == 0;
+  return year % 400 == 0;
+}
+
+// Years before 1970 add nothing, so such a date counts only its own days.
+uint32_t DaysSince1970(int16_t year, uint16_t month, uint16_t day) {
+  uint32_t total = 0;
+  for (int y = EpochYear; y < year; ++y) total += IsLeapYear(static_cast<int16_t>(y)) ? 366 : 365;
+  if (IsLeapYear(year) && month > 2) total += 1;
+  total += DaysBefore(month);
+  return total + day - 1u;  // day 0 gives the day before, modulo 2^32
+}
+
+EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour,
+                            uint16_t minute, uint16_t second) {
+  uint32_t t = DaysSince1970(year, month, day);
+  t = t * 24u + hour;
+  t = t * 60u + minute;
+  t = t * 60u + second;
+  return t;
+}
+
+EpochSeconds NowEpochSeconds() {
+  DosDateTime now = NowLocal();
+  return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
+}
