@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "maint_fixture.h"
+#include "util/text.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class CheckFileTest : public MaintFixture {
 
 struct OfflineCase {
   const char* Label;
+  const char* Name;
   bool OnDisk;
   uint8_t FlagsBefore;
   uint8_t FlagsAfter;
@@ -41,18 +43,18 @@ struct OfflineCase {
 
 TEST_F(CheckFileTest, OfflineFlagFollowsTheDiskAndLeavesTheOtherBits) {
   const OfflineCase cases[] = {
-      {"deleted file", false, 0x0C, 0x1C},
-      {"reappeared file", true, 0x1C, 0x0C},
-      {"still there", true, 0x0C, 0x0C},
-      {"deleted, all bits set", false, 0xEF, 0xFF},
-      {"reappeared, all bits set", true, 0xFF, 0xEF},
+      {"deleted file", "GONE.ZIP", false, 0x0C, 0x1C},
+      {"reappeared file", "BACK.ZIP", true, 0x1C, 0x0C},
+      {"still there", "THERE.ZIP", true, 0x0C, 0x0C},
+      {"deleted, all bits set", "GONE2.ZIP", false, 0xEF, 0xFF},
+      {"reappeared, all bits set", "BACK2.ZIP", true, 0xFF, 0xEF},
+      {"name in another letter case", "lower.zip", true, 0x1C, 0x0C},
   };
   Options.CheckOffline = true;
   for (const OfflineCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    std::filesystem::remove(FileHost("FILE.ZIP"));
-    if (c.OnDisk) MakeFile("FILE.ZIP", 3000);
-    ListFile("FILE.ZIP", c.FlagsBefore);
+    if (c.OnDisk) MakeFile(c.Name, 3000);
+    ListFile(UpperCase(c.Name).Str(), c.FlagsBefore);
     CheckFile();
     EXPECT_EQ(State.CurrentFile.Flags(), c.FlagsAfter);
     // /CO alone looks at nothing but the flag.
