@@ -42,10 +42,27 @@ std::vector<std::string> PlainNameKeys(std::string_view name) {
   return {upper};
 }
 
+// Another program may have deleted a file since its directory was read; a
+// plain name is therefore confirmed on disk, which costs one stat, and a
+// vanished file is forgotten by the cache.
+void DropVanished(const std::string& directory, std::vector<std::string>& names) {
+  std::erase_if(names, [&](const std::string& name) {
+    std::string path = directory + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return false;
+    NoteFileDeleted(path);
+    return true;
+  });
+}
+
 // The candidate host names of a directory search, before the pattern test.
+// A wildcard search re-reads a directory that changed; a plain name is
+// looked up in the cache and confirmed.
 int Candidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& names) {
-  if (!HasWildcards(pattern)) return CachedFilesNamed(directory, PlainNameKeys(pattern), names);
-  return CachedFiles(directory, names);
+  if (HasWildcards(pattern)) return CachedFiles(directory, names);
+  int err = CachedFilesNamed(directory, PlainNameKeys(pattern), names);
+  if (err == 0) DropVanished(directory, names);
+  return err;
 }
 
 int64_t FreeBytes(const std::string& directory) {

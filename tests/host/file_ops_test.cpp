@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -129,6 +130,19 @@ TEST_F(FileOpsTest, FindFilesSeesFilesThatOthersCreate) {
   Tree.File("area/files.bb1");  // a search that already finds something still sees newcomers
   EXPECT_EQ(FindFiles("Q:\\AREA\\FILES.BB?", names), 0);
   EXPECT_EQ(Strings(names), (std::vector<std::string>{"files.bb1", "files.bbs"}));
+}
+
+TEST_F(FileOpsTest, FindFilesMissesFilesThatOthersDelete) {
+  Tree.Dir("area");
+  Tree.File("area/gone.zip");
+  Tree.File("area/stays.zip");
+  std::vector<CountedString> names;
+  ASSERT_EQ(FindFiles("Q:\\AREA\\GONE.ZIP", names), 0);
+  ASSERT_EQ(unlink((Tree.Root + "/area/gone.zip").c_str()), 0);
+  // The directory was read before the delete; a plain name is still checked.
+  EXPECT_EQ(FindFiles("Q:\\AREA\\GONE.ZIP", names), 18);
+  EXPECT_FALSE(Resolves("Q:\\AREA\\GONE.ZIP"));
+  EXPECT_EQ(FindFiles("Q:\\AREA\\STAYS.ZIP", names), 0);
 }
 
 TEST_F(FileOpsTest, DiskFreeIsCappedAndMinusOneForUnknownDrives) {

@@ -1,0 +1,127 @@
+#include "maint/ext_desc.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "bbsdata/listing_records.h"
+#include "host/file_ops.h"
+#include "maint/formatter.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "util/program_exit.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int LineCapacity = 45;  // a block line is a CountedString[45]
+constexpr int32_t EndOfChain = -1;
+
+// The blocks met in the current walk, so that a chain leading back into
+// itself ends instead of going round for ever. One bit per block, kept
+// between walks; only the bits a walk set are cleared after it, so the cost
+// stays linear in the chain, not in the file.
+std::vector<uint64_t> VisitedBits;
+std::vector<int32_t> VisitedBlocks;
+
+bool Visited(int32_t block) {
+  size_t word = static_cast<size_t>(block) / 64;
+  return word < VisitedBits.size() && (VisitedBits[word] >> (block % 64) & 1) != 0;
+}
+
+void MarkVisited(int32_t block) {
+  size_t word = static_cast<size_t>(block) / 64;
+  if (word >= VisitedBits.size()) VisitedBits.resize(word + 1, 0);
+  VisitedBits[word] |= uint64_t{1} << (block % 64);
+  VisitedBlocks.push_back(block);
+}
+
+void ClearVisited() {
+  for (int32_t block : VisitedBlocks) VisitedBits[static_cast<size_t>(block) / 64] = 0;
+  VisitedBlocks.clear();
+}
+
+// The lines up to the first empty one are stripped of colour codes and
+// then reformatted, as the options ask; the lines after it stay as they are.
+void TreatLines(ExtDescRecord& block) {
+  for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
+    CountedString line = block.Line(k);
+    if (line.Empty()) break;
+    if (Options.StripColours) line = StripColourCodes(line);
+    if (Options.FormatDescriptions) line = FormatDescription(line);
+    line.Truncate(LineCapacity);
+    block.SetLine(k, line);
+  }
+}
+
+// A NextBlock that leads outside the file or back into this walk ends the
+// chain.
+bool FollowsOn(int32_t next) {
+  return next >= 0 && next < RecordCount(State.ExtDescFile) && !Visited(next);
+}
+
+// Appends the block to the pack file, pointing at the block appended after
+// it, or at nothing when it is the last.
+void PackBlock(ExtDescRecord& block, bool last) {
+  int64_t number = RecordCount(State.ScratchExtFile);
+  block.SetNextBlock(last ? EndOfChain : static_cast<int32_t>(number + 1));
+  AppendExtDescRecord(State.ScratchExtFile, block);
+}
+
+}  // namespace
+
+void BeginPacking() {
+  if (!Options.PackExtended) return;
+  MustCreateRecordFile(State.ScratchExtFile, AreaFileName(".$BE"), ExtDescRecord::Size);
+}
+
+void ProcessExtDesc() {
+  FileRecord& file = State.CurrentFile;
+  ExtDescRecord& block = State.CurrentExtDesc;
+  int32_t start = file.ExtDescStart();
+  if (start < 0 || start >= RecordCount(State.ExtDescFile)) {
+    file.SetExtDescStart(EndOfChain);
+    return;
+  }
+  ReadExtDescRecord(State.ExtDescFile, start, block);
+  if (Options.PackExtended) {
+    file.SetExtDescStart(static_cast<int32_t>(RecordCount(State.ScratchExtFile)));
+  }
+
+  int32_t current = start;
+  MarkVisited(current);
+  for (;;) {
+    if (Options.StripColours || Options.FormatDescriptions) {
+      TreatLines(block);
+      WriteExtDescRecord(State.ExtDescFile, current, block);
+    }
+    int32_t next = block.NextBlock();
+    bool last = !FollowsOn(next);
+    if (Options.PackExtended) PackBlock(block, last);
+    if (last) break;
+    ReadExtDescRecord(State.ExtDescFile, next, block);
+    current = next;
+    MarkVisited(current);
+  }
+  ClearVisited();
+}
+
+void FinishPacking() {
+  if (!Options.PackExtended) {
+    CloseRecordFile(State.ExtDescFile);
+    return;
+  }
+  ExtDescRecord& block = State.CurrentExtDesc;
+  int64_t count = RecordCount(State.ScratchExtFile);
+  for (int64_t r = 0; r < count; ++r) {
+    ReadExtDescRecord(State.ScratchExtFile, r, block);
+    WriteExtDescRecord(State.ExtDescFile, r, block);
+  }
+  // Cut after the last block copied: the old chains beyond it are gone.
+  SeekRecord(State.ExtDescFile, count);
+  TruncateAtPosition(State.ExtDescFile);
+  CloseRecordFile(State.ExtDescFile);
+  CloseRecordFile(State.ScratchExtFile);
+  CountedString scratchName = AreaFileName(".$BE");
+  int error = DeleteDosFile(scratchName);
+  if (error != 0) RuntimeError(error, scratchName);
+}

@@ -1,0 +1,148 @@
+#include "maint/sorting.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "host/file_ops.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "util/paths.h"
+#include "util/program_exit.h"
+
+bool SortThisArea = false;
+std::optional<int64_t> FreeSpaceForTests;
+
+namespace {
+
+constexpr size_t KeyOffset = 2;        // SortKey follows the 16-bit RecordNumber
+constexpr size_t NameKeyBytes = 13;    // a CountedString[12]
+constexpr size_t NameCapacity = 12;
+constexpr int64_t SortSpaceAllowance = 50000;  // added to the free space, not required on top
+
+using SortEntry = std::array<uint8_t, SortEntrySize>;
+
+uint8_t* Entry(int32_t k) { return State.SortTable + SortEntrySize * static_cast<size_t>(k - 1); }
+
+// Names compare as counted strings: unsigned bytes over the shorter length,
+// then the shorter one first. A length byte beyond the field counts as full.
+int CompareNames(const uint8_t* a, const uint8_t* b) {
+  size_t lengthA = std::min<size_t>(a[0], NameCapacity);
+  size_t lengthB = std::min<size_t>(b[0], NameCapacity);
+  int c = std::memcmp(a + 1, b + 1, std::min(lengthA, lengthB));
+  if (c != 0) return c;
+  return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
+}
+
+int CompareKeys(const uint8_t* a, const uint8_t* b) {
+  if (Options.SortField == 0) return CompareNames(a + KeyOffset, b + KeyOffset);
+  int32_t x = GetI32(a, KeyOffset);
+  int32_t y = GetI32(b, KeyOffset);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// True when entry a belongs before entry b in the chosen order.
+bool Before(const uint8_t* a, const uint8_t* b) {
+  int c = CompareKeys(a, b);
+  return Options.SortDescending ? c > 0 : c < 0;
+}
+
+// Entry numbers are kept in 32 bits here: j can step below lo (to 0 when lo
+// is 1) and i past hi without wrapping.
+void SortRange(int32_t lo, int32_t hi) {
+  while (lo < hi) {
+    SortEntry pivot;
+    std::memcpy(pivot.data(), Entry((lo + hi) / 2), SortEntrySize);
+    int32_t i = lo;
+    int32_t j = hi;
+    do {
+      while (Before(Entry(i), pivot.data())) ++i;
+      while (Before(pivot.data(), Entry(j))) --j;
+      if (i <= j) {
+        SwapEntries(static_cast<uint16_t>(i), static_cast<uint16_t>(j));
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    // The two parts are disjoint, so the order in which they are sorted does
+    // not change the result; recursing into the smaller keeps the depth to
+    // about log2 of the count.
+    if (j - lo < hi - i) {
+      if (lo < j) SortRange(lo, j);
+      lo = i;
+    } else {
+      if (i < hi) SortRange(i, hi);
+      hi = j;
+    }
+  }
+}
+
+void CopyListingRecords(RecordFile& from, RecordFile& to) {
+  for (int32_t i = 0; i < State.SortCount; ++i) {
+    uint16_t recordNumber = GetU16(Entry(i + 1), 0);
+    ReadFileRecord(from, recordNumber, State.CurrentFile);
+    WriteFileRecord(to, i, State.CurrentFile);
+  }
+}
+
+}  // namespace
+
+void TestSortFeasibility() {
+  int64_t count = RecordCount(State.ListingFile);
+  if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
+  int64_t need = count * static_cast<int64_t>(FileRecord::Size);
+  int64_t free = FreeSpaceForTests ? *FreeSpaceForTests
+                                   : DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
+  if (free + SortSpaceAllowance < need) {
+    State.NoSpaceToSort = true;
+    return;
+  }
+  SortThisArea = true;
+  State.SortCount = static_cast<uint16_t>(count);
+}
+
+void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record) {
+  uint8_t* entry = Entry(k);
+  std::memset(entry, 0, SortEntrySize);
+  SetU16(entry, 0, recordNumber);
+  switch (Options.SortField) {
+    case 0:
+      std::memcpy(entry + KeyOffset, record.Bytes.data(), NameKeyBytes);
+      break;
+    case 1:
+      SetI32(entry, KeyOffset, record.FileSize());
+      break;
+    case 2:
+      SetU32(entry, KeyOffset, record.FileDate());
+      break;
+    default:
+      SetI32(entry, KeyOffset, static_cast<int32_t>(record.Downloads()));
+      break;
+  }
+}
+
+void QuickSort(uint16_t lo, uint16_t hi) { SortRange(lo, hi); }
+
+void SwapEntries(uint16_t a, uint16_t b) {
+  SortEntry temporary;
+  std::memcpy(temporary.data(), Entry(a), SortEntrySize);
+  std::memcpy(Entry(a), Entry(b), SortEntrySize);
+  std::memcpy(Entry(b), temporary.data(), SortEntrySize);
+}
+
+void RewriteListing() {
+  CountedString listingName = AreaFileName(".FB");
+  CountedString oldName = AreaFileName(".$B");
+  CloseRecordFile(State.ListingFile);
+  int error = RenameDosFile(listingName, oldName);
+  if (error != 0) RuntimeError(error, listingName);
+
+  RecordFile oldListing;
+  MustOpenRecordFile(oldListing, oldName, FileRecord::Size);
+  MustCreateRecordFile(State.ListingFile, listingName, FileRecord::Size);
+  CopyListingRecords(oldListing, State.ListingFile);
+  CloseRecordFile(State.ListingFile);
+  CloseRecordFile(oldListing);
+  error = DeleteDosFile(oldName);
+  if (error != 0) RuntimeError(error, oldName);
+}

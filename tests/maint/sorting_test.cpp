@@ -1,0 +1,305 @@
+#include "maint/sorting.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "maint_fixture.h"
+
+namespace {
+
+using testlib::BlankFilled;
+
+class SortingTest : public MaintFixture {
+ protected:
+  std::vector<uint8_t> Table = std::vector<uint8_t>(SortTableBytes, 0xEE);
+
+  void SetUp() override {
+    MaintFixture::SetUp();
+    State.SortTable = Table.data();
+  }
+  void TearDown() override {
+    State.SortTable = nullptr;
+    MaintFixture::TearDown();
+  }
+
+  // Fills the table from the records, sorts it and gives the record numbers
+  // in table order.
+  std::vector<uint16_t> Sort(const std::vector<FileRecord>& records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+      FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
+    }
+    QuickSort(1, static_cast<uint16_t>(records.size()));
+    return RecordNumbers(records.size());
+  }
+  std::vector<uint16_t> RecordNumbers(size_t count) const {
+    std::vector<uint16_t> numbers;
+    for (size_t k = 0; k < count; ++k) numbers.push_back(GetU16(Table.data(), SortEntrySize * k));
+    return numbers;
+  }
+  // A listing of count zero-filled records, without writing them one by one.
+  void OpenListingOfCount(off_t count) {
+    testlib::WriteBytes(ListingHost(".FB"), "");
+    ASSERT_EQ(truncate(ListingHost(".FB").c_str(), count * static_cast<off_t>(FileRecord::Size)), 0);
+    MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
+  }
+};
+
+FileRecord Named(const std::string& name) { return testlib::MakeFileRecord(name, "x"); }
+FileRecord Sized(int32_t size) { return testlib::MakeFileRecord("F.ZIP", "x", -1, size); }
+FileRecord Dated(uint32_t date) {
+  FileRecord r = Named("F.ZIP");
+  r.SetFileDate(date);
+  return r;
+}
+FileRecord Downloaded(uint16_t count) {
+  FileRecord r = Named("F.ZIP");
+  r.SetDownloads(count);
+  return r;
+}
+
+struct OrderCase {
+  const char* Label;
+  uint8_t Field;
+  bool Descending;
+  std::vector<FileRecord> Records;
+  std::vector<uint16_t> Order;
+};
+
+TEST_F(SortingTest, EachFieldSortsInBothOrders) {
+  const std::vector<FileRecord> names = {
+      Named(BlankFilled("FILEA.ZIP")), Named(BlankFilled("FILE.ZIP")), Named("ZETA"),
+      Named("\xE9" "CLAIR"), Named("ZET"), Named("file.zip")};
+  const std::vector<FileRecord> sizes = {Sized(500), Sized(-3), Sized(0x7FFFFFFF), Sized(12)};
+  // From 2038-01-19 03:14:08 on, dates count as negative.
+  const std::vector<FileRecord> dates = {Dated(0x7FFFFFFF), Dated(0x80000000), Dated(951868800),
+                                         Dated(0xFFFFFFFF), Dated(0)};
+  const std::vector<FileRecord> downloads = {Downloaded(65535), Downloaded(0), Downloaded(32768),
+                                             Downloaded(7)};
+  const OrderCase cases[] = {
+      {"names ascending", 0, false, names, {1, 0, 4, 2, 5, 3}},
+      {"names descending", 0, true, names, {3, 5, 2, 4, 0, 1}},
+      {"sizes ascending", 1, false, sizes, {1, 3, 0, 2}},
+      {"sizes descending", 1, true, sizes, {2, 0, 3, 1}},
+      {"dates ascending", 2, false, dates, {1, 3, 4, 2, 0}},
+      {"dates descending", 2, true, dates, {0, 2, 4, 3, 1}},
+      {"downloads ascending", 3, false, downloads, {1, 3, 2, 0}},
+      {"downloads descending", 3, true, downloads, {0, 2, 3, 1}},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Options.SortField = c.Field;
+    Options.SortDescending = c.Descending;
+    EXPECT_EQ(Sort(c.Records), c.Order);
+  }
+}
+
+TEST_F(SortingTest, EqualKeysComeOutInThePartitioningOrder) {
+  // Sizes 5, 3, 3, 1, 3 for records 0 to 4. Worked through by hand: the
+  // three records of size 3 end as 4, 2, 1 in both directions.
+  const std::vector<FileRecord> records = {Sized(5), Sized(3), Sized(3), Sized(1), Sized(3)};
+  const OrderCase cases[] = {
+      {"ascending", 1, false, records, {3, 4, 2, 1, 0}},
+      {"descending", 1, true, records, {0, 4, 2, 1, 3}},
+      {"equal names ascending", 0, false,
+       {Named("B"), Named("A"), Named("A"), Named("A"), Named("C")}, {2, 3, 1, 0, 4}},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Options.SortField = c.Field;
+    Options.SortDescending = c.Descending;
+    EXPECT_EQ(Sort(c.Records), c.Order);
+  }
+}
+
+// The sort as a plain two-way recursion over unsigned entry numbers, to
+// check that the bounded-stack version leaves every table the same way.
+void ReferenceSort(std::vector<std::pair<int32_t, uint16_t>>& t, int lo, int hi, bool descending) {
+  auto before = [descending](int32_t a, int32_t b) { return descending ? a > b : a < b; };
+  int i = lo, j = hi;
+  std::pair<int32_t, uint16_t> pivot = t[static_cast<size_t>((lo + hi) / 2)];
+  do {
+    while (before(t[static_cast<size_t>(i)].first, pivot.first)) ++i;
+    while (before(pivot.first, t[static_cast<size_t>(j)].first)) --j;
+    if (i <= j) {
+      std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(j)]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) ReferenceSort(t, lo, j, descending);
+  if (i < hi) ReferenceSort(t, i, hi, descending);
+}
+
+TEST_F(SortingTest, LargeTablesWithManyTiesMatchTheTwoWayRecursion) {
+  std::mt19937 random(20240601);
+  Options.SortField = 1;
+  for (size_t count : {2u, 7u, 100u, 3999u}) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(std::to_string(count) + (descending ? " descending" : " ascending"));
+      Options.SortDescending = descending;
+      std::vector<FileRecord> records;
+      std::vector<std::pair<int32_t, uint16_t>> reference(1);  // entries from 1
+      for (size_t i = 0; i < count; ++i) {
+        int32_t size = static_cast<int32_t>(random() % 20) - 10;
+        records.push_back(Sized(size));
+        reference.push_back({size, static_cast<uint16_t>(i)});
+      }
+      ReferenceSort(reference, 1, static_cast<int>(count), descending);
+      std::vector<uint16_t> expected;
+      for (size_t k = 1; k <= count; ++k) expected.push_back(reference[k].second);
+      EXPECT_EQ(Sort(records), expected);
+    }
+  }
+}
+
+TEST_F(SortingTest, FullTablesOfUnluckyOrdersSort) {
+  struct Shape {
+    const char* Label;
+    int32_t (*Size)(int32_t i);
+  };
+  const Shape shapes[] = {
+      {"already sorted", [](int32_t i) { return i; }},
+      {"reverse sorted", [](int32_t i) { return 4000 - i; }},
+      {"all equal", [](int32_t) { return 42; }},
+      {"organ pipe", [](int32_t i) { return i < 2000 ? i : 4000 - i; }},
+  };
+  Options.SortField = 1;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.Label);
+    std::vector<FileRecord> records;
+    for (int32_t i = 0; i < 3999; ++i) records.push_back(Sized(shape.Size(i)));
+    std::vector<uint16_t> order = Sort(records);
+    std::vector<uint16_t> seen = order;
+    std::sort(seen.begin(), seen.end());
+    for (size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], k) << "not a permutation";
+    for (size_t k = 1; k < order.size(); ++k) {
+      ASSERT_LE(records[order[k - 1]].FileSize(), records[order[k]].FileSize()) << "at " << k;
+    }
+  }
+}
+
+TEST_F(SortingTest, SortingLeavesTheRestOfTheTableAlone) {
+  Options.SortField = 0;
+  Sort({Named("B"), Named("A"), Named("C")});
+  EXPECT_TRUE(std::all_of(Table.begin() + 3 * SortEntrySize, Table.end(),
+                          [](uint8_t b) { return b == 0xEE; }));
+}
+
+struct FeasibilityCase {
+  const char* Label;
+  off_t Records;
+  int64_t Free;
+  bool SortFiles;
+  bool Sorted;
+  bool NoSpace;
+};
+
+TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
+  const FeasibilityCase cases[] = {
+      {"344 records on a full disk", 344, 0, true, true, false},
+      {"345 records on a full disk", 345, 0, true, false, true},
+      {"345 records with just enough room", 345, 25, true, true, false},
+      {"345 records on an unknown drive", 345, -1, true, false, true},
+      {"344 records on an unknown drive", 344, -1, true, true, false},
+      {"1 record on an unknown drive", 1, -1, true, true, false},
+      {"3999 records with room", 3999, 2147483647, true, true, false},
+      {"4000 records", 4000, 2147483647, true, false, false},
+      {"4000 records on a full disk", 4000, 0, true, false, false},
+      {"empty listing", 0, 0, true, false, false},
+      {"sorting not asked for", 345, 0, false, false, false},
+  };
+  for (const FeasibilityCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    CloseQuietly(State.ListingFile);
+    OpenListingOfCount(c.Records);
+    Options.SortFiles = c.SortFiles;
+    FreeSpaceForTests = c.Free;
+    SortThisArea = false;
+    State.NoSpaceToSort = false;
+    State.SortCount = 0;
+    TestSortFeasibility();
+    EXPECT_EQ(SortThisArea, c.Sorted);
+    EXPECT_EQ(State.NoSpaceToSort, c.NoSpace);
+    EXPECT_EQ(State.SortCount, c.Sorted ? c.Records : 0);
+  }
+}
+
+TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
+  Options.SortFiles = true;
+  OpenListingOfCount(345);
+  TestSortFeasibility();
+  EXPECT_TRUE(SortThisArea);
+  EXPECT_FALSE(State.NoSpaceToSort);
+
+  // A drive without a mapping has -1 bytes free.
+  SortThisArea = false;
+  State.CurrentArea.Bytes[328] = 7;
+  std::memcpy(&State.CurrentArea.Bytes[329], "Q:\\BBS\\", 7);
+  TestSortFeasibility();
+  EXPECT_FALSE(SortThisArea);
+  EXPECT_TRUE(State.NoSpaceToSort);
+}
+
+// Records with every byte set, so that any byte lost or moved shows.
+FileRecord Patterned(const std::string& name, uint8_t seed) {
+  FileRecord r;
+  for (size_t b = 0; b < FileRecord::Size; ++b) r.Bytes[b] = static_cast<uint8_t>(seed + b * 7);
+  r.SetName(name);
+  return r;
+}
+
+TEST_F(SortingTest, RewriteWritesTheListingInTableOrderThroughATemporary) {
+  const std::vector<FileRecord> records = {Patterned("MIDDLE.ZIP", 1), Patterned("ZULU.ZIP", 2),
+                                           Patterned("ALPHA.ZIP", 3)};
+  OpenListing(records);
+  Options.SortFiles = true;
+  FreeSpaceForTests = 0;
+  TestSortFeasibility();
+  ASSERT_TRUE(SortThisArea);
+  Sort(records);
+  RewriteListing();
+  EXPECT_FALSE(IsOpen(State.ListingFile));
+  EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
+  std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
+  ASSERT_EQ(listing.size(), 3u);
+  EXPECT_EQ(listing[0].Bytes, records[2].Bytes);
+  EXPECT_EQ(listing[1].Bytes, records[0].Bytes);
+  EXPECT_EQ(listing[2].Bytes, records[1].Bytes);
+}
+
+TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
+  const FileRecord only = Patterned("ONLY.ZIP", 9);
+  OpenListing({only});
+  // A partial record at the end is not part of the new listing.
+  std::string withTail = testlib::ReadBytes(ListingHost(".FB")) + "half a record";
+  testlib::WriteBytes(ListingHost(".FB"), withTail);
+  Options.SortFiles = true;
+  Options.SortField = 2;
+  FreeSpaceForTests = 0;
+  TestSortFeasibility();
+  ASSERT_TRUE(SortThisArea);
+  ASSERT_EQ(State.SortCount, 1);
+  Sort({only});
+  RewriteListing();
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")),
+            std::string(reinterpret_cast<const char*>(only.Bytes.data()), FileRecord::Size));
+  EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
+}
+
+TEST_F(SortingTest, LeftoverTemporaryEndsTheRunAndKeepsTheListing) {
+  const std::vector<FileRecord> records = {Patterned("B.ZIP", 1), Patterned("A.ZIP", 2)};
+  OpenListing(records);
+  testlib::WriteBytes(ListingHost(".$B"), "left from an earlier run");
+  std::string listing = testlib::ReadBytes(ListingHost(".FB"));
+  State.SortCount = 2;
+  Sort(records);
+  EXPECT_EXIT(RewriteListing(), ::testing::ExitedWithCode(5), "");
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), listing);
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".$B")), "left from an earlier run");
+}
+
+}  // namespace
