@@ -10,7 +10,6 @@
 //               [--dir DIR] [--zelk PATH] [--loop-only]
 #include <fcntl.h>
 #include <malloc.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
