@@ -30,6 +30,8 @@ void Attach(RecordFile& file, int fd, const CountedString& dosName, uint32_t rec
   file.Position = 0;
   file.DosName = dosName;
   file.HostPath = hostPath;
+  file.Created = false;
+  file.OpenStatFresh = false;
 }
 
 int WriteErrorFromErrno(int err) {
@@ -61,6 +63,9 @@ int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t reco
     return refusal;
   }
   Attach(file, fd, dosName, recordSize, host.Path);
+  file.OpenStatFresh = true;
+  file.KnownLength = st.st_size;
+  file.OpenedMtime = st.st_mtim.tv_sec;
   return DosOk;
 }
 
@@ -75,6 +80,8 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
   if (!host.Exists) NoteFileCreated(host.Path);
   Attach(file, fd, dosName, recordSize, host.Path);
+  file.Created = true;
+  file.KnownLength = 0;
   return DosOk;
 }
 
@@ -100,6 +107,7 @@ void ReadRecord(RecordFile& file, void* record) {
     if (n == 0) RuntimeError(DosReadError, file.DosName);  // the record ends past the end of file
     done += size_t(n);
   }
+  file.OpenStatFresh = false;
   ++file.Position;
 }
 
@@ -113,15 +121,29 @@ void WriteRecord(RecordFile& file, const void* record) {
     if (n == 0) RuntimeError(DosWriteError, file.DosName);
     done += size_t(n);
   }
+  file.OpenStatFresh = false;
+  int64_t end = int64_t(ByteOffset(file)) + file.RecordSize;
+  if (file.Created && end > file.KnownLength) file.KnownLength = end;
   ++file.Position;
 }
 
-int64_t RecordCount(RecordFile& file) { return FileLengthBytes(file) / file.RecordSize; }
+// Taken afresh, as other programs may write the file, unless the program
+// created the file itself.
+int64_t RecordCount(RecordFile& file) {
+  int64_t length = file.Created ? file.KnownLength : MustStat(file).st_size;
+  return length / file.RecordSize;
+}
 
-int64_t FileLengthBytes(RecordFile& file) { return MustStat(file).st_size; }
+// Right after the open, the open's own look at the file answers.
+int64_t FileLengthBytes(RecordFile& file) {
+  if (file.Created || file.OpenStatFresh) return file.KnownLength;
+  return MustStat(file).st_size;
+}
 
 void TruncateAtPosition(RecordFile& file) {
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+  file.OpenStatFresh = false;
+  if (file.Created) file.KnownLength = int64_t(ByteOffset(file));
 }
 
 void CloseRecordFile(RecordFile& file) {
@@ -137,9 +159,9 @@ void CloseQuietly(RecordFile& file) {
 }
 
 DosDateTime FileTimeStamp(RecordFile& file) {
-  struct stat st = MustStat(file);
+  time_t mtime = file.OpenStatFresh ? time_t(file.OpenedMtime) : MustStat(file).st_mtim.tv_sec;
   struct tm local;
-  localtime_r(&st.st_mtim.tv_sec, &local);
+  localtime_r(&mtime, &local);
   DosDateTime stamp;
   stamp.Year = int16_t(local.tm_year + 1900);
   stamp.Month = uint16_t(local.tm_mon + 1);

@@ -16,6 +16,15 @@ struct RecordFile {
   int64_t Position = 0;     // next record to read or write
   CountedString DosName;    // the name as the program gave it, for reports
   std::string HostPath;
+  // What is known of the file without asking the system again: the length
+  // of a file this program created (no other program knows of it yet),
+  // kept up to date by its own writes; for an opened file, the length and
+  // time stamp seen by the open, which FileLengthBytes and FileTimeStamp
+  // answer with until the first read or write.
+  bool Created = false;
+  bool OpenStatFresh = false;
+  int64_t KnownLength = 0;
+  int64_t OpenedMtime = 0;
 };
 
 // The open mode the BBS logic chose (0x42 with the sharing service, 0x02

@@ -53,10 +53,10 @@ void TreatLines(ExtDescRecord& block) {
   }
 }
 
-// A NextBlock that leads outside the file or back into this walk ends the
-// chain.
-bool FollowsOn(int32_t next) {
-  return next >= 0 && next < RecordCount(State.ExtDescFile) && !Visited(next);
+// A NextBlock that leads outside the file's blocks or back into this walk
+// ends the chain.
+bool FollowsOn(int32_t next, int64_t blocks) {
+  return next >= 0 && next < blocks && !Visited(next);
 }
 
 // Appends the block to the pack file, pointing at the block appended after
@@ -78,7 +78,10 @@ void ProcessExtDesc() {
   FileRecord& file = State.CurrentFile;
   ExtDescRecord& block = State.CurrentExtDesc;
   int32_t start = file.ExtDescStart();
-  if (start < 0 || start >= RecordCount(State.ExtDescFile)) {
+  // Counted once per walk: the walk writes blocks back in place only, so the
+  // number of blocks does not change under it.
+  int64_t blocks = RecordCount(State.ExtDescFile);
+  if (start < 0 || start >= blocks) {
     file.SetExtDescStart(EndOfChain);
     return;
   }
@@ -95,7 +98,7 @@ void ProcessExtDesc() {
       WriteExtDescRecord(State.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
-    bool last = !FollowsOn(next);
+    bool last = !FollowsOn(next, blocks);
     if (Options.PackExtended) PackBlock(block, last);
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);

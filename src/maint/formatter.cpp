@@ -1,5 +1,6 @@
 #include "maint/formatter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -59,9 +60,20 @@ constexpr std::array<KeptWord, 25> SecondGroup = {{
     {"NEW!", true},  {"[NEW]", true}, {"(NEW)", true}, {"*NEW*", true}, {"<NEW>", true},
 }};
 
-bool IsIn(std::string_view set, uint8_t ch) {
-  return set.find(static_cast<char>(ch)) != std::string_view::npos;
+// A character set as a table of 256 answers, so that a test is one load.
+using CharSet = std::array<bool, 256>;
+
+constexpr CharSet MakeSet(std::string_view members) {
+  CharSet set{};
+  for (char ch : members) set[static_cast<uint8_t>(ch)] = true;
+  return set;
 }
+
+constexpr CharSet CasingDelimiterSet = MakeSet(CasingDelimiters);
+constexpr CharSet WordEndDelimiterSet = MakeSet(WordEndDelimiters);
+constexpr CharSet WordCharacterSet = MakeSet(WordCharacters);
+
+bool IsIn(const CharSet& set, uint8_t ch) { return set[ch]; }
 
 bool IsAsciiLetter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
@@ -78,7 +90,7 @@ struct FormatState {
 // The whole-word test: the word ending at position last is followed by the
 // end of the text or by a word end.
 bool EndsWord(const CountedString& u, int last) {
-  return last == u.Size() || IsIn(WordEndDelimiters, u.At(last + 1));
+  return last == u.Size() || IsIn(WordEndDelimiterSet, u.At(last + 1));
 }
 
 // Writes the entry in capitals when U holds it at i and moves i to its last
@@ -87,19 +99,39 @@ bool ApplyKeptWord(const KeptWord& entry, FormatState& state) {
   int n = static_cast<int>(entry.Word.size());
   int last = state.I + n - 1;
   if (last > state.U.Size()) return false;
-  if (state.U.Sub(state.I, n).View() != entry.Word) return false;
-  if (entry.WholeWord && !EndsWord(state.U, last)) return false;
+  // Compared by hand: this runs at every word start, on words of a few letters.
+  const char* at = state.U.Chars + state.I - 1;
   for (int k = 0; k < n; ++k) {
-    state.S.Set(state.I + k, static_cast<uint8_t>(entry.Word[static_cast<size_t>(k)]));
+    if (at[k] != entry.Word[static_cast<size_t>(k)]) return false;
   }
+  if (entry.WholeWord && !EndsWord(state.U, last)) return false;
+  std::copy(entry.Word.begin(), entry.Word.end(), state.S.Chars + state.I - 1);
   state.I = entry.WholeWord ? last + 1 : last;
   return true;
 }
 
+// For each character, the entries of a group that begin with it, as bits
+// in list order, so that a word start costs one lookup when nothing fits.
 template <size_t N>
-void ApplyFirstOf(const std::array<KeptWord, N>& group, FormatState& state) {
-  for (const KeptWord& entry : group) {
-    if (ApplyKeptWord(entry, state)) return;
+constexpr std::array<uint64_t, 256> FirstCharacterIndex(const std::array<KeptWord, N>& group) {
+  static_assert(N <= 64);
+  std::array<uint64_t, 256> index{};
+  for (size_t k = 0; k < N; ++k) index[static_cast<uint8_t>(group[k].Word[0])] |= uint64_t{1} << k;
+  return index;
+}
+
+constexpr std::array<uint64_t, 256> FirstGroupIndex = FirstCharacterIndex(FirstGroup);
+constexpr std::array<uint64_t, 256> SecondGroupIndex = FirstCharacterIndex(SecondGroup);
+
+// Tries the entries in list order; only those that begin with the character
+// at i can apply.
+template <size_t N>
+void ApplyFirstOf(const std::array<KeptWord, N>& group, const std::array<uint64_t, 256>& index,
+                  FormatState& state) {
+  if (state.I > state.U.Size()) return;  // a whole word at the end moves i past it
+  uint8_t first = static_cast<uint8_t>(state.U.Chars[state.I - 1]);
+  for (uint64_t candidates = index[first]; candidates != 0; candidates &= candidates - 1) {
+    if (ApplyKeptWord(group[static_cast<size_t>(__builtin_ctzll(candidates))], state)) return;
   }
 }
 
@@ -107,14 +139,14 @@ void ApplyFirstOf(const std::array<KeptWord, N>& group, FormatState& state) {
 // those after a casing delimiter or after a blank and an apostrophe.
 CountedString ApplyCasing(const CountedString& line) {
   CountedString s = TrimTrailing(line, Blank);
+  uint8_t* c = reinterpret_cast<uint8_t*>(s.Chars);  // 0-based here
   if (s.Empty()) return s;
-  s.Set(1, UpperCaseChar(s.At(1)));
-  for (int i = 2; i <= s.Size(); ++i) {
-    uint8_t ch = LowerCaseChar(s.At(i));
-    bool afterDelimiter = IsIn(CasingDelimiters, s.At(i - 1));
-    bool afterQuote = i > 2 && s.At(i - 2) == Blank && s.At(i - 1) == Apostrophe;
-    if (afterDelimiter || afterQuote) ch = UpperCaseChar(ch);
-    s.Set(i, ch);
+  c[0] = UpperCaseChar(c[0]);
+  for (int i = 1; i < s.Size(); ++i) {
+    uint8_t ch = LowerCaseChar(c[i]);
+    bool afterDelimiter = IsIn(CasingDelimiterSet, c[i - 1]);
+    bool afterQuote = i > 1 && c[i - 2] == Blank && c[i - 1] == Apostrophe;
+    c[i] = afterDelimiter || afterQuote ? UpperCaseChar(ch) : ch;
   }
   return s;
 }
@@ -130,6 +162,7 @@ bool ApplyVersionRule(FormatState& state) {
 // A dot and three letters followed by a word end are written in capitals.
 bool ApplyExtensionRule(FormatState& state) {
   constexpr int length = static_cast<int>(ExtensionPattern.size());
+  if (state.U.At(state.I) != static_cast<uint8_t>(ExtensionPattern[0])) return false;  // the dot
   if (MatchPattern(ExtensionPattern, state.U.Sub(state.I, length)) == 0) return false;
   if (!EndsWord(state.U, state.I + length - 1)) return false;
   state.S = UpperCaseRange(state.S, static_cast<uint8_t>(state.I), length);
@@ -139,9 +172,9 @@ bool ApplyExtensionRule(FormatState& state) {
 // One step of the word pass at a position where a word may start.
 void FormatWordAt(FormatState& state) {
   if (!ApplyVersionRule(state) && !ApplyExtensionRule(state)) {
-    ApplyFirstOf(FirstGroup, state);
+    ApplyFirstOf(FirstGroup, FirstGroupIndex, state);
   }
-  ApplyFirstOf(SecondGroup, state);
+  ApplyFirstOf(SecondGroup, SecondGroupIndex, state);
 }
 
 bool PatternCharMatches(uint8_t pc, const CountedString& text, int pos) {
@@ -150,7 +183,7 @@ bool PatternCharMatches(uint8_t pc, const CountedString& text, int pos) {
     case '@': return IsAsciiLetter(tc);
     case '#': return IsDigit(tc);
     case '?': return true;
-    case DelimiterOrEnd: return IsIn(CasingDelimiters, tc) || pos == 1 || pos == text.Size();
+    case DelimiterOrEnd: return IsIn(CasingDelimiterSet, tc) || pos == 1 || pos == text.Size();
     default: return pc == tc;
   }
 }
@@ -170,7 +203,7 @@ CountedString FormatDescription(const CountedString& line) {
   state.U = UpperCase(state.S);
   // i may be moved past the end by a whole word at the end of the line.
   for (state.I = 1; state.I <= state.S.Size(); ++state.I) {
-    bool wordStart = state.I == 1 || !IsIn(WordCharacters, state.U.At(state.I - 1));
+    bool wordStart = state.I == 1 || !IsIn(WordCharacterSet, static_cast<uint8_t>(state.U.Chars[state.I - 2]));
     if (wordStart) FormatWordAt(state);
   }
   return state.S;

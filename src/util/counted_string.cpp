@@ -14,15 +14,6 @@ CountedString CountedString::Of(uint8_t ch) {
   return s;
 }
 
-uint8_t CountedString::At(int pos) const {
-  if (pos < 1 || pos > Length) return 0;
-  return static_cast<uint8_t>(Chars[pos - 1]);
-}
-
-void CountedString::Set(int pos, uint8_t ch) {
-  if (pos >= 1 && pos <= Length) Chars[pos - 1] = static_cast<char>(ch);
-}
-
 void CountedString::Append(uint8_t ch) {
   if (Length < Capacity) Chars[Length++] = static_cast<char>(ch);
 }

@@ -12,7 +12,9 @@ struct CountedString {
   static constexpr int Capacity = 255;
 
   uint8_t Length = 0;
-  char Chars[Capacity] = {};
+  // Only the first Length characters are meaningful; the rest is never read,
+  // so it is not cleared (texts are made and copied for every field shown).
+  char Chars[Capacity];
 
   CountedString() = default;
   CountedString(std::string_view text);  // cut at 255 characters
@@ -29,9 +31,13 @@ struct CountedString {
 
   // Character at a 1-based position, as the program's texts count; 0 when
   // the position lies outside the text.
-  uint8_t At(int pos) const;
+  uint8_t At(int pos) const {
+    return pos < 1 || pos > Length ? 0 : static_cast<uint8_t>(Chars[pos - 1]);
+  }
   // Replaces the character at a 1-based position inside the text.
-  void Set(int pos, uint8_t ch);
+  void Set(int pos, uint8_t ch) {
+    if (pos >= 1 && pos <= Length) Chars[pos - 1] = static_cast<char>(ch);
+  }
 
   void Append(uint8_t ch);         // ignored once the text is full
   void Append(std::string_view text);  // cut at 255 characters

@@ -28,17 +28,11 @@ CountedString StripColourCodes(const CountedString& text) {
   return result;
 }
 
-uint8_t UpperCaseChar(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
-}
-
-uint8_t LowerCaseChar(uint8_t ch) {
-  return (ch >= 'A' && ch <= 'Z') ? static_cast<uint8_t>(ch - 'A' + 'a') : ch;
-}
-
 CountedString UpperCase(const CountedString& text) {
   CountedString result = text;
-  for (int pos = 1; pos <= result.Length; ++pos) result.Set(pos, UpperCaseChar(result.At(pos)));
+  for (int k = 0; k < result.Length; ++k) {
+    result.Chars[k] = static_cast<char>(UpperCaseChar(static_cast<uint8_t>(result.Chars[k])));
+  }
   return result;
 }
 

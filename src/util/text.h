@@ -12,8 +12,12 @@
 CountedString StripColourCodes(const CountedString& text);
 CountedString UpperCase(const CountedString& text);
 CountedString UpperCaseRange(const CountedString& text, uint8_t start, uint8_t count);
-uint8_t UpperCaseChar(uint8_t ch);
-uint8_t LowerCaseChar(uint8_t ch);
+inline uint8_t UpperCaseChar(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
+inline uint8_t LowerCaseChar(uint8_t ch) {
+  return (ch >= 'A' && ch <= 'Z') ? static_cast<uint8_t>(ch - 'A' + 'a') : ch;
+}
 // Cut to width, or filled on the right (PadRight) or left (PadLeft); a
 // negative width gives the empty text.
 CountedString PadRight(const CountedString& text, uint8_t fill, int16_t width);

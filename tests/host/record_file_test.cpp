@@ -45,6 +45,34 @@ TEST_F(RecordFileTest, ReadsAndWritesRecordsAtTheirPositions) {
   EXPECT_EQ(Tree.Content("data.dat"), "AAAABBBB");
 }
 
+TEST_F(RecordFileTest, CreatedFileKeepsItsOwnLength) {
+  ASSERT_EQ(CreateRecordFile(File, "Q:\\NEW.DAT", 4), 0);
+  EXPECT_EQ(RecordCount(File), 0);
+  WriteRecord(File, "AAAA");
+  WriteRecord(File, "BBBB");
+  SeekRecord(File, 0);
+  WriteRecord(File, "aaaa");  // in place: no growth
+  EXPECT_EQ(RecordCount(File), 2);
+  SeekRecord(File, 4);
+  WriteRecord(File, "EEEE");  // past the end: a hole of two records
+  EXPECT_EQ(RecordCount(File), 5);
+  SeekRecord(File, 1);
+  TruncateAtPosition(File);
+  EXPECT_EQ(RecordCount(File), 1);
+  CloseRecordFile(File);
+  EXPECT_EQ(Tree.Content("NEW.DAT"), "aaaa");
+}
+
+TEST_F(RecordFileTest, LengthAndStampAfterOpenComeFromTheOpen) {
+  Tree.File("seen.dat", "123456");
+  ASSERT_EQ(OpenRecordFile(File, "Q:\\SEEN.DAT", 1), 0);
+  EXPECT_EQ(FileLengthBytes(File), 6);
+  char byte;
+  ReadRecord(File, &byte);
+  Tree.File("seen.dat", "1234567890");  // after a read the file is asked again
+  EXPECT_EQ(FileLengthBytes(File), 10);
+}
+
 TEST_F(RecordFileTest, RecordCountFollowsOtherWriters) {
   Tree.File("grow.dat", "12345678");
   ASSERT_EQ(OpenRecordFile(File, "Q:\\GROW.DAT", 4), 0);
