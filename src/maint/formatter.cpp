@@ -80,17 +80,22 @@ bool IsAsciiLetter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' &
 bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
 // The line being rewritten: S is written, U (upper-cased once, never
-// updated) is read, i is the 1-based position of the word pass.
+// updated) is read, I is the 1-based position of the word pass. Both are
+// plain bytes here, as the pass runs over every line of every description.
 struct FormatState {
-  CountedString S;
-  CountedString U;
+  uint8_t* S = nullptr;  // the N characters of the result
+  uint8_t U[CountedString::Capacity];
+  int N = 0;
   int I = 1;
+
+  // U at a 1-based position, 0 outside the text.
+  uint8_t UAt(int pos) const { return pos >= 1 && pos <= N ? U[pos - 1] : 0; }
 };
 
 // The whole-word test: the word ending at position last is followed by the
 // end of the text or by a word end.
-bool EndsWord(const CountedString& u, int last) {
-  return last == u.Size() || IsIn(WordEndDelimiterSet, u.At(last + 1));
+bool EndsWord(const FormatState& state, int last) {
+  return last == state.N || IsIn(WordEndDelimiterSet, state.UAt(last + 1));
 }
 
 // Writes the entry in capitals when U holds it at i and moves i to its last
@@ -98,14 +103,13 @@ bool EndsWord(const CountedString& u, int last) {
 bool ApplyKeptWord(const KeptWord& entry, FormatState& state) {
   int n = static_cast<int>(entry.Word.size());
   int last = state.I + n - 1;
-  if (last > state.U.Size()) return false;
-  // Compared by hand: this runs at every word start, on words of a few letters.
-  const char* at = state.U.Chars + state.I - 1;
+  if (last > state.N) return false;
+  const uint8_t* at = state.U + state.I - 1;
   for (int k = 0; k < n; ++k) {
-    if (at[k] != entry.Word[static_cast<size_t>(k)]) return false;
+    if (at[k] != static_cast<uint8_t>(entry.Word[static_cast<size_t>(k)])) return false;
   }
-  if (entry.WholeWord && !EndsWord(state.U, last)) return false;
-  std::copy(entry.Word.begin(), entry.Word.end(), state.S.Chars + state.I - 1);
+  if (entry.WholeWord && !EndsWord(state, last)) return false;
+  std::copy(entry.Word.begin(), entry.Word.end(), state.S + state.I - 1);
   state.I = entry.WholeWord ? last + 1 : last;
   return true;
 }
@@ -128,9 +132,7 @@ constexpr std::array<uint64_t, 256> SecondGroupIndex = FirstCharacterIndex(Secon
 template <size_t N>
 void ApplyFirstOf(const std::array<KeptWord, N>& group, const std::array<uint64_t, 256>& index,
                   FormatState& state) {
-  if (state.I > state.U.Size()) return;  // a whole word at the end moves i past it
-  uint8_t first = static_cast<uint8_t>(state.U.Chars[state.I - 1]);
-  for (uint64_t candidates = index[first]; candidates != 0; candidates &= candidates - 1) {
+  for (uint64_t candidates = index[state.UAt(state.I)]; candidates != 0; candidates &= candidates - 1) {
     if (ApplyKeptWord(group[static_cast<size_t>(__builtin_ctzll(candidates))], state)) return;
   }
 }
@@ -153,19 +155,21 @@ CountedString ApplyCasing(const CountedString& line) {
 
 // A version number like «V1.0» keeps a lower-case "v".
 bool ApplyVersionRule(FormatState& state) {
-  if (state.U.At(state.I) != 'V' || state.I + 1 > state.U.Size()) return false;
-  if (!IsDigit(state.U.At(state.I + 1))) return false;
-  state.S.Set(state.I, 'v');
+  if (state.UAt(state.I) != 'V' || !IsDigit(state.UAt(state.I + 1))) return false;
+  state.S[state.I - 1] = 'v';
   return true;
 }
 
 // A dot and three letters followed by a word end are written in capitals.
 bool ApplyExtensionRule(FormatState& state) {
   constexpr int length = static_cast<int>(ExtensionPattern.size());
-  if (state.U.At(state.I) != static_cast<uint8_t>(ExtensionPattern[0])) return false;  // the dot
-  if (MatchPattern(ExtensionPattern, state.U.Sub(state.I, length)) == 0) return false;
-  if (!EndsWord(state.U, state.I + length - 1)) return false;
-  state.S = UpperCaseRange(state.S, static_cast<uint8_t>(state.I), length);
+  if (state.UAt(state.I) != static_cast<uint8_t>(ExtensionPattern[0])) return false;  // the dot
+  int room = std::min(length, state.N - state.I + 1);
+  CountedString window(std::string_view(reinterpret_cast<const char*>(state.U + state.I - 1),
+                                        static_cast<size_t>(room)));
+  if (MatchPattern(ExtensionPattern, window) == 0) return false;
+  if (!EndsWord(state, state.I + length - 1)) return false;
+  for (int k = 0; k < length; ++k) state.S[state.I - 1 + k] = UpperCaseChar(state.S[state.I - 1 + k]);
   return true;
 }
 
@@ -198,15 +202,17 @@ bool MatchesAt(const CountedString& pattern, const CountedString& text, int star
 }  // namespace
 
 CountedString FormatDescription(const CountedString& line) {
+  CountedString result = ApplyCasing(line);
   FormatState state;
-  state.S = ApplyCasing(line);
-  state.U = UpperCase(state.S);
+  state.S = reinterpret_cast<uint8_t*>(result.Chars);
+  state.N = result.Size();
+  for (int k = 0; k < state.N; ++k) state.U[k] = UpperCaseChar(state.S[k]);
   // i may be moved past the end by a whole word at the end of the line.
-  for (state.I = 1; state.I <= state.S.Size(); ++state.I) {
-    bool wordStart = state.I == 1 || !IsIn(WordCharacterSet, static_cast<uint8_t>(state.U.Chars[state.I - 2]));
+  for (state.I = 1; state.I <= state.N; ++state.I) {
+    bool wordStart = state.I == 1 || !IsIn(WordCharacterSet, state.U[state.I - 2]);
     if (wordStart) FormatWordAt(state);
   }
-  return state.S;
+  return result;
 }
 
 int MatchPattern(const CountedString& pattern, const CountedString& text) {
