@@ -31,7 +31,15 @@ void Attach(RecordFile& file, int fd, const CountedString& dosName, uint32_t rec
   file.DosName = dosName;
   file.HostPath = hostPath;
   file.Created = false;
+  file.Ordinary = false;
   file.OpenStatFresh = false;
+}
+
+// Names starting with a dot are hidden files on the host.
+bool IsHiddenName(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return start < hostPath.size() && hostPath[start] == '.';
 }
 
 int WriteErrorFromErrno(int err) {
@@ -64,6 +72,7 @@ int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t reco
   }
   Attach(file, fd, dosName, recordSize, host.Path);
   file.OpenStatFresh = true;
+  file.Ordinary = S_ISREG(st.st_mode) && !IsHiddenName(host.Path);
   file.KnownLength = st.st_size;
   file.OpenedMtime = st.st_mtim.tv_sec;
   return DosOk;
@@ -81,6 +90,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   if (!host.Exists) NoteFileCreated(host.Path);
   Attach(file, fd, dosName, recordSize, host.Path);
   file.Created = true;
+  file.Ordinary = !IsHiddenName(host.Path);
   file.KnownLength = 0;
   return DosOk;
 }
@@ -94,6 +104,8 @@ void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32
 }
 
 bool IsOpen(const RecordFile& file) { return file.Fd >= 0; }
+
+bool IsOrdinaryFile(const RecordFile& file) { return IsOpen(file) && file.Ordinary; }
 
 void SeekRecord(RecordFile& file, int64_t record) { file.Position = record; }
 

@@ -22,6 +22,7 @@ struct RecordFile {
   // time stamp seen by the open, which FileLengthBytes and FileTimeStamp
   // answer with until the first read or write.
   bool Created = false;
+  bool Ordinary = false;  // a regular file whose name does not start with a dot
   bool OpenStatFresh = false;
   int64_t KnownLength = 0;
   int64_t OpenedMtime = 0;
@@ -42,6 +43,9 @@ void MustOpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t
 void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 
 bool IsOpen(const RecordFile& file);
+// True when the open file is one a directory search would find: a regular
+// file, not hidden.
+bool IsOrdinaryFile(const RecordFile& file);
 void SeekRecord(RecordFile& file, int64_t record);
 // Reads one record at the position; fewer bytes than a record is error 100.
 void ReadRecord(RecordFile& file, void* record);

@@ -11,14 +11,9 @@ namespace {
 
 constexpr int32_t BytesPerKb = 1024;
 
-void CheckOffline(FileRecord& record, const CountedString& name) {
+void SetOffline(FileRecord& record, bool offline) {
   uint8_t flags = record.Flags();
-  if (FileExists(name)) {
-    flags = static_cast<uint8_t>(flags & ~FlagOffline);
-  } else {
-    flags = static_cast<uint8_t>(flags | FlagOffline);
-  }
-  record.SetFlags(flags);
+  record.SetFlags(static_cast<uint8_t>(offline ? flags | FlagOffline : flags & ~FlagOffline));
 }
 
 void CheckDate(FileRecord& record, RecordFile& file) {
@@ -41,13 +36,16 @@ void CheckPoints(FileRecord& record, int32_t length) {
 void CheckFile() {
   FileRecord& record = State.CurrentFile;
   CountedString name = State.CurrentArea.FilePath() + record.Name();
-  if (Options.CheckOffline) CheckOffline(record, name);
-  if (!Options.CheckDates && !Options.CheckSizes && !Options.CheckPoints) return;
+  bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;
 
   // Opened for reading and writing as the BBS itself would: a read-only or
   // locked file is passed over and keeps its listed values.
   RecordFile file;
-  if (OpenRecordFile(file, name, 1) != 0) return;
+  bool opened = others && OpenRecordFile(file, name, 1) == 0;
+  // A file that opened is on disk; only one that did not needs the directory
+  // search, which also finds read-only files.
+  if (Options.CheckOffline) SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name));
+  if (!opened) return;
   if (Options.CheckDates) CheckDate(record, file);
   int32_t length = static_cast<int32_t>(FileLengthBytes(file));
   if (Options.CheckSizes) record.SetFileSize(length);

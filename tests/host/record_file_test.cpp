@@ -73,6 +73,17 @@ TEST_F(RecordFileTest, LengthAndStampAfterOpenComeFromTheOpen) {
   EXPECT_EQ(FileLengthBytes(File), 10);
 }
 
+TEST_F(RecordFileTest, OrdinaryFilesAreRegularAndNotHidden) {
+  Tree.File("plain.dat", "x");
+  Tree.File(".hidden", "x");
+  ASSERT_EQ(OpenRecordFile(File, "Q:\\PLAIN.DAT", 1), 0);
+  EXPECT_TRUE(IsOrdinaryFile(File));
+  ASSERT_EQ(OpenRecordFile(File, "Q:\\.HIDDEN", 1), 0);
+  EXPECT_FALSE(IsOrdinaryFile(File));
+  CloseRecordFile(File);
+  EXPECT_FALSE(IsOrdinaryFile(File));
+}
+
 TEST_F(RecordFileTest, RecordCountFollowsOtherWriters) {
   Tree.File("grow.dat", "12345678");
   ASSERT_EQ(OpenRecordFile(File, "Q:\\GROW.DAT", 4), 0);
