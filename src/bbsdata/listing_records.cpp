@@ -1,33 +1,36 @@
 #include "bbsdata/listing_records.h"
 
-void ReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) {
+namespace {
+
+// Every access goes through the one work copy of its kind, by position.
+template <typename Record>
+void ReadAt(RecordFile& file, int64_t k, Record& record) {
   SeekRecord(file, k);
   ReadRecord(file, record.Bytes.data());
 }
 
-void WriteFileRecord(RecordFile& file, int64_t k, const FileRecord& record) {
+template <typename Record>
+void WriteAt(RecordFile& file, int64_t k, const Record& record) {
   SeekRecord(file, k);
   WriteRecord(file, record.Bytes.data());
 }
 
-int64_t AppendFileRecord(RecordFile& file, const FileRecord& record) {
+// A new record goes at the current count, which becomes its number.
+template <typename Record>
+int64_t Append(RecordFile& file, const Record& record) {
   int64_t k = RecordCount(file);
-  WriteFileRecord(file, k, record);
+  WriteAt(file, k, record);
   return k;
 }
 
-void ReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) {
-  SeekRecord(file, k);
-  ReadRecord(file, record.Bytes.data());
-}
+}  // namespace
 
+void ReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) { ReadAt(file, k, record); }
+void WriteFileRecord(RecordFile& file, int64_t k, const FileRecord& record) { WriteAt(file, k, record); }
+int64_t AppendFileRecord(RecordFile& file, const FileRecord& record) { return Append(file, record); }
+
+void ReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) { ReadAt(file, k, record); }
 void WriteExtDescRecord(RecordFile& file, int64_t k, const ExtDescRecord& record) {
-  SeekRecord(file, k);
-  WriteRecord(file, record.Bytes.data());
+  WriteAt(file, k, record);
 }
-
-int64_t AppendExtDescRecord(RecordFile& file, const ExtDescRecord& record) {
-  int64_t k = RecordCount(file);
-  WriteExtDescRecord(file, k, record);
-  return k;
-}
+int64_t AppendExtDescRecord(RecordFile& file, const ExtDescRecord& record) { return Append(file, record); }

@@ -9,6 +9,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/system.h"
 #include "util/program_exit.h"
 
 uint8_t FileOpenMode = 0x02;  // read/write access, compatibility sharing
@@ -172,14 +173,7 @@ void CloseQuietly(RecordFile& file) {
 
 DosDateTime FileTimeStamp(RecordFile& file) {
   time_t mtime = file.OpenStatFresh ? time_t(file.OpenedMtime) : MustStat(file).st_mtim.tv_sec;
-  struct tm local;
-  localtime_r(&mtime, &local);
-  DosDateTime stamp;
-  stamp.Year = int16_t(local.tm_year + 1900);
-  stamp.Month = uint16_t(local.tm_mon + 1);
-  stamp.Day = uint16_t(local.tm_mday);
-  stamp.Hour = uint16_t(local.tm_hour);
-  stamp.Minute = uint16_t(local.tm_min);
-  stamp.Second = uint16_t(local.tm_sec & ~1);  // a directory entry keeps two-second steps
+  DosDateTime stamp = LocalDateTime(mtime);
+  stamp.Second = uint16_t(stamp.Second & ~1);  // a directory entry keeps two-second steps
   return stamp;
 }

@@ -22,10 +22,12 @@ CountedString ProgramFileName() {
   return name;
 }
 
-DosDateTime NowLocal() {
-  time_t now = time(nullptr);
+DosDateTime NowLocal() { return LocalDateTime(time(nullptr)); }
+
+DosDateTime LocalDateTime(int64_t seconds) {
+  time_t when = time_t(seconds);
   struct tm local;
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   DosDateTime stamp;
   stamp.Year = int16_t(local.tm_year + 1900);
   stamp.Month = uint16_t(local.tm_mon + 1);

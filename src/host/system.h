@@ -13,6 +13,8 @@ CountedString GetEnvironment(const char* name);
 CountedString ProgramFileName();
 // The current local date and time, seconds as the clock gives them.
 DosDateTime NowLocal();
+// Seconds since 1970 (UTC) as local date and time, in the TZ of the process.
+DosDateTime LocalDateTime(int64_t seconds);
 // Milliseconds of a monotonic clock, for the batching of screen drawing.
 uint64_t MonotonicMillis();
 // Ends the process at once with the exit code; nothing more runs.
