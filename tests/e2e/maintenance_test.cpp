@@ -223,7 +223,9 @@ TEST(Maintenance, SortByEachFieldInBothOrders) {
       {"/S:0,-", "EDCBA"},
       // Dates: C from 2038-01-19 03:14:08 on counts as negative.
       {"/S:2,+", "CBEDA"},
+      {"/S:2,-", "ADEBC"},
       // Downloads compare without sign.
+      {"/S:3,+", "BCEAD"},
       {"/S:3,-", "DAECB"},
   };
   for (const Case& c : cases) {
