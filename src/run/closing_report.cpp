@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr uint8_t FullBlock = 0xDB;
-constexpr uint8_t LowerHalf = 0xDC;
-constexpr uint8_t UpperHalf = 0xDF;
-constexpr uint8_t MediumShade = 0xB1;
-constexpr uint8_t DarkShade = 0xB2;
 constexpr int FramedWidth = 78;  // text between the two blocks of a framed row
 
 CountedString Repeat(uint8_t ch, int count) {

@@ -22,13 +22,7 @@ constexpr uint8_t GreyOnBlue = 0x17;
 constexpr uint8_t LightBlueOnBlue = 0x19;
 constexpr uint8_t WhiteOnBlue = 0x1F;
 
-// Code page 437 characters the images use.
-constexpr uint8_t LightShade = 0xB0;
-constexpr uint8_t MediumShade = 0xB1;
-constexpr uint8_t DarkShade = 0xB2;
-constexpr uint8_t FullBlock = 0xDB;
-constexpr uint8_t LowerHalf = 0xDC;
-constexpr uint8_t UpperHalf = 0xDF;
+// Code page 437 characters of the status image beside the banner's.
 constexpr uint8_t Bullet = 0xF9;
 constexpr uint8_t Dot = 0xFA;
 
