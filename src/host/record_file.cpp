@@ -5,7 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
@@ -177,6 +179,10 @@ int64_t RecordCount(RecordFile& file) {
 int64_t FileLengthBytes(RecordFile& file) {
   if (file.Created || file.OpenStatFresh) return file.KnownLength;
   return MustStat(file).st_size;
+}
+
+int32_t DosFileLength(RecordFile& file) {
+  return static_cast<int32_t>(std::min<int64_t>(FileLengthBytes(file), INT32_MAX));
 }
 
 void TruncateAtPosition(RecordFile& file) {

@@ -61,6 +61,9 @@ void WriteRecord(RecordFile& file, const void* record);
 // File length divided by the record size, rounded down.
 int64_t RecordCount(RecordFile& file);
 int64_t FileLengthBytes(RecordFile& file);
+// The length as the 32-bit DOS call reports it: capped at 2147483647, like
+// the free space, so that a file of 2 GiB or more never shows as negative.
+int32_t DosFileLength(RecordFile& file);
 // Cuts the file at the current position.
 void TruncateAtPosition(RecordFile& file);
 void CloseRecordFile(RecordFile& file);

@@ -58,14 +58,14 @@ void ApplyDirectoryOption(const CountedString& option) {
   if (!directory.Empty()) Options.BbsDirectory = directory;
 }
 
-// "/#:x-x": either number may be left out or malformed, which keeps its field.
+// "/#:x-x": either number may be left out or malformed, which keeps its
+// field. A number keeps its low 16 bits, so an end of -1 means all areas.
 void ApplyRangeOption(const CountedString& option) {
   int dash = option.Find("-", 4);
   if (option.Size() < 6 || dash == 0) return;
-  int32_t first = TextToInt(option.Sub(4, dash - 4));
-  if (first != -1) Options.FirstArea = static_cast<uint16_t>(first);
-  int32_t last = TextToInt(option.Sub(dash + 1, 255));
-  if (last != -1) Options.LastArea = static_cast<uint16_t>(last);
+  int32_t first = 0, last = 0;
+  if (ParseInteger(option.Sub(4, dash - 4), first)) Options.FirstArea = static_cast<uint16_t>(first);
+  if (ParseInteger(option.Sub(dash + 1, 255), last)) Options.LastArea = static_cast<uint16_t>(last);
 }
 
 void ApplyOption(const CountedString& typed) {
