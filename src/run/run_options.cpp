@@ -120,6 +120,16 @@ std::vector<CountedString> CommandLineWords(int argc, char** argv) {
   return words;
 }
 
+InfoRequest RequestedInfo(const std::vector<CountedString>& words) {
+  InfoRequest request = InfoRequest::None;
+  for (const CountedString& word : words) {
+    CountedString upper = UpperCase(word);
+    if (upper == "/?" || upper == "-?" || upper == "-H" || upper == "--HELP") return InfoRequest::Help;
+    if (upper == "--VERSION") request = InfoRequest::Version;
+  }
+  return request;
+}
+
 void ParseCommandLine(const std::vector<CountedString>& words) {
   if (words.empty()) FatalError(FatalMessage("Invalid number of command line parameters"));
   for (const CountedString& word : words) ApplyOption(word);

@@ -251,6 +251,19 @@ TEST(ZelkShow, FindsTheBbsAsZelkDoes) {
   EXPECT_EQ(missing.Output, "zelk-show: no CONFIG.KS in C:\\NOWHERE\\\n");
 }
 
+TEST(ZelkShow, HelpVersionAndWrongWords) {
+  TestBbs bbs;  // no BBS is needed for these
+  for (const char* word : {"-h", "--help", "/?", "-?"}) {
+    RunResult help = RunShow(bbs, {word});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Output.rfind("Usage: zelk-show [options] [AREA]\n", 0), 0u) << help.Output;
+  }
+  EXPECT_EQ(RunShow(bbs, {"--version"}).Output, "zelk-show 1.00\n");
+  RunResult wrong = RunShow(bbs, {"--jsno"});
+  EXPECT_EQ(wrong.ExitCode, 2);
+  EXPECT_EQ(wrong.Output, "zelk-show: unexpected argument --jsno (zelk-show --help shows the options)\n");
+}
+
 // A listing of 65,535 records is printed whole, and the viewer's memory is
 // that of a listing of a hundred: it holds one record at a time.
 TEST(ZelkShow, StreamsTheLongestListing) {
