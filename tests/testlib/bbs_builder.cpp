@@ -1,6 +1,7 @@
 #include "testlib/bbs_builder.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,7 +206,9 @@ RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
   while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.Output.append(buffer, static_cast<size_t>(n));
   close(pipeFds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  result.PeakKb = usage.ru_maxrss;
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::string dump = ReadBytes(dumpPath);
   result.Dump.assign(dump.begin(), dump.end());

@@ -99,6 +99,7 @@ struct RunResult {
   int ExitCode = -1;
   std::string Output;          // standard output and standard error
   std::vector<uint8_t> Dump;   // the 4002-byte screen dump
+  long PeakKb = 0;             // the child's peak resident memory
 };
 
 // Environment changes for a run: a value sets, nullopt removes.
