@@ -5,6 +5,7 @@
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
+#include "host/fault_injection.h"
 #include "import/swap.h"
 #include "run/area_loop.h"
 #include "run/closing_report.h"
@@ -15,6 +16,7 @@
 constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row
 
 int ZelkMain(int argc, char** argv) {
+  InitFaultInjection();
   InitConsole();
   DetectVideo();
   ShareLoaded = ShareInstalled();
