@@ -11,6 +11,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/fault_injection.h"
 #include "host/system.h"
 #include "util/program_exit.h"
 
@@ -109,6 +110,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   struct stat st;
   // Checked before opening, since the open would already empty the file.
   if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
+  if (int injected = FaultCheck()) return injected;
   int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
   if (!host.Exists) NoteFileCreated(host.Path);
@@ -153,6 +155,7 @@ int TryReadRecord(RecordFile& file, void* record) {
 }
 
 void WriteRecord(RecordFile& file, const void* record) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   const char* bytes = static_cast<const char*>(record);
   size_t done = 0;
   while (done < file.RecordSize) {
@@ -186,6 +189,7 @@ int32_t DosFileLength(RecordFile& file) {
 }
 
 void TruncateAtPosition(RecordFile& file) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));
