@@ -150,6 +150,10 @@ TEST_F(CheckFileTest, PointsAreWholeKilobytesPerPoint) {
       {"64 MiB wraps to 0", 67108864, 1, true, 0, 67108864},
       {"64 MiB plus 5 KiB keeps the low bits", 67108864 + 5 * 1024, 1, true, 5, 67108864 + 5 * 1024},
       {"points without sizes", 20480, 2, false, 10, ListedSize},
+      // Sizes beyond the signed 32-bit field are capped, never negative or wrapped.
+      {"just under 2 GiB", 2147483647, 1024, true, 2047, 2147483647},
+      {"2 GiB is capped", 2147483648, 1024, true, 2047, 2147483647},
+      {"4 GiB and 5 KiB is capped", 4294967296 + 5 * 1024, 1024, true, 2047, 2147483647},
   };
   Options.CheckPoints = true;
   for (const PointsCase& c : cases) {

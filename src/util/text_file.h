@@ -1,0 +1,49 @@
+// Text files read line by line: the FILES.BBS lists and the FILE_ID.DIZ /
+// DESC.SDI descriptions. This is the program's one reader of text lines;
+// use it for every text file read.
+//
+//   TextFile list;
+//   if (OpenTextFile(list, name) != 0) return;    // 0 or a DOS error number
+//   while (!TextFileAtEnd(list)) {
+//     CountedString line = ReadTextLine(list);    // without its line end
+//     ...
+//   }
+//   CloseTextFile(list);                          // a failure ends the run
+//
+// Rules of a line:
+// - a line ends at CR LF, at CR alone and at LF alone (lists written with
+//   Linux tools end their lines with LF);
+// - a Ctrl-Z (26) ends the file: TextFileAtEnd is true from there on, and a
+//   line cut short by it ends before it;
+// - a line longer than 255 characters keeps its first 255 and the rest of
+//   it is skipped up to the line end;
+// - every other byte, NUL included, is a character of the line;
+// - the last line needs no line end; a line end at the very end of the
+//   file makes no further empty line.
+// Reading ahead never loses a line: a line is complete when ReadTextLine
+// returns it, and the file is read in blocks, so memory stays small
+// whatever the file holds. A read failure ends the run.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "host/input_file.h"
+#include "util/counted_string.h"
+
+struct TextFile {
+  InputFile Input;
+  std::unique_ptr<char[]> Buffer;
+  size_t Pos = 0;   // next unread byte of Buffer
+  size_t End = 0;   // bytes held in Buffer
+  bool Ended = false;  // end of the file or a Ctrl-Z reached
+};
+
+// Opens a text file for reading: 0, or the DOS error number.
+int OpenTextFile(TextFile& file, const CountedString& name);
+// True at the end of the file or at a Ctrl-Z.
+bool TextFileAtEnd(TextFile& file);
+// The next line, without its line end; the empty text at the end.
+CountedString ReadTextLine(TextFile& file);
+// Closes the file if it is open.
+void CloseTextFile(TextFile& file);
