@@ -43,26 +43,33 @@ std::vector<std::string> PlainNameKeys(std::string_view name) {
   return {upper};
 }
 
-// Another program may have deleted a file since its directory was read; a
-// plain name is therefore confirmed on disk, which costs one stat, and a
-// vanished file is forgotten by the cache.
-void DropVanished(const std::string& directory, std::vector<std::string>& names) {
+// Another program may have renamed or deleted a file since the cache last
+// looked; a plain name is therefore confirmed on disk, which costs one stat.
+// Returns true when a name was not there, after the cache has looked again.
+bool DropVanished(const std::string& directory, std::vector<std::string>& names) {
+  bool vanished = false;
   std::erase_if(names, [&](const std::string& name) {
     std::string path = directory + name;
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return false;
-    NoteFileDeleted(path);
+    if (stat(path.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
+    if (errno == ENOENT) NoteNameMissing(path);
+    vanished = true;
     return true;
   });
+  return vanished;
 }
 
 // The candidate host names of a directory search, before the pattern test.
 // A wildcard search re-reads a directory that changed; a plain name is
-// looked up in the cache and confirmed.
+// looked up in the cache and confirmed, and asked for once more when the
+// cache's spelling was gone (a file renamed in letter case only is there).
 int Candidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& names) {
   if (HasWildcards(pattern)) return CachedFiles(directory, names);
-  int err = CachedFilesNamed(directory, PlainNameKeys(pattern), names);
-  if (err == 0) DropVanished(directory, names);
+  std::vector<std::string> keys = PlainNameKeys(pattern);
+  int err = CachedFilesNamed(directory, keys, names);
+  if (err == 0 && DropVanished(directory, names) && (err = CachedFilesNamed(directory, keys, names)) == 0) {
+    DropVanished(directory, names);
+  }
   return err;
 }
 

@@ -58,15 +58,29 @@ struct stat MustStat(RecordFile& file) {
   return st;
 }
 
+// Opens an existing file for reading and writing. When the name that the
+// directory cache gave is gone (another program renamed or deleted the
+// file), the cache looks again and the open is tried once more.
+int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd) {
+  for (int attempt = 0;; ++attempt) {
+    host = ResolveDosPath(dosName);
+    if (host.Error != 0) return host.Error;
+    if (!host.Exists) return DosFileNotFound;
+    fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) return DosOk;
+    int err = errno;
+    if (err != ENOENT || attempt > 0) return err == EISDIR ? DosAccessDenied : DosErrorFromErrno(err);
+    NoteNameMissing(host.Path);
+  }
+}
+
 }  // namespace
 
 int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
   CloseQuietly(file);
-  HostPathResult host = ResolveDosPath(dosName);
-  if (host.Error != 0) return host.Error;
-  if (!host.Exists) return DosFileNotFound;
-  int fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno);
+  HostPathResult host;
+  int fd = -1;
+  if (int err = OpenExisting(dosName, host, fd)) return err;
   // Root may open a file without write bits; DOS refuses it to everyone.
   struct stat st;
   int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : RefusalOf(st);
