@@ -5,10 +5,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/fault_injection.h"
 #include "host/system.h"
 #include "util/program_exit.h"
 
@@ -55,18 +58,53 @@ struct stat MustStat(RecordFile& file) {
   return st;
 }
 
+// Opens an existing file for reading and writing. When the name that the
+// directory cache gave is gone (another program renamed or deleted the
+// file), the cache looks again and the open is tried once more.
+int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd) {
+  for (int attempt = 0;; ++attempt) {
+    host = ResolveDosPath(dosName);
+    if (host.Error != 0) return host.Error;
+    if (!host.Exists) return DosFileNotFound;
+    fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) return DosOk;
+    int err = errno;
+    if (err != ENOENT || attempt > 0) return err == EISDIR ? DosAccessDenied : DosErrorFromErrno(err);
+    NoteNameMissing(host.Path);
+  }
+}
+
 }  // namespace
 
 int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
   CloseQuietly(file);
-  HostPathResult host = ResolveDosPath(dosName);
-  if (host.Error != 0) return host.Error;
-  if (!host.Exists) return DosFileNotFound;
-  int fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno);
+  HostPathResult host;
+  int fd = -1;
+  if (int err = OpenExisting(dosName, host, fd)) return err;
   // Root may open a file without write bits; DOS refuses it to everyone.
   struct stat st;
   int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : RefusalOf(st);
+  if (refusal != 0) {
+    close(fd);
+    return refusal;
+  }
+  Attach(file, fd, dosName, recordSize, host.Path);
+  file.OpenStatFresh = true;
+  file.Ordinary = S_ISREG(st.st_mode) && !IsHiddenName(host.Path);
+  file.KnownLength = st.st_size;
+  file.OpenedMtime = st.st_mtim.tv_sec;
+  return DosOk;
+}
+
+int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  CloseQuietly(file);
+  HostPathResult host = ResolveDosPath(dosName);
+  if (host.Error != 0) return host.Error;
+  if (!host.Exists) return DosFileNotFound;
+  int fd = open(host.Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  struct stat st;
+  int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : S_ISDIR(st.st_mode) ? DosAccessDenied : DosOk;
   if (refusal != 0) {
     close(fd);
     return refusal;
@@ -86,6 +124,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   struct stat st;
   // Checked before opening, since the open would already empty the file.
   if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
+  if (int injected = FaultCheck()) return injected;
   int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
   if (!host.Exists) NoteFileCreated(host.Path);
@@ -111,20 +150,26 @@ bool IsOrdinaryFile(const RecordFile& file) { return IsOpen(file) && file.Ordina
 void SeekRecord(RecordFile& file, int64_t record) { file.Position = record; }
 
 void ReadRecord(RecordFile& file, void* record) {
+  if (int err = TryReadRecord(file, record)) RuntimeError(err, file.DosName);
+}
+
+int TryReadRecord(RecordFile& file, void* record) {
   char* bytes = static_cast<char*>(record);
   size_t done = 0;
   while (done < file.RecordSize) {
     ssize_t n = pread(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RuntimeError(errno == EIO ? DosReadError : DosErrorFromErrno(errno), file.DosName);
-    if (n == 0) RuntimeError(DosReadError, file.DosName);  // the record ends past the end of file
+    if (n < 0) return errno == EIO ? DosReadError : DosErrorFromErrno(errno);
+    if (n == 0) return DosReadError;
     done += size_t(n);
   }
   file.OpenStatFresh = false;
   ++file.Position;
+  return DosOk;
 }
 
 void WriteRecord(RecordFile& file, const void* record) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   const char* bytes = static_cast<const char*>(record);
   size_t done = 0;
   while (done < file.RecordSize) {
@@ -153,7 +198,12 @@ int64_t FileLengthBytes(RecordFile& file) {
   return MustStat(file).st_size;
 }
 
+int32_t DosFileLength(RecordFile& file) {
+  return static_cast<int32_t>(std::min<int64_t>(FileLengthBytes(file), INT32_MAX));
+}
+
 void TruncateAtPosition(RecordFile& file) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));

@@ -47,7 +47,7 @@ void CheckFile() {
   if (Options.CheckOffline) SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name));
   if (!opened) return;
   if (Options.CheckDates) CheckDate(record, file);
-  int32_t length = static_cast<int32_t>(FileLengthBytes(file));
+  int32_t length = DosFileLength(file);
   if (Options.CheckSizes) record.SetFileSize(length);
   if (Options.CheckPoints) CheckPoints(record, length);
   CloseRecordFile(file);

@@ -135,8 +135,7 @@ int DigitValue(uint8_t ch, int base) {
 
 }  // namespace
 
-int32_t TextToInt(const CountedString& text) {
-  constexpr int32_t NotANumber = -1;
+bool ParseInteger(const CountedString& text, int32_t& value) {
   constexpr int64_t Limit = int64_t{1} << 31;  // magnitude of the smallest int32
   int pos = 1;
   while (text.At(pos) == Blank) ++pos;
@@ -147,17 +146,23 @@ int32_t TextToInt(const CountedString& text) {
     base = 16;
     ++pos;
   }
-  if (pos > text.Length) return NotANumber;
+  if (pos > text.Length) return false;
   int64_t magnitude = 0;
   for (; pos <= text.Length; ++pos) {
     int digit = DigitValue(text.At(pos), base);
-    if (digit < 0) return NotANumber;
+    if (digit < 0) return false;
     magnitude = magnitude * base + digit;
-    if (magnitude > Limit) return NotANumber;
+    if (magnitude > Limit) return false;
   }
-  int64_t value = negative ? -magnitude : magnitude;
-  if (value >= Limit) return NotANumber;
-  return static_cast<int32_t>(value);
+  int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue >= Limit) return false;
+  value = static_cast<int32_t>(signedValue);
+  return true;
+}
+
+int32_t TextToInt(const CountedString& text) {
+  int32_t value = 0;
+  return ParseInteger(text, value) ? value : -1;
 }
 
 // Worked on an uncut copy, so that the last word of a full 255-character

@@ -33,5 +33,8 @@ CountedString IntToText(int32_t value);
 // Decimal or "$" hexadecimal, optional blanks and sign in front, nothing
 // after; -1 when the text is not such a number.
 int32_t TextToInt(const CountedString& text);
+// The same syntax, for callers to whom -1 is a value: false when the text is
+// not a number.
+bool ParseInteger(const CountedString& text, int32_t& value);
 // The n-th blank-separated word, or the empty text.
 CountedString ExtractWord(const CountedString& text, uint8_t n);

@@ -4,8 +4,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 
+#include "host/dir_cache.h"
+#include "host/dir_watch.h"
 #include "maint_fixture.h"
 #include "util/text.h"
 
@@ -74,6 +78,38 @@ TEST_F(CheckFileTest, FileDeletedAndThenRestoredIsSeenEachTime) {
   EXPECT_EQ(State.CurrentFile.Flags(), 0x0C);
 }
 
+// The directory cache knew the file by its old spelling: it must look again
+// rather than call the file offline. /CO alone finds the file by a directory
+// search, /CO /CS by opening it; both with and without change notices.
+TEST_F(CheckFileTest, AFileRenamedInLetterCaseByAnotherProgramStaysOnline) {
+  for (bool notices : {true, false}) {
+    for (bool withSize : {false, true}) {
+      SCOPED_TRACE(std::string(notices ? "notices" : "time stamps") + (withSize ? ", /CO /CS" : ", /CO"));
+      NoDirectoryNoticesForTests = !notices;
+      ForgetDirectoryCache();
+      Options.CheckOffline = true;
+      Options.CheckSizes = withSize;
+      std::filesystem::remove_all(Bbs.Host("FILES"));
+      std::filesystem::create_directories(Bbs.Host("FILES"));
+      MakeFile("FILE.ZIP", 3000);
+      ListFile("FILE.ZIP", 0x0C);
+      CheckFile();
+      ASSERT_EQ(State.CurrentFile.Flags(), 0x0C);
+      const std::pair<const char*, const char*> renames[] = {{"FILE.ZIP", "file.zip"}, {"file.zip", "File.Zip"}};
+      for (const auto& [from, to] : renames) {
+        ASSERT_EQ(rename(FileHost(from).c_str(), FileHost(to).c_str()), 0);
+        CheckFile();
+        EXPECT_EQ(State.CurrentFile.Flags(), 0x0C) << to;
+        if (withSize) {
+          EXPECT_EQ(State.CurrentFile.FileSize(), 3000) << to;
+        }
+      }
+    }
+  }
+  NoDirectoryNoticesForTests = false;
+  ForgetDirectoryCache();
+}
+
 TEST_F(CheckFileTest, MissingFileKeepsItsListedValuesUnderEveryCheck) {
   Options.CheckOffline = Options.CheckSizes = Options.CheckDates = Options.CheckPoints = true;
   SetKbPerPoint(1);
@@ -114,6 +150,10 @@ TEST_F(CheckFileTest, PointsAreWholeKilobytesPerPoint) {
       {"64 MiB wraps to 0", 67108864, 1, true, 0, 67108864},
       {"64 MiB plus 5 KiB keeps the low bits", 67108864 + 5 * 1024, 1, true, 5, 67108864 + 5 * 1024},
       {"points without sizes", 20480, 2, false, 10, ListedSize},
+      // Sizes beyond the signed 32-bit field are capped, never negative or wrapped.
+      {"just under 2 GiB", 2147483647, 1024, true, 2047, 2147483647},
+      {"2 GiB is capped", 2147483648, 1024, true, 2047, 2147483647},
+      {"4 GiB and 5 KiB is capped", 4294967296 + 5 * 1024, 1024, true, 2047, 2147483647},
   };
   Options.CheckPoints = true;
   for (const PointsCase& c : cases) {

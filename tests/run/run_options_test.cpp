@@ -70,6 +70,12 @@ TEST(RunOptions, CommandLineCases) {
       {{"/#:$A-$14"}, [](auto& o) { return o.FirstArea == 10 && o.LastArea == 20; }, "hexadecimal"},
       {{"/#:x-7"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 7; }, "bad start"},
       {{"/#:70000-3"}, [](auto& o) { return o.FirstArea == 4464 && o.LastArea == 3; }, "low 16 bits"},
+      {{"/#:4-9", "/#:0--1"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 65535; },
+       "an end of -1 is all areas"},
+      {{"/#:4-9", "/#:2--2"}, [](auto& o) { return o.FirstArea == 2 && o.LastArea == 65534; },
+       "a negative end keeps its low 16 bits"},
+      {{"/#:4-9", "/#:2--"}, [](auto& o) { return o.FirstArea == 2 && o.LastArea == 9; },
+       "a lone sign is no number"},
       {{"/P:C:\\NOWHERE"}, [](auto& o) { return o.BbsDirectory.Str() == "C:\\DEFAULT"; }, "P without CONFIG.KS"},
       {{"/Q", "/", "-", "//", "/ZZZ"}, [](auto& o) { return !o.SortFiles && !o.PackExtended; }, "noise"},
   };

@@ -223,6 +223,19 @@ TEST(TextToInt, AcceptsOnlyWholeNumbers) {
   }
 }
 
+TEST(ParseInteger, TellsMinusOneFromNoNumber) {
+  int32_t value = 7;
+  EXPECT_TRUE(ParseInteger(" -1", value));
+  EXPECT_EQ(value, -1);
+  value = 7;
+  EXPECT_TRUE(ParseInteger("-$1", value));
+  EXPECT_EQ(value, -1);
+  value = 7;
+  EXPECT_FALSE(ParseInteger("-1 ", value));
+  EXPECT_FALSE(ParseInteger("", value));
+  EXPECT_EQ(value, 7);  // a failed parse leaves the value alone
+}
+
 TEST(TextToInt, RoundTripsIntToText) {
   for (int32_t v : {0, 1, -1, 42, -42, 65535, 2147483647, -2147483647 - 1}) {
     EXPECT_EQ(TextToInt(IntToText(v)), v);
