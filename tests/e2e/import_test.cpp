@@ -415,7 +415,9 @@ TEST(Import, BadInputGetsASoundAnswer) {
       EXPECT_NE(name.substr(0, 8), std::string(8, ' ')) << c.What;
       imported.push_back(name);
     }
-    if (c.List != binary) EXPECT_EQ(imported, c.Imported) << c.What;
+    if (c.List != binary) {
+      EXPECT_EQ(imported, c.Imported) << c.What;
+    }
     // Every new record's name reached the index once.
     EXPECT_EQ(bbs.IndexRecords().size(), 3 + files.size() - 2) << c.What;
     if (c.What == std::string("parent directories")) {
