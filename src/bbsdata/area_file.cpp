@@ -20,3 +20,8 @@ void ReadArea(int32_t n) {
 int32_t AreaCount() { return IsOpen(AreaFile) ? static_cast<int32_t>(RecordCount(AreaFile)) : 0; }
 
 void CloseAreaFile() { CloseQuietly(AreaFile); }
+
+int TryReadAreaRecord(RecordFile& file, int64_t k, AreaRecord& record) {
+  SeekRecord(file, k);
+  return TryReadRecord(file, record.Bytes.data());
+}

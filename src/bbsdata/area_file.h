@@ -30,3 +30,6 @@ void ReadArea(int32_t n);
 int32_t AreaCount();
 // Closes the area file if it is open; errors are ignored.
 void CloseAreaFile();
+// Area k of an area file opened by the caller, or the DOS error, for
+// programs that only look.
+int TryReadAreaRecord(RecordFile& file, int64_t k, AreaRecord& record);

@@ -23,6 +23,12 @@ int64_t Append(RecordFile& file, const Record& record) {
   return k;
 }
 
+template <typename Record>
+int TryReadAt(RecordFile& file, int64_t k, Record& record) {
+  SeekRecord(file, k);
+  return TryReadRecord(file, record.Bytes.data());
+}
+
 }  // namespace
 
 void ReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) { ReadAt(file, k, record); }
@@ -34,3 +40,8 @@ void WriteExtDescRecord(RecordFile& file, int64_t k, const ExtDescRecord& record
   WriteAt(file, k, record);
 }
 int64_t AppendExtDescRecord(RecordFile& file, const ExtDescRecord& record) { return Append(file, record); }
+
+int TryReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) { return TryReadAt(file, k, record); }
+int TryReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) {
+  return TryReadAt(file, k, record);
+}

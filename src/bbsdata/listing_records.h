@@ -62,3 +62,7 @@ int64_t AppendFileRecord(RecordFile& file, const FileRecord& record);
 void ReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record);
 void WriteExtDescRecord(RecordFile& file, int64_t k, const ExtDescRecord& record);
 int64_t AppendExtDescRecord(RecordFile& file, const ExtDescRecord& record);
+// Reading for programs that only look: record k, or the DOS error (100 when
+// the file ends inside the record) instead of the end of the run.
+int TryReadFileRecord(RecordFile& file, int64_t k, FileRecord& record);
+int TryReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record);

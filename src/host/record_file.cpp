@@ -81,6 +81,27 @@ int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t reco
   return DosOk;
 }
 
+int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  CloseQuietly(file);
+  HostPathResult host = ResolveDosPath(dosName);
+  if (host.Error != 0) return host.Error;
+  if (!host.Exists) return DosFileNotFound;
+  int fd = open(host.Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  struct stat st;
+  int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : S_ISDIR(st.st_mode) ? DosAccessDenied : DosOk;
+  if (refusal != 0) {
+    close(fd);
+    return refusal;
+  }
+  Attach(file, fd, dosName, recordSize, host.Path);
+  file.OpenStatFresh = true;
+  file.Ordinary = S_ISREG(st.st_mode) && !IsHiddenName(host.Path);
+  file.KnownLength = st.st_size;
+  file.OpenedMtime = st.st_mtim.tv_sec;
+  return DosOk;
+}
+
 int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
   CloseQuietly(file);
   HostPathResult host = ResolveDosPath(dosName);
@@ -113,17 +134,22 @@ bool IsOrdinaryFile(const RecordFile& file) { return IsOpen(file) && file.Ordina
 void SeekRecord(RecordFile& file, int64_t record) { file.Position = record; }
 
 void ReadRecord(RecordFile& file, void* record) {
+  if (int err = TryReadRecord(file, record)) RuntimeError(err, file.DosName);
+}
+
+int TryReadRecord(RecordFile& file, void* record) {
   char* bytes = static_cast<char*>(record);
   size_t done = 0;
   while (done < file.RecordSize) {
     ssize_t n = pread(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RuntimeError(errno == EIO ? DosReadError : DosErrorFromErrno(errno), file.DosName);
-    if (n == 0) RuntimeError(DosReadError, file.DosName);  // the record ends past the end of file
+    if (n < 0) return errno == EIO ? DosReadError : DosErrorFromErrno(errno);
+    if (n == 0) return DosReadError;
     done += size_t(n);
   }
   file.OpenStatFresh = false;
   ++file.Position;
+  return DosOk;
 }
 
 void WriteRecord(RecordFile& file, const void* record) {

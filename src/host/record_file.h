@@ -39,6 +39,10 @@ int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t reco
 // Creates a file new (an existing one is emptied) for reading and writing.
 int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 
+// Opens an existing file for reading only, for programs that must not change
+// the BBS's files (the listing viewer). A directory fails with 5.
+int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+
 void MustOpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 
@@ -49,6 +53,9 @@ bool IsOrdinaryFile(const RecordFile& file);
 void SeekRecord(RecordFile& file, int64_t record);
 // Reads one record at the position; fewer bytes than a record is error 100.
 void ReadRecord(RecordFile& file, void* record);
+// The same without ending the run: 0, or the DOS error (100 when the file
+// ends inside the record). The position moves on only after a whole record.
+int TryReadRecord(RecordFile& file, void* record);
 // Writes one record at the position; a short write is error 101.
 void WriteRecord(RecordFile& file, const void* record);
 // File length divided by the record size, rounded down.

@@ -304,6 +304,8 @@ void WriteStdout(std::string_view bytes) {
   if (swapped) ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
+void WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
+
 bool WriteHostFile(const std::string& hostPath, const void* data, size_t size) {
   int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -9,6 +9,8 @@ bool StdoutIsTerminal();
 // Writes all bytes to standard output; errors are ignored (a closed pipe
 // must not end the run).
 void WriteStdout(std::string_view bytes);
+// The same for standard error, for the messages of the listing viewer.
+void WriteStderr(std::string_view bytes);
 // Writes a whole file, replacing it; false on failure.
 bool WriteHostFile(const std::string& hostPath, const void* data, size_t size);
 // The UTF-8 form of a code page 437 character.

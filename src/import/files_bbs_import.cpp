@@ -1,5 +1,231 @@
 #include "import/files_bbs_import.h"
 
-// The import of FILES.BBS lists is not built yet; the per-area pass already
-// calls it at its place, before the sort decision.
-void ImportAreaLists() {}
+#include <vector>
+
+#include "bbsdata/config.h"
+#include "bbsdata/ext_desc_chain.h"
+#include "bbsdata/file_index.h"
+#include "host/file_ops.h"
+#include "host/record_run.h"
+#include "import/diz_import.h"
+#include "import/duplicate_check.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "run/status_screen.h"
+#include "util/calendar.h"
+#include "util/paths.h"
+#include "util/program_exit.h"
+#include "util/text.h"
+#include "util/text_file.h"
+
+namespace {
+
+constexpr uint8_t FlagsCreated = 0x0C;       // the two bits every created record has
+constexpr uint8_t PointsModeBySize = 2;      // points from the size, KbPerPoint per point
+constexpr int32_t LargestSize = 2147483647;  // a size field holds no more
+constexpr int LinesPerBlock = ExtDescRecord::LineCount;
+
+// The open list and the line read ahead that is to be processed next.
+struct ListState {
+  TextFile File;
+  CountedString Held;
+  bool Holding = false;
+};
+
+ListState List;
+
+// A line as the import sees it: without blanks at either end.
+CountedString ReadTrimmed() {
+  return TrimLeading(TrimTrailing(ReadTextLine(List.File), ' '), ' ');
+}
+
+bool IsContinuationLine(const CountedString& line) {
+  uint8_t first = line.At(1);
+  return first == '+' || first == '|' || first == ':' || first == '>';
+}
+
+// The extended line of a continuation line: without its marker and the
+// blanks after it.
+CountedString ContinuationText(const CountedString& line) {
+  return TrimLeading(line.Sub(2, line.Length - 1), ' ');
+}
+
+// An entry line's first word holds a dot.
+bool IsEntryLine(const CountedString& line) { return ExtractWord(line, 1).Find(".") != 0; }
+
+// The rest of the line after its first word (the line starts with it).
+CountedString DescriptionOf(const CountedString& line, const CountedString& word) {
+  return TrimLeading(TrimTrailing(line.Sub(word.Length + 1, line.Length - word.Length), ' '), ' ');
+}
+
+// A name that can only mean one ordinary file of the area's directory: a
+// name part before the dot, no wildcard that would match other files in
+// the existence test, no control character (a NUL would end the host
+// name early and name another file). Separators and ".." cannot appear:
+// the listing form keeps only what follows the last separator.
+bool NamesOneFile(const CountedString& listingName) {
+  if (TrimTrailing(NamePart(listingName), ' ').Empty()) return false;
+  for (int i = 1; i <= listingName.Length; ++i) {
+    uint8_t ch = listingName.At(i);
+    if (ch < ' ' || ch == '*' || ch == '?') return false;
+  }
+  return true;
+}
+
+// FilePath joined to a name; false when the whole would be cut and so name
+// another file.
+bool InFileDirectory(const CountedString& name, CountedString& full) {
+  CountedString path = State.CurrentArea.FilePath();
+  if (path.Length + name.Length > CountedString::Capacity) return false;
+  full = path + name;
+  return true;
+}
+
+// Reads lines until one is no continuation line, which is held.
+void SkipContinuationLines() {
+  while (!TextFileAtEnd(List.File)) {
+    CountedString line = ReadTrimmed();
+    if (!IsContinuationLine(line)) {
+      List.Held = line;
+      List.Holding = true;
+      return;
+    }
+  }
+}
+
+// Whether an entry line's file is taken: it names one file, which is on
+// disk or imported offline under /IM, and is not offered yet.
+bool Accepted(const CountedString& listingName) {
+  CountedString full;
+  if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) return false;
+  if (!FileExists(full) && !Options.ImportMissing) return false;
+  return !IsDuplicate(listingName);
+}
+
+// One held line: an accepted entry is imported with its continuation
+// lines; anything else passes over them.
+void ProcessHeldLine(const CountedString& line) {
+  if (IsEntryLine(line)) {
+    CountedString word = ExtractWord(line, 1);
+    CountedString listingName = ListingNameOf(word);
+    if (Accepted(listingName) && !ImportEntry(listingName, DescriptionOf(line, word))) return;
+  }
+  SkipContinuationLines();
+}
+
+uint16_t PointsFor(int32_t size) {
+  if (Config.PointsMode() != PointsModeBySize || Config.KbPerPoint() == 0) return 0;
+  return static_cast<uint16_t>(static_cast<uint32_t>(size) / 1024u / Config.KbPerPoint());
+}
+
+// Size, date and flags from the file when it opens for reading and
+// writing; a missing, read-only or locked one makes an offline record.
+void TakeFileFacts(const CountedString& full) {
+  FileRecord& file = State.CurrentFile;
+  DosDateTime stamp;
+  int64_t size = 0;
+  uint8_t flags = FlagsCreated | FlagOffline;
+  RecordFile data;
+  if (OpenRecordFile(data, full, 1) == 0) {
+    stamp = FileTimeStamp(data);
+    size = FileLengthBytes(data);
+    CloseRecordFile(data);
+    flags = FlagsCreated;
+  }
+  file.SetFileDate(ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second));
+  file.SetFileSize(static_cast<int32_t>(size > LargestSize ? LargestSize : size));
+  file.SetFlags(flags);
+}
+
+}  // namespace
+
+CountedString ListingNameOf(const CountedString& word) {
+  return PadRight(NamePart(word), ' ', 8) + ExtensionPart(word);
+}
+
+void ImportAreaLists() {
+  CountedString pattern;
+  if (!InFileDirectory("FILES.BB?", pattern)) return;
+  std::vector<CountedString> lists;
+  if (FindFiles(pattern, lists) != 0) return;
+  NoteListedNames();
+  for (const CountedString& name : lists) ImportListFile(name);
+  ForgetListedNames();
+}
+
+void ImportListFile(const CountedString& listName) {
+  ShowActivity("|15Importing " + listName);
+  CountedString full;
+  if (!InFileDirectory(listName, full)) return;
+  if (OpenTextFile(List.File, full) != 0) return;
+  if (TextFileAtEnd(List.File)) {
+    CloseTextFile(List.File);
+    return;
+  }
+  List.Held = ReadTrimmed();
+  List.Holding = true;
+  while (List.Holding) {
+    List.Holding = false;
+    ProcessHeldLine(List.Held);
+  }
+  CloseTextFile(List.File);
+  // Only now: every entry of the list has been written.
+  if (Options.DeleteFilesBbs) {
+    if (int err = DeleteDosFile(full)) RuntimeError(err, full);
+  }
+}
+
+bool ImportEntry(const CountedString& listingName, const CountedString& description) {
+  ShowActivity("|15\"" + listingName + "\" - importing");
+  FileRecord& file = State.CurrentFile;
+  file = FileRecord{};
+  CountedString full;
+  InFileDirectory(listingName, full);
+  TakeFileFacts(full);
+  file.SetUploadDate(NowEpochSeconds());
+  file.SetName(listingName);
+  file.SetDescription(description);
+  file.SetUploader(Options.UploaderName);
+  file.SetPoints(PointsFor(file.FileSize()));
+  file.SetExtDescStart(-1);
+  bool fromArchive = Options.ImportDiz && ImportNewFileDiz(listingName);
+  if (!fromArchive) ImportContinuationLines(listingName);
+  // Blocks first, then the record, then the index entry: a record never
+  // points to blocks that are not written, and a name is in the index only
+  // once its record is in the listing.
+  AppendRecordRun(State.ListingFile, file.Bytes.data(), 1);
+  OpenIndex();
+  AppendIndexEntry(file, State.AreaNumber);
+  CloseIndex();
+  return fromArchive;
+}
+
+void ImportContinuationLines(const CountedString& listingName) {
+  ShowActivity("|15\"" + listingName + "\" - importing FILES.BBS description");
+  State.CurrentFile.SetExtDescStart(-1);
+  ExtDescRecord& block = State.CurrentExtDesc;
+  NewChain chain;
+  int64_t storedLines = 0;  // wide enough for any list: the chain never wraps
+  int slot = 1;
+  while (!TextFileAtEnd(List.File)) {
+    CountedString line = ReadTrimmed();
+    if (!IsContinuationLine(line)) {
+      List.Held = line;
+      List.Holding = true;
+      break;
+    }
+    ++storedLines;
+    if (slot == LinesPerBlock + 1) {
+      AddChainBlock(State.ExtDescFile, chain, block);
+      slot = 1;
+    }
+    if (slot == 1) {
+      block = ExtDescRecord{};
+      block.SetOwnerName(listingName);
+      block.SetNextBlock(-1);
+    }
+    block.SetLine(slot++, ContinuationText(line));
+  }
+  if (storedLines >= 1) AddChainBlock(State.ExtDescFile, chain, block);
+  State.CurrentFile.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
+}

@@ -1,4 +1,23 @@
+// The import of FILES.BBS lists: every FILES.BB? in the current area's
+// file directory adds the files it names to the area's listing, with their
+// descriptions and extended descriptions, and their names to FILES.IDX.
 #pragma once
+
+#include "util/counted_string.h"
 
 // Imports the FILES.BB? lists of the current area into its listing.
 void ImportAreaLists();
+// Imports one list of the area's file directory (its name without the
+// directory), then deletes it unless /IK.
+void ImportListFile(const CountedString& listName);
+// Appends the record of one accepted entry, its extended description and
+// its index entry. True when the description came from the file's archive,
+// so that the list's own continuation lines are still to be skipped.
+bool ImportEntry(const CountedString& listingName, const CountedString& description);
+// Reads the entry's continuation lines from the open list into new
+// extended-description blocks; the line that ends them is held.
+void ImportContinuationLines(const CountedString& listingName);
+
+// The listing form of a list's file name: the name part cut or blank-filled
+// to 8 characters, then the extension with its dot (at most 4).
+CountedString ListingNameOf(const CountedString& word);

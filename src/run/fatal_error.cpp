@@ -12,6 +12,13 @@ CountedString FatalMessage(const char* text) {
   return "|09" + CountedString::Of(Square) + " |11ERROR   - |03" + CountedString(text);
 }
 
+void ShowHelp() {
+  ClearScreen();
+  ShowScreenImage(HelpScreen());
+  GotoXY(1, 22);
+  EndProgram(0);
+}
+
 void FatalError(const CountedString& message) {
   ClearScreen();
   ShowScreenImage(HelpScreen());

@@ -9,16 +9,6 @@ RunOptions Options;
 
 namespace {
 
-// The first environment variable of KESTRAND, KS and BBS that is set and
-// not empty, else the program's own directory.
-CountedString DefaultBbsDirectory() {
-  for (const char* name : {"KESTRAND", "KS", "BBS"}) {
-    CountedString value = GetEnvironment(name);
-    if (!value.Empty()) return value;
-  }
-  return ProgramDirectory();
-}
-
 bool IsSeparator(char ch) { return static_cast<uint8_t>(ch) <= ' '; }
 
 // Options of exactly two characters are decided by their letter alone.
@@ -64,8 +54,8 @@ void ApplySortOption(const CountedString& option) {
 }
 
 void ApplyDirectoryOption(const CountedString& option) {
-  CountedString directory = AddBackslash(option.Sub(4, 255));
-  if (FileExists(directory + "CONFIG.KS")) Options.BbsDirectory = directory;
+  CountedString directory = BbsDirectoryOption(option.Sub(4, 255));
+  if (!directory.Empty()) Options.BbsDirectory = directory;
 }
 
 // "/#:x-x": either number may be left out or malformed, which keeps its
@@ -96,6 +86,19 @@ void ApplyOption(const CountedString& typed) {
 
 }  // namespace
 
+CountedString DefaultBbsDirectory() {
+  for (const char* name : {"KESTRAND", "KS", "BBS"}) {
+    CountedString value = GetEnvironment(name);
+    if (!value.Empty()) return value;
+  }
+  return ProgramDirectory();
+}
+
+CountedString BbsDirectoryOption(const CountedString& path) {
+  CountedString directory = AddBackslash(path);
+  return FileExists(directory + "CONFIG.KS") ? directory : CountedString();
+}
+
 void SetDefaults() {
   Options = RunOptions{};
   Options.BbsDirectory = DefaultBbsDirectory();
@@ -115,6 +118,16 @@ std::vector<CountedString> CommandLineWords(int argc, char** argv) {
     }
   }
   return words;
+}
+
+InfoRequest RequestedInfo(const std::vector<CountedString>& words) {
+  InfoRequest request = InfoRequest::None;
+  for (const CountedString& word : words) {
+    CountedString upper = UpperCase(word);
+    if (upper == "/?" || upper == "-?" || upper == "-H" || upper == "--HELP") return InfoRequest::Help;
+    if (upper == "--VERSION") request = InfoRequest::Version;
+  }
+  return request;
 }
 
 void ParseCommandLine(const std::vector<CountedString>& words) {

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-const char* const BannerTitle = "ZELK v1.00 - Kestrand File Maintenance Utility";
+#include "run/version.h"
+
+const char* const BannerTitle = "ZELK v" ZELK_VERSION " - Kestrand File Maintenance Utility";
 const char* const BannerLine3 =
     " Checks, formats, imports and sorts the file listings of a Kestrand BBS";
-const char* const BannerLine4 = "Version 1.00 - run ZELK without options to see the options";
+const char* const BannerLine4 = "Version " ZELK_VERSION " - run ZELK without options to see the options";
 
 namespace {
 

@@ -5,16 +5,25 @@
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
+#include "host/terminal.h"
 #include "import/swap.h"
 #include "run/area_loop.h"
 #include "run/closing_report.h"
+#include "run/fatal_error.h"
 #include "run/run_options.h"
+#include "run/version.h"
 #include "util/console.h"
 #include "util/program_exit.h"
 
 constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row
 
 int ZelkMain(int argc, char** argv) {
+  std::vector<CountedString> words = CommandLineWords(argc, argv);
+  // The version line is all that is written: the screen is not set up.
+  if (RequestedInfo(words) == InfoRequest::Version) {
+    WriteStdout("ZELK " ZELK_VERSION " - Kestrand File Maintenance Utility\n");
+    return 0;
+  }
   InitConsole();
   DetectVideo();
   ShareLoaded = ShareInstalled();
@@ -22,7 +31,8 @@ int ZelkMain(int argc, char** argv) {
   ScreenSaveBuffer = static_cast<uint8_t*>(std::malloc(ScreenSaveBytes));
   if (ScreenSaveBuffer == nullptr) RuntimeError(DosOutOfMemory, "");
   SetDefaults();
-  ParseCommandLine(CommandLineWords(argc, argv));
+  if (RequestedInfo(words) == InfoRequest::Help) ShowHelp();
+  ParseCommandLine(words);
   LoadConfiguration();
   RunAreaLoop();
   CloseAreaFile();

@@ -46,3 +46,26 @@ EpochSeconds NowEpochSeconds() {
   DosDateTime now = NowLocal();
   return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
 }
+
+CalendarTime FromEpochSeconds(EpochSeconds seconds) {
+  CalendarTime t;
+  t.Second = static_cast<int>(seconds % 60);
+  t.Minute = static_cast<int>(seconds / 60 % 60);
+  t.Hour = static_cast<int>(seconds / 3600 % 24);
+  uint32_t days = seconds / 86400;
+  for (;;) {
+    uint32_t inYear = IsLeapYear(static_cast<int16_t>(t.Year)) ? 366 : 365;
+    if (days < inYear) break;
+    days -= inYear;
+    ++t.Year;
+  }
+  bool leap = IsLeapYear(static_cast<int16_t>(t.Year));
+  while (t.Month < 12) {
+    uint32_t next = DaysBeforeMonth[t.Month] + (leap && t.Month >= 2 ? 1 : 0);
+    if (days < next) break;
+    ++t.Month;
+  }
+  t.Day = static_cast<int>(days - DaysBefore(static_cast<uint16_t>(t.Month)) -
+                           (leap && t.Month > 2 ? 1 : 0)) + 1;
+  return t;
+}

@@ -12,3 +12,11 @@ uint32_t DaysSince1970(int16_t year, uint16_t month, uint16_t day);
 EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour,
                             uint16_t minute, uint16_t second);
 EpochSeconds NowEpochSeconds();
+
+// The date and time an EpochSeconds value stands for, by the same calendar
+// (it has no time zone, so nothing is converted).
+struct CalendarTime {
+  int Year = 1970;
+  int Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+};
+CalendarTime FromEpochSeconds(EpochSeconds seconds);

@@ -136,9 +136,10 @@ inline void CheckBreak() {
 
 bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
-// The number the characters after a "|" at 1-based pos give. Two decimal
-// digits, by far the common case, are read directly; anything else goes
-// through TextToInt, which gives the same value for two digits.
+}  // namespace
+
+// Two decimal digits, by far the common case, are read directly; anything
+// else goes through TextToInt, which gives the same value for two digits.
 int32_t ColourCodeAt(const CountedString& text, int pos) {
   uint8_t first = text.At(pos + 1);
   uint8_t second = text.At(pos + 2);
@@ -146,20 +147,16 @@ int32_t ColourCodeAt(const CountedString& text, int pos) {
   return TextToInt(text.Sub(pos + 1, 2));
 }
 
-// What a colour code does to CurrentAttribute; false when the number is no
-// code and the "|" is to be shown.
-bool ApplyColourCode(int32_t code) {
+bool ApplyColourCode(int32_t code, uint8_t& attribute) {
   if (code <= 0) return false;
   if (code <= 15) {
-    CurrentAttribute = static_cast<uint8_t>((CurrentAttribute & 0xF0) | code);
+    attribute = static_cast<uint8_t>((attribute & 0xF0) | code);
   } else if (code <= 31) {
     // 16-31: background and blink bit; 24-31 blink.
-    CurrentAttribute = static_cast<uint8_t>(((code - 16) << 4) | (CurrentAttribute & 0x0F));
+    attribute = static_cast<uint8_t>(((code - 16) << 4) | (attribute & 0x0F));
   }
   return true;  // 32 and above are codes that change nothing
 }
-
-}  // namespace
 
 void InitConsole() {
   Console.OnTerminal = StdoutIsTerminal();
@@ -203,7 +200,7 @@ void WriteColour(const CountedString& text) {
   int pos = 1;
   while (pos <= length) {
     uint8_t ch = static_cast<uint8_t>(text.Chars[pos - 1]);
-    if (ch == '|' && ApplyColourCode(ColourCodeAt(text, pos))) {
+    if (ch == '|' && ApplyColourCode(ColourCodeAt(text, pos), CurrentAttribute)) {
       pos += 3;  // the "|" and its two characters are not shown
       continue;
     }

@@ -44,6 +44,11 @@ int WhereY();
 void WriteChar(uint8_t ch);
 // Writes a text at the cursor, interpreting "|NN" colour codes.
 void WriteColour(const CountedString& text);
+// The number that the two characters after the "|" at 1-based pos give.
+int32_t ColourCodeAt(const CountedString& text, int pos);
+// What that colour code does to an attribute; false when the number is no
+// code and the "|" is shown as it is.
+bool ApplyColourCode(int32_t code, uint8_t& attribute);
 void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text);
 void ShowScreenImage(const ScreenImage& image);
 void SaveScreen();

@@ -147,3 +147,33 @@ TEST(Startup, DataPathWithoutBackslashMissesAreaFile) {
   WriteConfig(bbs, "C:\\BBS");
   ExpectFatal(RunZelk(bbs, {"/F"}), "Unable to open FAREAS.DAT");
 }
+
+// The words a Linux user tries show the help screen and end without an
+// error, wherever they stand; no BBS is needed, none is touched.
+TEST(Startup, HelpWordsShowTheHelpScreenWithExitCodeZero) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"/?"}, {"-?"}, {"-h"}, {"-H"}, {"--help"}, {"/E", "--HELP", "/S"}}) {
+    SCOPED_TRACE(args.back());
+    TestBbs bbs;
+    RunResult run = RunZelk(bbs, args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    ASSERT_EQ(run.Dump.size(), 4002u);
+    EXPECT_EQ(ScreenText(run.Dump, 2, 3, 48), "ZELK v1.00 - Kestrand File Maintenance Utility");
+    EXPECT_EQ(ScreenText(run.Dump, 6, 3, 28), "Syntax  - ZELK.EXE [options]");
+    EXPECT_EQ(ScreenText(run.Dump, 20, 29), "/ID Import FILE_ID.DIZ    /IM Import missing files");
+    EXPECT_EQ(ScreenText(run.Dump, 22), "");
+    EXPECT_EQ(CursorRow(run.Dump), 22);
+    EXPECT_EQ(run.Output.find("ERROR"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Syntax  - ZELK.EXE [options]"), std::string::npos);
+  }
+}
+
+TEST(Startup, VersionIsOneLine) {
+  TestBbs bbs;
+  RunResult run = RunZelk(bbs, {"--version"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Output, "ZELK 1.00 - Kestrand File Maintenance Utility\n");
+  // Other words are what they were: "/H" is no option and a run starts.
+  WriteStandardBbs(bbs);
+  ExpectClosingReport(RunZelk(bbs, {"/H"}));
+}

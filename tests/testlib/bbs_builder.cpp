@@ -1,6 +1,7 @@
 #include "testlib/bbs_builder.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,8 +84,30 @@ void WriteArchiveDat(const TestBbs& bbs,
   WriteBytes(bbs.Host(hostDirectory + "/ARCHIVE.DAT"), bytes);
 }
 
+std::string IndexBytes(int16_t sortedRecords, const std::vector<IndexName>& names) {
+  std::string bytes(21 * (names.size() + 1), '\0');
+  uint8_t* b = reinterpret_cast<uint8_t*>(bytes.data());
+  SetU16(b, 13, static_cast<uint16_t>(sortedRecords));
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint8_t* record = b + 21 * (i + 1);
+    PutCounted(record, 0, names[i].Name.substr(0, 12));
+    SetU16(record, 13, static_cast<uint16_t>(names[i].Area));
+  }
+  return bytes;
+}
+
+void WriteIndex(const TestBbs& bbs, int16_t sortedRecords, const std::vector<IndexName>& names,
+                const std::string& hostDirectory) {
+  WriteBytes(bbs.Host(hostDirectory + "/FILES.IDX"), IndexBytes(sortedRecords, names));
+}
+
+void WriteList(const TestBbs& bbs, const std::string& relative, const std::string& text) {
+  WriteBytes(bbs.Host(relative), text);
+}
+
 void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas) {
   WriteConfig(bbs);
+  WriteIndex(bbs, 1, {});
   std::vector<AreaRecord> records;
   for (const AreaSpec& spec : areas) records.push_back(MakeArea(spec));
   WriteAreas(bbs, records);
@@ -214,7 +237,9 @@ RunResult WaitForRun(StartedRun& run) {
   close(run.OutputFd);
   run.OutputFd = -1;
   int status = 0;
-  waitpid(run.Pid, &status, 0);
+  struct rusage usage {};
+  wait4(run.Pid, &status, 0, &usage);
+  result.PeakKb = usage.ru_maxrss;
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.Output = run.Output;
   if (!run.DumpPath.empty()) {

@@ -50,8 +50,17 @@ void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
 void WriteArchiveDat(const TestBbs& bbs,
                      const std::vector<std::pair<std::string, std::string>>& entries = {},
                      const std::string& hostDirectory = "BBS");
+// FILES.IDX: a header whose SortedRecords is sortedRecords, then one
+// record per name (blank-filled as given) with its 0-based area number.
+struct IndexName {
+  std::string Name;
+  int16_t Area = 0;
+};
+std::string IndexBytes(int16_t sortedRecords, const std::vector<IndexName>& names);
+void WriteIndex(const TestBbs& bbs, int16_t sortedRecords, const std::vector<IndexName>& names,
+                const std::string& hostDirectory = "BBS");
 // A complete BBS with one area for each AreaSpec (CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT,
-// C:\FILES\ created).
+// a FILES.IDX of its header alone, C:\FILES\ created).
 void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas = {AreaSpec{}});
 
 // "FILE.ZIP" -> "FILE    .ZIP", the blank-filled form the listings store.
@@ -61,6 +70,10 @@ FileRecord MakeFileRecord(const std::string& name, const std::string& descriptio
                           int32_t extDescStart = -1, int32_t size = 0);
 ExtDescRecord MakeExtBlock(const std::string& owner, const std::vector<std::string>& lines,
                            int32_t next);
+
+// A FILES.BBS-style list in an area's file directory (relative to the
+// root, '/' separated), written byte for byte: the test chooses the line ends.
+void WriteList(const TestBbs& bbs, const std::string& relative, const std::string& text);
 
 void WriteBytes(const std::string& hostPath, const std::string& bytes);
 std::string ReadBytes(const std::string& hostPath);
@@ -88,6 +101,7 @@ struct RunResult {
   int ExitCode = -1;
   std::string Output;          // standard output and standard error
   std::vector<uint8_t> Dump;   // the 4002-byte screen dump
+  long PeakKb = 0;             // the child's peak resident memory
 };
 
 // Environment changes for a run: a value sets, nullopt removes.

@@ -99,6 +99,26 @@ TEST(ToEpochSeconds, AgreesWithTheCLibraryOverTheWholeRange) {
   }
 }
 
+// Back from seconds: every day of the range, at its first and last second,
+// checked against the C library's own calendar.
+TEST(FromEpochSeconds, AgreesWithTheCLibraryOverTheWholeRange) {
+  for (uint64_t day = 0; day * 86400 <= 0xFFFFFFFFull; ++day) {
+    for (uint64_t second : {day * 86400, day * 86400 + 86399}) {
+      if (second > 0xFFFFFFFFull) continue;
+      time_t when = static_cast<time_t>(second);
+      std::tm expected{};
+      gmtime_r(&when, &expected);
+      CalendarTime t = FromEpochSeconds(static_cast<uint32_t>(second));
+      ASSERT_EQ(t.Year, expected.tm_year + 1900) << second;
+      ASSERT_EQ(t.Month, expected.tm_mon + 1) << second;
+      ASSERT_EQ(t.Day, expected.tm_mday) << second;
+      ASSERT_EQ(t.Hour, expected.tm_hour) << second;
+      ASSERT_EQ(t.Minute, expected.tm_min) << second;
+      ASSERT_EQ(t.Second, expected.tm_sec) << second;
+    }
+  }
+}
+
 TEST(NowEpochSeconds, IsTheLocalClockWithoutTimeZone) {
   time_t before = time(nullptr);
   EpochSeconds now = NowEpochSeconds();

@@ -1,0 +1,112 @@
+#include "host/record_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/dos_error.h"
+#include "util/program_exit.h"
+
+namespace {
+
+int WriteErrorOf(int err) { return err == EIO ? DosWriteError : DosErrorFromErrno(err); }
+
+struct stat MustStat(RecordFile& file) {
+  struct stat st;
+  if (fstat(file.Fd, &st) != 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  return st;
+}
+
+// Writes all bytes with the file's flags as they are; returns 0 or the
+// errno of the failure, with done telling how many bytes went out.
+int WriteAll(int fd, const char* bytes, size_t size, off_t offset, bool positioned, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = positioned ? pwrite(fd, bytes + done, size - done, offset + off_t(done))
+                           : write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    done += size_t(n);
+  }
+  return 0;
+}
+
+// Takes back the bytes of a failed append, but only while they are still
+// the end of the file: a record another program appended after them must
+// not be cut.
+void UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
+  struct stat st;
+  if (end > start && fstat(file.Fd, &st) == 0 && st.st_size == end) {
+    if (ftruncate(file.Fd, start) != 0) return;
+  }
+}
+
+}  // namespace
+
+int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records) {
+  if (first < 0 || count <= 0) return 0;
+  char* bytes = static_cast<char*>(records);
+  size_t want = size_t(count) * file.RecordSize;
+  off_t offset = off_t(first) * off_t(file.RecordSize);
+  size_t done = 0;
+  while (done < want) {
+    ssize_t n = pread(file.Fd, bytes + done, want - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RuntimeError(errno == EIO ? DosReadError : DosErrorFromErrno(errno), file.DosName);
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  file.OpenStatFresh = false;
+  return int64_t(done / file.RecordSize);
+}
+
+int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
+  const char* bytes = static_cast<const char*>(records);
+  size_t size = size_t(count) * file.RecordSize;
+  file.OpenStatFresh = false;
+  int64_t length = file.Created ? file.KnownLength : int64_t(MustStat(file).st_size);
+  off_t start = 0;
+  size_t done = 0;
+  int err = 0;
+  if (length % file.RecordSize != 0) {
+    start = off_t(length / file.RecordSize) * off_t(file.RecordSize);
+    err = WriteAll(file.Fd, bytes, size, start, true, done);
+  } else {
+    // With O_APPEND the system puts the write at the end as it is then, in
+    // one piece; the offset afterwards tells where it went.
+    int flags = fcntl(file.Fd, F_GETFL);
+    if (flags < 0 || fcntl(file.Fd, F_SETFL, flags | O_APPEND) != 0) {
+      RuntimeError(DosErrorFromErrno(errno), file.DosName);
+    }
+    err = WriteAll(file.Fd, bytes, size, 0, false, done);
+    off_t end = lseek(file.Fd, 0, SEEK_CUR);
+    fcntl(file.Fd, F_SETFL, flags);
+    if (end < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+    start = end - off_t(done);
+  }
+  if (err != 0) {
+    UndoPartialAppend(file, start, start + off_t(done));
+    RuntimeError(WriteErrorOf(err), file.DosName);
+  }
+  int64_t end = int64_t(start) + int64_t(size);
+  if (file.Created && end > file.KnownLength) file.KnownLength = end;
+  file.Position = end / file.RecordSize;
+  // A landing place inside a record can only come from another program's
+  // partial record written in the same instant; the records still count
+  // from where their first byte is.
+  return int64_t(start) / file.RecordSize;
+}
+
+FileIdentity IdentityOf(RecordFile& file) {
+  struct stat st = MustStat(file);
+  FileIdentity id;
+  id.Device = uint64_t(st.st_dev);
+  id.Inode = uint64_t(st.st_ino);
+  id.Length = int64_t(st.st_size);
+  id.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.ChangedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return id;
+}

@@ -1,0 +1,38 @@
+// Runs of whole records on an open record file: read in large blocks, and
+// appended in one piece at the true end of the file. The BBS appends to the
+// same files while the program runs; an append that first asked for the
+// length and then wrote there could land on a record the BBS wrote in
+// between.
+#pragma once
+
+#include <cstdint>
+
+#include "host/record_file.h"
+
+// Reads up to count whole records from record first into records and
+// returns how many were read: fewer at the end of the file, none from
+// first at or past the end; a partial record at the end is not read. A
+// read failure ends the run.
+int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records);
+
+// Appends count records in one write at the end of the file as it is at
+// the moment of the write, and returns the record number of the first.
+// When the file ends in a partial record (a torn write, no record to any
+// reader), the records go at the record count instead, over those bytes.
+// A failed or short write takes its own partial bytes away again when
+// nothing was appended after them, then ends the run with the run-time
+// error; the records before stay as they were.
+int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count);
+
+// What tells whether a file may have changed: which file it is, its length
+// and the times of its last change. Equal identities mean no write in
+// between (the times are kept to the nanosecond).
+struct FileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t Length = 0;
+  int64_t ModifiedNs = 0;
+  int64_t ChangedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(RecordFile& file);

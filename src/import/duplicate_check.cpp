@@ -1,0 +1,93 @@
+#include "import/duplicate_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "bbsdata/file_index.h"
+#include "bbsdata/record_bytes.h"
+#include "host/record_run.h"
+#include "run/run_state.h"
+#include "run/status_screen.h"
+#include "util/console.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int64_t BlockRecords = 512;  // 72 KB of listing a read
+
+constexpr size_t NameBytes = 13;  // a listing Name: length byte and 12 characters
+
+// A listed name, 26 bytes: its normalised form (the sort key) and the
+// Name field as stored.
+struct ListedName {
+  std::array<uint8_t, NameBytes> Key{};
+  std::array<uint8_t, NameBytes> Stored{};
+};
+
+std::vector<ListedName> Listed;
+
+std::array<uint8_t, NameBytes> KeyBytes(const CountedString& normal) {
+  std::array<uint8_t, NameBytes> key{};
+  SetCounted(key.data(), 0, NameBytes - 1, normal);
+  return key;
+}
+
+CountedString KeyText(const std::array<uint8_t, NameBytes>& key) {
+  return GetCounted(key.data(), NameBytes, 0);
+}
+
+bool KeyLess(const ListedName& a, const ListedName& b) { return KeyText(a.Key) < KeyText(b.Key); }
+
+// The listed record's stored name for the name, or nullptr.
+const ListedName* FindListed(const CountedString& listingName) {
+  CountedString normal = NormalisedName(listingName);
+  if (normal.Length > NameBytes - 1) return nullptr;
+  ListedName probe{KeyBytes(normal), {}};
+  auto at = std::lower_bound(Listed.begin(), Listed.end(), probe, KeyLess);
+  return at != Listed.end() && KeyText(at->Key) == normal ? &*at : nullptr;
+}
+
+}  // namespace
+
+void NoteListedNames() {
+  Listed.clear();
+  std::vector<FileRecord> block(BlockRecords);
+  for (int64_t first = 0;; first += BlockRecords) {
+    int64_t n = ReadRecordRun(State.ListingFile, first, BlockRecords, block.data());
+    for (int64_t i = 0; i < n; ++i) {
+      ListedName listed;
+      listed.Key = KeyBytes(NormalisedStoredName(block[size_t(i)].Name()));
+      std::copy_n(block[size_t(i)].Bytes.begin(), NameBytes, listed.Stored.begin());
+      Listed.push_back(listed);
+    }
+    if (n < BlockRecords) break;
+  }
+  std::sort(Listed.begin(), Listed.end(), KeyLess);
+}
+
+void ForgetListedNames() {
+  Listed.clear();
+  Listed.shrink_to_fit();
+}
+
+bool IsDuplicate(const CountedString& listingName) {
+  OpenIndex();
+  bool found = LookupName(RemoveChar(listingName, ' '));
+  if (!found) {
+    if (const ListedName* listed = FindListed(listingName)) {
+      FileRecord record;
+      record.SetName(GetCounted(listed->Stored.data(), NameBytes, 0));
+      AppendIndexEntry(record, State.AreaNumber);
+      found = true;
+    }
+  }
+  if (found) {
+    WriteColourAt(14, 15, "|15\"" + listingName + "\" duplicates existing file - ignored");
+  } else {
+    ClearActivityLine();
+  }
+  CloseIndex();
+  return found;
+}

@@ -1,0 +1,16 @@
+// Whether a file offered by a FILES.BBS list is already offered on the BBS.
+#pragma once
+
+#include "util/counted_string.h"
+
+// True when FILES.IDX holds the name (blank-filled listing form) in any
+// letter case and with any blanks, or when the current area's own listing
+// does (a run stopped between writing an entry's record and its index
+// entry left it so; the missing index entry is then added). A duplicate
+// is reported on the activity line; otherwise the line is cleared.
+bool IsDuplicate(const CountedString& listingName);
+
+// Reads the names of the current area's listing once before its lists
+// are imported, and forgets them afterwards.
+void NoteListedNames();
+void ForgetListedNames();

@@ -1,0 +1,14 @@
+// The viewer's two listings: the areas of the BBS, and the files of one
+// area with every field, as text or as JSON. Both stream: one record is
+// read, printed and forgotten before the next.
+#pragma once
+
+#include <cstdint>
+
+#include "show/shown_bbs.h"
+
+enum class ViewFormat { Text, Json };
+
+void ShowAreaList(ShownBbs& bbs, ViewFormat format);
+// Area k (0-based).
+void ShowArea(ShownBbs& bbs, int64_t k, ViewFormat format);

@@ -1,0 +1,93 @@
+#include "show/show_output.h"
+
+#include "host/terminal.h"
+#include "util/console.h"
+#include "util/terminal_view.h"
+#include "util/text.h"
+
+ColourCodes ShownCodes = ColourCodes::Strip;
+
+namespace {
+
+constexpr size_t FlushBytes = 64 * 1024;  // written in pieces of about this size
+constexpr uint8_t PlainAttribute = 0x07;  // light grey on black, where every text starts
+constexpr const char* ResetColour = "\x1b[0m";
+
+std::string Pending;
+
+void AppendUtf8(std::string& out, const CountedString& text) {
+  for (int pos = 1; pos <= text.Size(); ++pos) out += Cp437ToUtf8(text.At(pos));
+}
+
+// "|NN" codes as the console interprets them, each change as an SGR sequence;
+// the colours end with the text.
+void AppendColoured(std::string& out, const CountedString& text) {
+  uint8_t attribute = PlainAttribute;
+  bool changed = false;
+  for (int pos = 1; pos <= text.Size(); ++pos) {
+    uint8_t ch = text.At(pos);
+    if (ch == '|' && ApplyColourCode(ColourCodeAt(text, pos), attribute)) {
+      out += AnsiAttribute(attribute);
+      changed = true;
+      pos += 2;
+      continue;
+    }
+    out += Cp437ToUtf8(ch);
+  }
+  if (changed) out += ResetColour;
+}
+
+// Characters shown by AppendColoured.
+int ColouredLength(const CountedString& text) {
+  uint8_t attribute = PlainAttribute;
+  int shown = 0;
+  for (int pos = 1; pos <= text.Size(); ++pos) {
+    if (text.At(pos) == '|' && ApplyColourCode(ColourCodeAt(text, pos), attribute)) {
+      pos += 2;
+    } else {
+      ++shown;
+    }
+  }
+  return shown;
+}
+
+void FlushWhenFull() {
+  if (Pending.size() >= FlushBytes) FlushOut();
+}
+
+}  // namespace
+
+void Out(std::string_view text) {
+  Pending += text;
+  FlushWhenFull();
+}
+
+void OutDosText(const CountedString& text) {
+  switch (ShownCodes) {
+    case ColourCodes::Colour: AppendColoured(Pending, text); break;
+    case ColourCodes::Strip: AppendUtf8(Pending, StripColourCodes(text)); break;
+    case ColourCodes::Keep: AppendUtf8(Pending, text); break;
+  }
+  FlushWhenFull();
+}
+
+void OutDosTextPadded(const CountedString& text, int width) {
+  OutDosText(text);
+  int shown = ShownCodes == ColourCodes::Keep     ? text.Size()
+              : ShownCodes == ColourCodes::Colour ? ColouredLength(text)
+                                                  : VisibleLength(text);
+  if (shown < width) Pending.append(static_cast<size_t>(width - shown), ' ');
+}
+
+void FlushOut() {
+  WriteStdout(Pending);
+  Pending.clear();
+}
+
+std::string DosToUtf8(const CountedString& text) {
+  std::string out;
+  AppendUtf8(out, text);
+  return out;
+}
+
+int VisibleLength(const CountedString& text) { return StripColourCodes(text).Size(); }

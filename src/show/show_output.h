@@ -1,0 +1,30 @@
+// What the listing viewer prints goes through here: collected in pieces and
+// written to standard output as they fill, so that memory stays the same
+// however long the listing is. BBS texts are code page 437 and are printed
+// as UTF-8; their colour codes become terminal colours, are left out, or are
+// kept as typed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/counted_string.h"
+
+enum class ColourCodes { Colour, Strip, Keep };
+
+// How colour codes in BBS texts are shown; set once from the command line.
+extern ColourCodes ShownCodes;
+
+// Text that is already UTF-8 (labels, numbers).
+void Out(std::string_view text);
+// A BBS text, its colour codes as ShownCodes says.
+void OutDosText(const CountedString& text);
+// The same, filled with blanks on the right to width visible characters.
+void OutDosTextPadded(const CountedString& text, int width);
+// Writes what is collected.
+void FlushOut();
+
+// A BBS text as UTF-8, every byte kept (colour codes included).
+std::string DosToUtf8(const CountedString& text);
+// The number of characters a text shows once its colour codes are gone.
+int VisibleLength(const CountedString& text);

@@ -1,0 +1,292 @@
+// FILES.BBS imports through the real program: the listing, the extended
+// descriptions, the index and the lists as the run leaves them.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bbsdata/file_index.h"
+#include "testlib/bbs_builder.h"
+
+using namespace testlib;
+
+namespace {
+
+constexpr uint32_t NoFileDate = 0xFFFEAE80;  // an all-zero DOS date: -86400
+
+struct ImportBbs {
+  TestBbs Bbs;
+
+  explicit ImportBbs(int areas = 1) {
+    std::vector<AreaSpec> specs(static_cast<size_t>(areas));
+    for (int k = 0; k < areas; ++k) {
+      specs[size_t(k)].ListingName = "AREA" + std::to_string(k + 1);
+      specs[size_t(k)].FilePath = "C:\\FILES" + std::to_string(k + 1) + "\\";
+    }
+    WriteStandardBbs(Bbs, specs);
+    for (int k = 1; k <= areas; ++k) {
+      WriteRecords(Listing(k), std::vector<FileRecord>{});
+      WriteRecords(ExtDesc(k), std::vector<ExtDescRecord>{});
+      std::filesystem::create_directories(Bbs.Host("FILES" + std::to_string(k)));
+    }
+  }
+  std::string Listing(int k = 1) const { return Bbs.Host("BBS/AREA" + std::to_string(k) + ".FB"); }
+  std::string ExtDesc(int k = 1) const { return Bbs.Host("BBS/AREA" + std::to_string(k) + ".FBE"); }
+  std::string Index() const { return Bbs.Host("BBS/FILES.IDX"); }
+  std::string InArea(const std::string& name, int k = 1) const {
+    return Bbs.Host("FILES" + std::to_string(k) + "/" + name);
+  }
+  void List(const std::string& text, const std::string& name = "FILES.BBS", int k = 1) {
+    WriteList(Bbs, "FILES" + std::to_string(k) + "/" + name, text);
+  }
+  void File(const std::string& name, size_t size = 10, int k = 1) {
+    WriteBytes(InArea(name, k), std::string(size, 'x'));
+  }
+  std::vector<FileRecord> Files(int k = 1) const { return ReadRecords<FileRecord>(Listing(k)); }
+  std::vector<ExtDescRecord> Blocks(int k = 1) const { return ReadRecords<ExtDescRecord>(ExtDesc(k)); }
+  std::vector<IndexRecord> IndexRecords() const { return ReadRecords<IndexRecord>(Index()); }
+  RunResult Run(const std::vector<std::string>& args, int exitCode = 0) {
+    RunResult run = RunZelk(Bbs, args);
+    EXPECT_EQ(run.ExitCode, exitCode) << run.Output;
+    return run;
+  }
+};
+
+std::vector<std::string> Lines(const ExtDescRecord& block) {
+  std::vector<std::string> lines;
+  for (int k = 1; k <= 5; ++k) lines.push_back(block.Line(k).Str());
+  return lines;
+}
+
+std::vector<std::string> Names(const std::vector<FileRecord>& files) {
+  std::vector<std::string> names;
+  for (const FileRecord& f : files) names.push_back(f.Name().Str());
+  return names;
+}
+
+// The lines of an entry's extended description, following its chain.
+std::vector<std::string> ChainLines(const std::vector<ExtDescRecord>& blocks, int32_t start) {
+  std::vector<std::string> lines;
+  for (int32_t p = start; p >= 0 && p < int32_t(blocks.size()); p = blocks[size_t(p)].NextBlock()) {
+    for (const std::string& line : Lines(blocks[size_t(p)])) lines.push_back(line);
+    if (lines.size() > 100000) break;
+  }
+  return lines;
+}
+
+TEST(Import, TwoEntryLinesAndNothingElse) {
+  ImportBbs bbs;
+  bbs.File("A.ZIP", 1500);
+  bbs.File("B.ZIP", 20);
+  struct utimbuf stamp{1000000000, 1000000001};  // 2001-09-09 01:46:41, odd seconds go down
+  utime(bbs.InArea("A.ZIP").c_str(), &stamp);
+  bbs.List("A.ZIP The first file\r\nB.ZIP  second one   ");
+  bbs.Run({"/I"});
+  std::vector<FileRecord> files = bbs.Files();
+  ASSERT_EQ(files.size(), 2u);
+  const FileRecord& a = files[0];
+  EXPECT_EQ(a.Name().Str(), "A       .ZIP");
+  EXPECT_EQ(a.Description().Str(), "The first file");
+  EXPECT_EQ(a.ExtDescStart(), -1);
+  EXPECT_EQ(a.FileSize(), 1500);
+  EXPECT_EQ(a.FileDate(), 1000000000u);
+  EXPECT_EQ(a.Flags(), 0x0C);
+  EXPECT_EQ(a.Points(), 0);
+  EXPECT_EQ(a.Downloads(), 0);
+  EXPECT_EQ(a.Uploader().Str(), "ZELK");
+  EXPECT_NEAR(double(a.UploadDate()), double(time(nullptr)), 5.0);  // TZ=UTC
+  FileRecord zeroed;  // every byte not named is zero
+  zeroed.SetName(a.Name());
+  zeroed.SetDescription(a.Description());
+  zeroed.SetExtDescStart(-1);
+  zeroed.SetFileSize(1500);
+  zeroed.SetUploadDate(a.UploadDate());
+  zeroed.SetFileDate(a.FileDate());
+  zeroed.SetFlags(0x0C);
+  zeroed.SetUploader(CountedString("ZELK"));
+  EXPECT_EQ(a.Bytes, zeroed.Bytes);
+  EXPECT_EQ(files[1].Name().Str(), "B       .ZIP");
+  EXPECT_EQ(files[1].Description().Str(), "second one");
+  EXPECT_TRUE(bbs.Blocks().empty());
+  std::vector<IndexRecord> index = bbs.IndexRecords();
+  ASSERT_EQ(index.size(), 3u);
+  EXPECT_EQ(index[1].Name().Str(), "A       .ZIP");
+  EXPECT_EQ(index[2].Name().Str(), "B       .ZIP");
+  EXPECT_FALSE(HostFileExists(bbs.InArea("FILES.BBS")));
+}
+
+TEST(Import, ContinuationLinesMakeChainedBlocks) {
+  ImportBbs bbs;
+  for (const char* name : {"THREE.ZIP", "SEVEN.ZIP", "NONE.ZIP", "FIVE.ZIP"}) bbs.File(name);
+  bbs.List(
+      "THREE.ZIP three lines\r\n"
+      "   |   first, blanks around the marker\r\n"
+      "+second\r\n"
+      ":  third\r\n"
+      "SEVEN.ZIP seven lines\r\n"
+      ">1\r\n|2\r\n|3\r\n|4\r\n|5\r\n|6\r\n|" + std::string(60, 'x') + "\r\n"
+      "NONE.ZIP none\r\n"
+      "FIVE.ZIP five\r\n|a\r\n|b\r\n|\r\n|d\r\n|e\r\n");
+  bbs.Run({"/I"});
+  std::vector<FileRecord> files = bbs.Files();
+  std::vector<ExtDescRecord> blocks = bbs.Blocks();
+  ASSERT_EQ(files.size(), 4u);
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(files[0].ExtDescStart(), 0);
+  EXPECT_EQ(Lines(blocks[0]),
+            (std::vector<std::string>{"first, blanks around the marker", "second", "third", "", ""}));
+  EXPECT_EQ(blocks[0].NextBlock(), -1);
+  EXPECT_EQ(blocks[0].OwnerName().Str(), "THREE   .ZIP");
+  EXPECT_EQ(files[1].ExtDescStart(), 1);
+  EXPECT_EQ(Lines(blocks[1]), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(blocks[1].NextBlock(), 2);
+  EXPECT_EQ(Lines(blocks[2]), (std::vector<std::string>{"6", std::string(45, 'x'), "", "", ""}));
+  EXPECT_EQ(blocks[2].NextBlock(), -1);
+  EXPECT_EQ(files[2].ExtDescStart(), -1);
+  EXPECT_EQ(files[3].ExtDescStart(), 3);
+  EXPECT_EQ(Lines(blocks[3]), (std::vector<std::string>{"a", "b", "", "d", "e"}));
+  // Created blocks are zero apart from the owner, the lines and the link.
+  ExtDescRecord zeroed;
+  zeroed.SetOwnerName(CountedString("THREE   .ZIP"));
+  for (int k = 1; k <= 3; ++k) zeroed.SetLine(k, blocks[0].Line(k));
+  zeroed.SetNextBlock(-1);
+  EXPECT_EQ(blocks[0].Bytes, zeroed.Bytes);
+}
+
+TEST(Import, HundredsOfContinuationLinesKeepOneChain) {
+  ImportBbs bbs;
+  bbs.File("LONG.ZIP");
+  bbs.File("AFTER.ZIP");
+  std::string list = "LONG.ZIP many lines\n";
+  for (int i = 1; i <= 703; ++i) list += "| line " + std::to_string(i) + "\n";
+  list += "AFTER.ZIP after\n|one\n";
+  bbs.List(list);
+  bbs.Run({"/I"});
+  std::vector<FileRecord> files = bbs.Files();
+  std::vector<ExtDescRecord> blocks = bbs.Blocks();
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(blocks.size(), 141u + 1u);
+  std::vector<std::string> lines = ChainLines(blocks, files[0].ExtDescStart());
+  ASSERT_EQ(lines.size(), 705u);  // 141 blocks, the last with two empty lines
+  for (int i = 1; i <= 703; ++i) EXPECT_EQ(lines[size_t(i - 1)], "line " + std::to_string(i));
+  for (int32_t p = 0; p < 140; ++p) EXPECT_EQ(blocks[size_t(p)].NextBlock(), p + 1);
+  EXPECT_EQ(blocks[140].NextBlock(), -1);
+  EXPECT_EQ(ChainLines(blocks, files[1].ExtDescStart())[0], "one");
+}
+
+TEST(Import, RejectedEntriesAndOtherLinesSkipTheirContinuationLines) {
+  ImportBbs bbs;
+  bbs.File("OK.ZIP");
+  bbs.File("DUP.ZIP");
+  WriteIndex(bbs.Bbs, 1, {{"dup.zip", 4}});
+  bbs.List(
+      "+FIRST.ZIP starts with a marker\r\n|under the first line\r\n"
+      "MISSING.ZIP not on disk\r\n|under missing\r\n"
+      "DUP.ZIP in the index already\r\n|under dup\r\n"
+      "This line names no file\r\n|under no file\r\n"
+      "\r\n|under an empty line\r\n"
+      "OK.ZIP kept\r\n|its own line\r\n");
+  bbs.Run({"/I"});
+  std::vector<FileRecord> files = bbs.Files();
+  ASSERT_EQ(Names(files), std::vector<std::string>{"OK      .ZIP"});
+  EXPECT_EQ(ChainLines(bbs.Blocks(), files[0].ExtDescStart()),
+            (std::vector<std::string>{"its own line", "", "", "", ""}));
+  EXPECT_EQ(bbs.IndexRecords().size(), 3u);  // header, dup.zip, OK.ZIP
+}
+
+TEST(Import, MissingFilesUnderIM) {
+  ImportBbs bbs;
+  WriteIndex(bbs.Bbs, 1, {{"DUP.ZIP", 0}});
+  // A continuation line holding a dotted word is still no entry, under a
+  // rejected entry as under any other.
+  bbs.List("+FIRST.ZIP marker first\r\n|v1.0 under it\r\nDUP.ZIP listed\r\n|v2.0 release\r\n"
+           "GONE.ZIP not on disk\r\n|its line\r\n");
+  bbs.Run({"/I", "/IM"});
+  std::vector<FileRecord> files = bbs.Files();
+  ASSERT_EQ(Names(files), (std::vector<std::string>{"+FIRST  .ZIP", "GONE    .ZIP"}));
+  for (const FileRecord& f : files) {
+    EXPECT_EQ(f.Flags(), 0x1C);
+    EXPECT_EQ(f.FileSize(), 0);
+    EXPECT_EQ(f.Points(), 0);
+    EXPECT_EQ(f.FileDate(), NoFileDate);
+  }
+  EXPECT_EQ(ChainLines(bbs.Blocks(), files[1].ExtDescStart())[0], "its line");
+  std::vector<IndexRecord> index = bbs.IndexRecords();
+  ASSERT_EQ(index.size(), 4u);
+  EXPECT_EQ(index[3].Name().Str(), "GONE    .ZIP");
+}
+
+TEST(Import, NamesFlagsPointsAndUploader) {
+  ImportBbs bbs;
+  WriteConfig(bbs.Bbs, "C:\\BBS\\", 50, 2);
+  bbs.File("readme.1st", 3);
+  bbs.File("A.B", 1000000);
+  bbs.File("LOCKED.ZIP", 5000);
+  chmod(bbs.InArea("LOCKED.ZIP").c_str(), 0444);
+  bbs.List("readme.1st lower case\nA.B a million bytes\nLOCKED.ZIP read-only\n");
+  bbs.Run({"/I", "/U:Joe_Sysop"});
+  std::vector<FileRecord> files = bbs.Files();
+  ASSERT_EQ(Names(files), (std::vector<std::string>{"readme  .1st", "A       .B", "LOCKED  .ZIP"}));
+  EXPECT_EQ(files[0].Flags(), 0x0C);
+  EXPECT_EQ(files[1].Points(), 19);  // 976 kilobytes at 50 a point
+  EXPECT_EQ(files[1].FileSize(), 1000000);
+  EXPECT_EQ(files[2].Flags(), 0x1C);  // there, but does not open for writing
+  EXPECT_EQ(files[2].FileSize(), 0);
+  EXPECT_EQ(files[2].FileDate(), NoFileDate);
+  for (const FileRecord& f : files) EXPECT_EQ(f.Uploader().Str(), "Joe Sysop");
+}
+
+TEST(Import, ListsAreDeletedUnlessIKAndEmptyOnesStay) {
+  ImportBbs bbs;
+  bbs.File("A.ZIP");
+  bbs.File("B.ZIP");
+  bbs.List("A.ZIP one\r\n", "FILES.BBS");
+  bbs.List("B.ZIP two\r\n", "files.bb1");
+  bbs.List("", "FILES.BB2");
+  bbs.Run({"/I", "/IK"});
+  EXPECT_EQ(Names(bbs.Files()), (std::vector<std::string>{"A       .ZIP", "B       .ZIP"}));
+  EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
+  EXPECT_TRUE(HostFileExists(bbs.InArea("files.bb1")));
+  bbs.Run({"/I"});  // everything a duplicate now; the lists go, the empty one stays
+  EXPECT_EQ(bbs.Files().size(), 2u);
+  EXPECT_FALSE(HostFileExists(bbs.InArea("FILES.BBS")));
+  EXPECT_FALSE(HostFileExists(bbs.InArea("files.bb1")));
+  EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BB2")));
+}
+
+TEST(Import, LinuxLineEndsAndCtrlZ) {
+  ImportBbs bbs;
+  bbs.File("A.ZIP");
+  bbs.File("B.ZIP");
+  bbs.File("C.ZIP");
+  bbs.List("A.ZIP lf ends\n| ext\nB.ZIP second\n\x1a" "C.ZIP after the end\n");
+  bbs.Run({"/I"});
+  std::vector<FileRecord> files = bbs.Files();
+  ASSERT_EQ(Names(files), (std::vector<std::string>{"A       .ZIP", "B       .ZIP"}));
+  EXPECT_EQ(files[0].Description().Str(), "lf ends");
+  EXPECT_EQ(ChainLines(bbs.Blocks(), files[0].ExtDescStart())[0], "ext");
+}
+
+TEST(Import, NameImportedInOneAreaIsADuplicateInALaterOne) {
+  ImportBbs bbs(2);
+  bbs.File("SAME.ZIP", 10, 1);
+  bbs.File("same.zip", 10, 2);
+  bbs.File("OTHER.ZIP", 10, 2);
+  bbs.List("SAME.ZIP first area\r\n", "FILES.BBS", 1);
+  bbs.List("same.zip second area\r\n|dropped\r\nOTHER.ZIP kept\r\n", "FILES.BBS", 2);
+  bbs.Run({"/I"});
+  EXPECT_EQ(Names(bbs.Files(1)), std::vector<std::string>{"SAME    .ZIP"});
+  EXPECT_EQ(Names(bbs.Files(2)), std::vector<std::string>{"OTHER   .ZIP"});
+  EXPECT_TRUE(bbs.Blocks(2).empty());
+  std::vector<IndexRecord> index = bbs.IndexRecords();
+  ASSERT_EQ(index.size(), 3u);
+  EXPECT_EQ(index[1].Area(), 0);
+  EXPECT_EQ(index[2].Area(), 1);
+  EXPECT_EQ(ReadBytes(bbs.Index()).substr(0, 21), IndexBytes(1, {}));  // the header never changes
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The listing viewer run as a program on BBS directories built by the test
+// library: its text and JSON, damaged files, --check, and that it changes
+// nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_child.h"
+#include "testlib/bbs_builder.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace testlib;
+
+RunResult RunShow(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env = {}) {
+  return RunProgram(ZELK_SHOW_BINARY, bbs, args, env);
+}
+
+json ParsedJson(const RunResult& run) {
+  json parsed = json::parse(run.Output, nullptr, false);
+  EXPECT_FALSE(parsed.is_discarded()) << run.Output.substr(0, 2000);
+  return parsed;
+}
+
+// Two areas: UTILS, whole and sound, and a CD-ROM area whose listing is missing.
+void WriteTwoAreas(const TestBbs& bbs) {
+  AreaSpec utils{"|11Utilities", "UTILS", "C:\\FILES\\UTILS\\", "C:\\BBS\\", 0};
+  AreaSpec cdrom{"Shareware CD", "CDROM", "C:\\CD\\", "C:\\BBS\\", 0x08};
+  WriteStandardBbs(bbs, {utils, cdrom});
+  FileRecord view = MakeFileRecord(BlankFilled("VIEW.ZIP"), "|15Views |09archives", 0, 1234);
+  view.SetFileDate(802008000);   // 1995-06-01 12:00:00
+  view.SetUploadDate(802094400); // 1995-06-02 12:00:00
+  view.SetPoints(3);
+  view.SetDownloads(17);
+  view.SetFlags(0x0C);
+  view.SetUploader("Joe Sysop");
+  FileRecord gone = MakeFileRecord(BlankFilled("GONE.ZIP"), "Offline file", -1, 10);
+  gone.SetFlags(0x1C);
+  WriteRecords(bbs.Host("BBS/UTILS.FB"), std::vector<FileRecord>{view, gone});
+  WriteRecords(bbs.Host("BBS/UTILS.FBE"),
+               std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"line 2", "line 3"}, 1),
+                                          MakeExtBlock("VIEW.ZIP", {"line 7"}, -1)});
+  WriteBytes(bbs.Host("FILES/UTILS/view.zip"), std::string(1234, 'x'));
+}
+
+TEST(ZelkShow, ListsTheAreasAsTextAndJson) {
+  TestBbs bbs;
+  WriteTwoAreas(bbs);
+  RunResult text = RunShow(bbs, {});
+  ASSERT_EQ(text.ExitCode, 0) << text.Output;
+  EXPECT_NE(text.Output.find("2 areas"), std::string::npos) << text.Output;
+  // Piped: the colour code of the name is left out.
+  EXPECT_NE(text.Output.find("    1        2  no      Utilities"), std::string::npos) << text.Output;
+  EXPECT_NE(text.Output.find("C:\\BBS\\UTILS.FB"), std::string::npos);
+  EXPECT_NE(text.Output.find("    2        -  yes     Shareware CD"), std::string::npos) << text.Output;
+
+  json list = ParsedJson(RunShow(bbs, {"--json"}));
+  ASSERT_EQ(list["areas"].size(), 2u);
+  const json& first = list["areas"][0];
+  EXPECT_EQ(first["number"], 1);
+  EXPECT_EQ(first["name"], "|11Utilities");
+  EXPECT_EQ(first["listing"], "C:\\BBS\\UTILS.FB");
+  EXPECT_EQ(first["file_path"], "C:\\FILES\\UTILS\\");
+  EXPECT_EQ(first["cd_rom"], false);
+  EXPECT_EQ(first["records"], 2);
+  EXPECT_EQ(first["blocks"], 2);
+  EXPECT_EQ(list["areas"][1]["cd_rom"], true);
+  EXPECT_TRUE(list["areas"][1]["records"].is_null());
+}
+
+TEST(ZelkShow, ShowsEveryFieldOfAnArea) {
+  TestBbs bbs;
+  WriteTwoAreas(bbs);
+  // By number and by listing name in any case.
+  for (const char* area : {"1", "utils"}) {
+    RunResult text = RunShow(bbs, {area});
+    ASSERT_EQ(text.ExitCode, 0) << text.Output;
+    EXPECT_NE(text.Output.find("File 1  VIEW    .ZIP\n"
+                               "  size 1234  file date 1995-06-01 12:00:00  uploaded 1995-06-02 12:00:00\n"
+                               "  points 3  downloads 17  flags 0C  uploader Joe Sysop\n"
+                               "    Views archives\n"
+                               "      line 2\n"
+                               "      line 3\n"
+                               "      line 7\n"),
+              std::string::npos)
+        << text.Output;
+    EXPECT_NE(text.Output.find("flags 1C offline"), std::string::npos);
+  }
+  json area = ParsedJson(RunShow(bbs, {"--json", "UTILS"}));
+  ASSERT_EQ(area["files"].size(), 2u);
+  const json& view = area["files"][0];
+  EXPECT_EQ(view["name"], "VIEW    .ZIP");
+  EXPECT_EQ(view["description"], "|15Views |09archives");
+  EXPECT_EQ(view["extended"], json({"line 2", "line 3", "line 7"}));
+  EXPECT_EQ(view["size"], 1234);
+  EXPECT_EQ(view["file_date"], "1995-06-01 12:00:00");
+  EXPECT_EQ(view["points"], 3);
+  EXPECT_EQ(view["downloads"], 17);
+  EXPECT_EQ(view["uploader"], "Joe Sysop");
+  EXPECT_EQ(view["offline"], false);
+  EXPECT_EQ(view["chain"], "normal");
+  EXPECT_EQ(area["files"][1]["offline"], true);
+  EXPECT_EQ(area["files"][1]["chain"], "none");
+
+  RunResult unknown = RunShow(bbs, {"NOSUCH"});
+  EXPECT_EQ(unknown.ExitCode, 2);
+  EXPECT_NE(unknown.Output.find("no area NOSUCH"), std::string::npos);
+}
+
+// Colour codes: colours on a terminal, left out on a pipe, kept with --codes.
+TEST(ZelkShow, ColourCodesFollowTheOutput) {
+  TestBbs bbs;
+  WriteTwoAreas(bbs);
+  std::string root = bbs.Root;
+  ChildResult terminal = RunInChild(
+      [&] {
+        setenv("ZELK_DRIVE_C", root.c_str(), 1);
+        setenv("KESTRAND", "C:\\BBS", 1);
+        setenv("TZ", "UTC", 1);
+        execl(ZELK_SHOW_BINARY, ZELK_SHOW_BINARY, "1", static_cast<char*>(nullptr));
+      },
+      ChildStdout::Terminal, false);
+  ASSERT_EQ(terminal.ExitCode, 0) << terminal.Output;
+  // |15: white (bright 37) on black; |09: light blue (bright 34); then back.
+  EXPECT_NE(terminal.Output.find("\x1b[0;97;40mViews \x1b[0;94;40marchives\x1b[0m"), std::string::npos)
+      << terminal.Output;
+  RunResult kept = RunShow(bbs, {"--codes", "1"});
+  EXPECT_NE(kept.Output.find("    |15Views |09archives\n"), std::string::npos) << kept.Output;
+  EXPECT_EQ(RunShow(bbs, {"1"}).Output.find("|15"), std::string::npos);
+}
+
+// One area with every kind of damage planted: a loop, a start past the end,
+// a NextBlock past the end, a block nobody references, a missing file and a
+// partial record at the end of the listing.
+void WriteDamagedArea(const TestBbs& bbs) {
+  WriteStandardBbs(bbs, {AreaSpec{"Damaged", "BAD", "C:\\FILES\\", "C:\\BBS\\", 0}});
+  std::vector<FileRecord> files = {
+      MakeFileRecord(BlankFilled("LOOP.ZIP"), "Loops", 0),
+      MakeFileRecord(BlankFilled("START.ZIP"), "Starts past the end", 99),
+      MakeFileRecord(BlankFilled("PAST.ZIP"), "Runs past the end", 2),
+      MakeFileRecord(BlankFilled("MISSING.ZIP"), "Not on disk", -1),
+  };
+  std::string listing;
+  for (const FileRecord& f : files) listing.append(reinterpret_cast<const char*>(f.Bytes.data()), FileRecord::Size);
+  listing.append(50, 'p');  // a partial fifth record
+  WriteBytes(bbs.Host("BBS/BAD.FB"), listing);
+  WriteRecords(bbs.Host("BBS/BAD.FBE"),
+               std::vector<ExtDescRecord>{MakeExtBlock("LOOP.ZIP", {"loop a"}, 1),
+                                          MakeExtBlock("LOOP.ZIP", {"loop b"}, 0),
+                                          MakeExtBlock("PAST.ZIP", {"past"}, 500),
+                                          MakeExtBlock("ORPHAN", {"nobody"}, -1),
+                                          MakeExtBlock("ORPHAN", {"nobody"}, -1)});
+  for (const char* name : {"loop.zip", "start.zip", "past.zip"}) WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
+}
+
+TEST(ZelkShow, DamagedFilesAreShownToTheirEnd) {
+  TestBbs bbs;
+  WriteDamagedArea(bbs);
+  RunResult text = RunShow(bbs, {"BAD"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Output;
+  EXPECT_NE(text.Output.find("4 files, 50 bytes of a partial record"), std::string::npos) << text.Output;
+  EXPECT_NE(text.Output.find("      loop a\n      loop b\n      [block 1 leads back to block 0 of the same chain]"),
+            std::string::npos)
+      << text.Output;
+  EXPECT_NE(text.Output.find("[extended description starts at block 99, outside the file (5 blocks)]"),
+            std::string::npos);
+  EXPECT_NE(text.Output.find("      past\n      [block 2 points on to block 500, outside the file (5 blocks)]"),
+            std::string::npos);
+
+  json area = ParsedJson(RunShow(bbs, {"--json", "BAD"}));
+  ASSERT_EQ(area["files"].size(), 4u);
+  EXPECT_EQ(area["files"][0]["chain"], "loop");
+  EXPECT_EQ(area["files"][0]["extended"], json({"loop a", "loop b"}));
+  EXPECT_EQ(area["files"][1]["chain"], "start_out_of_range");
+  EXPECT_EQ(area["files"][2]["chain"], "past_end");
+  EXPECT_EQ(area["files"][3]["chain"], "none");
+}
+
+TEST(ZelkShow, CheckFindsEachPlantedFaultAndNothingOnACleanArea) {
+  TestBbs bbs;
+  WriteDamagedArea(bbs);
+  RunResult text = RunShow(bbs, {"--check"});
+  EXPECT_EQ(text.ExitCode, 1) << text.Output;
+  EXPECT_NE(text.Output.find("area 1 BAD, file 1 LOOP    .ZIP: block 1 leads back to block 0"), std::string::npos)
+      << text.Output;
+  EXPECT_NE(text.Output.find("area 1 BAD: blocks 3 to 4 referenced by no file"), std::string::npos);
+  EXPECT_NE(text.Output.find("6 findings."), std::string::npos);
+
+  json check = ParsedJson(RunShow(bbs, {"--check", "--json", "BAD"}));
+  std::multiset<std::string> kinds;
+  for (const json& finding : check["findings"]) kinds.insert(finding["kind"].get<std::string>());
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"partial_record", "loop", "start_out_of_range", "past_end",
+                                               "missing_file", "orphan_blocks"}));
+  EXPECT_EQ(check["count"], 6);
+
+  TestBbs clean;
+  WriteTwoAreas(clean);
+  RunResult sound = RunShow(clean, {"--check", "UTILS"});
+  EXPECT_EQ(sound.ExitCode, 0) << sound.Output;
+  EXPECT_EQ(sound.Output, "No findings.\n");
+  // The CD-ROM area has no listing: the whole BBS has one finding.
+  RunResult all = RunShow(clean, {"--check"});
+  EXPECT_EQ(all.ExitCode, 1);
+  EXPECT_NE(all.Output.find("area 2 CDROM: C:\\BBS\\CDROM.FB does not open"), std::string::npos) << all.Output;
+}
+
+// Every file of the BBS read-only: a program that opened one for writing
+// would fail (the host refuses it even to root); nothing changes.
+TEST(ZelkShow, OpensNothingForWriting) {
+  TestBbs bbs;
+  WriteDamagedArea(bbs);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(bbs.Root)) {
+    if (entry.is_regular_file()) {
+      ::chmod(entry.path().c_str(), 0444);
+      names.push_back(entry.path());
+    }
+  }
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(ReadBytes(name));
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"BAD"}, {"--json", "BAD"}, {"--check"}}) {
+    RunResult run = RunShow(bbs, args, {{"ZELK_SCREEN_DUMP", std::nullopt}});
+    EXPECT_NE(run.ExitCode, 2) << run.Output;
+    EXPECT_EQ(run.Output.find("Runtime error"), std::string::npos) << run.Output;
+  }
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadBytes(names[i]), before[i]) << names[i];
+  size_t after = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(bbs.Root)) after += entry.is_regular_file();
+  EXPECT_EQ(after, names.size());
+}
+
+TEST(ZelkShow, FindsTheBbsAsZelkDoes) {
+  TestBbs bbs;
+  WriteTwoAreas(bbs);
+  // /P: and --bbs win over KESTRAND; a directory without CONFIG.KS is passed over.
+  EnvChanges wrong{{"KESTRAND", "C:\\NOWHERE"}};
+  EXPECT_EQ(RunShow(bbs, {"/P:C:\\BBS"}, wrong).ExitCode, 0);
+  EXPECT_EQ(RunShow(bbs, {"--bbs", "c:\\bbs\\"}, wrong).ExitCode, 0);
+  EXPECT_EQ(RunShow(bbs, {"--bbs=" + bbs.Host("BBS")}, wrong).ExitCode, 0);
+  EXPECT_EQ(RunShow(bbs, {"/P:C:\\FILES"}).ExitCode, 0);
+  EXPECT_EQ(RunShow(bbs, {}, {{"KESTRAND", ""}, {"KS", "C:\\BBS"}}).ExitCode, 0);
+  RunResult missing = RunShow(bbs, {}, wrong);
+  EXPECT_EQ(missing.ExitCode, 2);
+  EXPECT_EQ(missing.Output, "zelk-show: no CONFIG.KS in C:\\NOWHERE\\\n");
+}
+
+TEST(ZelkShow, HelpVersionAndWrongWords) {
+  TestBbs bbs;  // no BBS is needed for these
+  for (const char* word : {"-h", "--help", "/?", "-?"}) {
+    RunResult help = RunShow(bbs, {word});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Output.rfind("Usage: zelk-show [options] [AREA]\n", 0), 0u) << help.Output;
+  }
+  EXPECT_EQ(RunShow(bbs, {"--version"}).Output, "zelk-show 1.00\n");
+  RunResult wrong = RunShow(bbs, {"--jsno"});
+  EXPECT_EQ(wrong.ExitCode, 2);
+  EXPECT_EQ(wrong.Output, "zelk-show: unexpected argument --jsno (zelk-show --help shows the options)\n");
+}
+
+// A listing of 65,535 records is printed whole, and the viewer's memory is
+// that of a listing of a hundred: it holds one record at a time.
+TEST(ZelkShow, StreamsTheLongestListing) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs, {AreaSpec{"Big", "BIG", "C:\\FILES\\", "C:\\BBS\\", 0},
+                         AreaSpec{"Small", "SMALL", "C:\\FILES\\", "C:\\BBS\\", 0}});
+  auto writeListing = [&](const std::string& name, int count) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(count) * FileRecord::Size);
+    for (int i = 0; i < count; ++i) {
+      FileRecord r = MakeFileRecord(BlankFilled("F" + std::to_string(i) + ".ZIP"), "A file of the long listing",
+                                    i % 2 == 0 ? 0 : -1, i);
+      bytes.append(reinterpret_cast<const char*>(r.Bytes.data()), FileRecord::Size);
+    }
+    WriteBytes(bbs.Host("BBS/" + name + ".FB"), bytes);
+    WriteRecords(bbs.Host("BBS/" + name + ".FBE"),
+                 std::vector<ExtDescRecord>{MakeExtBlock("F0.ZIP", {"second line"}, -1)});
+  };
+  writeListing("BIG", 65535);
+  writeListing("SMALL", 100);
+  // Each output goes to a file, so that this process stays small: a child's
+  // peak memory counts the parent's at the fork.
+  auto run = [&](const std::vector<std::string>& args, const std::string& out) {
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >\"$SHOW_OUT\"", ZELK_SHOW_BINARY};
+    shell.insert(shell.end(), args.begin(), args.end());
+    return RunProgram("/bin/sh", bbs, shell, {{"SHOW_OUT", bbs.Host(out)}});
+  };
+  RunResult small = run({"--json", "SMALL"}, "small.json");
+  RunResult big = run({"--json", "BIG"}, "big.json");
+  RunResult text = run({"BIG"}, "big.txt");
+  ASSERT_EQ(small.ExitCode, 0) << small.Output;
+  ASSERT_EQ(big.ExitCode, 0) << big.Output;
+  ASSERT_EQ(text.ExitCode, 0) << text.Output;
+  // The listing alone is 9.5 MB and the output over 20 MB; a viewer that
+  // kept either would show it here.
+  EXPECT_LT(big.PeakKb - small.PeakKb, 2048) << big.PeakKb << " KB against " << small.PeakKb << " KB";
+  EXPECT_LT(text.PeakKb - small.PeakKb, 2048) << text.PeakKb << " KB against " << small.PeakKb << " KB";
+
+  json parsed = json::parse(ReadBytes(bbs.Host("big.json")));
+  ASSERT_EQ(parsed["files"].size(), 65535u);
+  EXPECT_EQ(parsed["files"][65534]["name"], "F65534  .ZIP");
+  EXPECT_EQ(parsed["files"][65534]["size"], 65534);
+  EXPECT_EQ(parsed["files"][65534]["extended"], json({"second line"}));
+  EXPECT_EQ(parsed["files"][65533]["extended"], json::array());
+  EXPECT_NE(ReadBytes(bbs.Host("big.txt")).find("\nFile 65535  F65534  .ZIP\n"), std::string::npos);
+}
+
+}  // namespace
