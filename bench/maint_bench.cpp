@@ -9,30 +9,18 @@
 //   maint_bench [--areas N] [--records N] [--repeat N] [--tty] [--keep]
 //               [--dir DIR] [--zelk PATH] [--loop-only]
 #include <fcntl.h>
-#include <malloc.h>
-#include <pty.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bbsdata/area_file.h"
-#include "bbsdata/config.h"
-#include "bbsdata/listing_records.h"
+#include "bench_bbs.h"
 
-namespace fs = std::filesystem;
+using namespace bench;
 
 namespace {
 
@@ -48,34 +36,6 @@ struct BenchOptions {
   std::string BaseDir = "/tmp";
   std::string Zelk = ZELK_BINARY;
 };
-
-std::string BenchRoot;  // the temporary BBS, once made
-
-[[noreturn]] void Die(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::fputs("maint_bench: ", stderr);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
-  va_end(args);
-  if (!BenchRoot.empty()) std::fprintf(stderr, "maint_bench: the BBS is left in %s\n", BenchRoot.c_str());
-  std::exit(2);
-}
-
-// A failed system call ends the benchmark: its figures would mean nothing.
-void Check(bool ok, const char* what, const char* path = "") {
-  if (!ok) Die("%s %s: %s", what, path, std::strerror(errno));
-}
-
-int NumberArgument(int argc, char** argv, int& k, int low, int high) {
-  if (k + 1 >= argc) Die("%s needs a number", argv[k]);
-  char* end = nullptr;
-  long value = std::strtol(argv[++k], &end, 10);
-  if (*end != '\0' || value < low || value > high) {
-    Die("%s takes a number from %d to %d", argv[k - 1], low, high);
-  }
-  return static_cast<int>(value);
-}
 
 BenchOptions ParseArguments(int argc, char** argv) {
   BenchOptions options;
@@ -96,343 +56,21 @@ BenchOptions ParseArguments(int argc, char** argv) {
   return options;
 }
 
-// ---------------------------------------------------------------- the BBS
-
-constexpr uint16_t KbPerPoint = 1;
-constexpr int32_t FirstStamp = 978307200;  // 2001-01-01 00:00:00, epoch seconds
-
-std::string Printf(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
-
-std::string ListingName(int area) { return Printf("AREA%04d", area + 1); }
-std::string FileDirectory(int area) { return Printf("FILES/A%04d", area + 1); }
-
-// The file number listed at position i: a fixed permutation of 1..n, so that
-// the listing starts out of order and the sort has real work.
-int FileNumber(int i, int n) {
-  int step = n % 7919 == 0 ? 7927 : 7919;  // primes, so step and n are coprime
-  return static_cast<int>((static_cast<int64_t>(i) * step) % n) + 1;
-}
-
-// The host spells the files in lower case; the listing stores the DOS name in
-// upper case, its name part filled with blanks to 8 characters.
-std::string HostFileName(int k) { return Printf("file%d.zip", k); }
-std::string ListedName(int k) {
-  std::string base = Printf("FILE%d", k);
-  base.resize(8, ' ');
-  return base + ".ZIP";
-}
-
-int32_t FileLength(int k) { return 200 + (k * 37) % 2800; }  // some above 1 KB, for points
-int32_t FileStamp(int k) { return FirstStamp + 120 * k; }    // even seconds, as DOS keeps them
-uint16_t FileDownloads(int k) { return static_cast<uint16_t>(k % 500); }
-
-void PutCounted(uint8_t* bytes, size_t offset, const std::string& text) {
-  bytes[offset] = static_cast<uint8_t>(text.size());
-  std::memcpy(bytes + offset + 1, text.data(), text.size());
-}
-
-void WriteWhole(const std::string& path, const void* data, size_t size) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Check(fd >= 0, "cannot create", path.c_str());
-  Check(::write(fd, data, size) == static_cast<ssize_t>(size), "cannot write", path.c_str());
-  Check(::close(fd) == 0, "cannot close", path.c_str());
-}
-
-template <typename Record>
-void WriteRecords(const std::string& path, const std::vector<Record>& records) {
-  std::vector<uint8_t> bytes(records.size() * Record::Size);
-  for (size_t r = 0; r < records.size(); ++r) {
-    std::memcpy(bytes.data() + r * Record::Size, records[r].Bytes.data(), Record::Size);
-  }
-  WriteWhole(path, bytes.data(), bytes.size());
-}
-
-void WriteBbsFiles(const std::string& root, const BenchOptions& options) {
-  fs::create_directories(root + "/BBS");
-  ConfigRecord config;
-  PutCounted(config.Bytes.data(), 2, "C:\\BBS\\");   // DataPath
-  SetU16(config.Bytes.data(), 6770, KbPerPoint);    // KbPerPoint
-  WriteWhole(root + "/BBS/CONFIG.KS", config.Bytes.data(), ConfigRecord::Size);
-  std::vector<AreaRecord> areas(static_cast<size_t>(options.Areas));
-  for (int a = 0; a < options.Areas; ++a) {
-    uint8_t* bytes = areas[static_cast<size_t>(a)].Bytes.data();
-    PutCounted(bytes, 0, Printf("|11Benchmark area |14%d", a + 1));            // AreaName
-    PutCounted(bytes, 41, ListingName(a));                                      // ListingName
-    PutCounted(bytes, 59, Printf("C:\\FILES\\A%04d\\", a + 1));                 // FilePath
-    PutCounted(bytes, 328, "C:\\BBS\\");                                        // ListingPath
-  }
-  WriteRecords(root + "/BBS/FAREAS.DAT", areas);
-  std::string archive(3470, '\0');  // ARCHIVE.DAT: ten empty entries of 347 bytes
-  WriteWhole(root + "/BBS/ARCHIVE.DAT", archive.data(), archive.size());
-}
-
-// The listed files on disk; neither the program nor the loop changes them, so
-// they are made once for all repetitions.
-void WriteAreaFiles(const std::string& root, const BenchOptions& options) {
-  std::vector<char> content(3000);
-  for (size_t b = 0; b < content.size(); ++b) content[b] = static_cast<char>('A' + b % 26);
-  for (int a = 0; a < options.Areas; ++a) {
-    std::string directory = root + "/" + FileDirectory(a);
-    fs::create_directories(directory);
-    for (int k = 1; k <= options.Records; ++k) {
-      std::string path = directory + "/" + HostFileName(k);
-      WriteWhole(path, content.data(), static_cast<size_t>(FileLength(k)));
-      struct timespec times[2] = {{FileStamp(k), 0}, {FileStamp(k), 0}};
-      Check(::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0, "cannot stamp", path.c_str());
-    }
-  }
-}
-
-const char* const DescriptionTexts[] = {
-    "|14the BEST archive tool for DOS |07version %d",
-    "|11Shareware GAME: space TRADING, part %d",
-    "a Collection of |10FONTS|07 for the editor %d",
-    "|12UTILITY|07 to check disks and DIRS, rev %d",
-};
-
-const char* const ExtLineTexts[] = {
-    "|09supports ZIP, ARJ and lzh ARCHIVES (%d)",
-    "works with DOS 3.3 or LATER |07and needs %d KB",
-    "includes the Manual and an ORDER form",
-    "|15registered users get FREE updates |07%d",
-    "Uploaded by the AUTHOR; see README.TXT",
-};
-
-std::string Line(const char* format, int k) { return Printf(format, k); }
-
-FileRecord ListedRecord(int k, int32_t extStart) {
-  FileRecord record;
-  record.SetName(ListedName(k));
-  record.SetDescription(Line(DescriptionTexts[k % 4], k));
-  record.SetExtDescStart(extStart);
-  record.SetUploadDate(static_cast<uint32_t>(FirstStamp));
-  record.SetFlags(k % 3 == 0 ? 0x1C : 0x0C);  // some marked offline, for the check to clear
-  record.SetDownloads(FileDownloads(k));
-  record.SetUploader("Sysop");
-  return record;
-}
-
-ExtDescRecord ExtBlock(int k, int part, int32_t next) {
-  ExtDescRecord block;
-  block.SetOwnerName(ListedName(k));
-  for (int line = 1; line <= ExtDescRecord::LineCount; ++line) {
-    block.SetLine(line, Line(ExtLineTexts[(line + part) % 5], k + part));
-  }
-  block.SetNextBlock(next);
-  return block;
-}
-
-// Fresh listings: file i's two blocks are i and 2n-1-i, so the chains cross
-// the whole extended-description file and the pack moves every block.
-void WriteListings(const std::string& root, const BenchOptions& options) {
-  int n = options.Records;
-  for (int a = 0; a < options.Areas; ++a) {
-    std::vector<FileRecord> records;
-    std::vector<ExtDescRecord> blocks(static_cast<size_t>(2 * n));
-    for (int i = 0; i < n; ++i) {
-      int k = FileNumber(i, n);
-      int second = 2 * n - 1 - i;
-      records.push_back(ListedRecord(k, i));
-      blocks[static_cast<size_t>(i)] = ExtBlock(k, 0, second);
-      blocks[static_cast<size_t>(second)] = ExtBlock(k, 1, -1);
-    }
-    std::string base = root + "/BBS/" + ListingName(a);
-    WriteRecords(base + ".FB", records);
-    WriteRecords(base + ".FBE", blocks);
-    ::unlink((base + ".$B").c_str());
-    ::unlink((base + ".$BE").c_str());
-  }
-}
-
-// ---------------------------------------------------------------- result check
-
-std::vector<uint8_t> ReadWhole(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  Check(fd >= 0, "cannot open", path.c_str());
-  struct stat st;
-  Check(::fstat(fd, &st) == 0, "cannot stat", path.c_str());
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  Check(::pread(fd, bytes.data(), bytes.size(), 0) == st.st_size, "cannot read", path.c_str());
-  ::close(fd);
-  return bytes;
-}
-
-template <typename Record>
-Record RecordAt(const std::vector<uint8_t>& bytes, int64_t r) {
-  Record record;
-  std::memcpy(record.Bytes.data(), bytes.data() + r * static_cast<int64_t>(Record::Size), Record::Size);
-  return record;
-}
-
-// The number k of a listed name, or 0 when the name is not one of ours.
-int ListedNumber(const CountedString& name) {
-  int k = 0;
-  if (std::sscanf(name.Str().c_str(), "FILE%d", &k) != 1 || k < 1) return 0;
-  return name.Str() == ListedName(k) ? k : 0;
-}
-
-// What a complete maintenance run leaves behind, area by area; an empty text
-// when all holds, else the first fault found.
-std::string CheckAreaResult(const std::string& root, int a, int n) {
-  std::string base = root + "/BBS/" + ListingName(a);
-  if (fs::exists(base + ".$B") || fs::exists(base + ".$BE")) return "temporary file left behind";
-  std::vector<uint8_t> listing = ReadWhole(base + ".FB");
-  std::vector<uint8_t> ext = ReadWhole(base + ".FBE");
-  if (listing.size() != static_cast<size_t>(n) * FileRecord::Size) return "listing has the wrong length";
-  if (ext.size() != static_cast<size_t>(2 * n) * ExtDescRecord::Size) return "extended file not packed to 2 blocks a file";
-  std::vector<bool> seenFile(static_cast<size_t>(n) + 1), seenChain(static_cast<size_t>(n));
-  CountedString previous;
-  bool sorted = n < 4000;  // larger listings are left in their order
-  for (int i = 0; i < n; ++i) {
-    FileRecord record = RecordAt<FileRecord>(listing, i);
-    int k = ListedNumber(record.Name());
-    if (k == 0 || k > n || seenFile[static_cast<size_t>(k)]) return Printf("record %d has a foreign or repeated name", i);
-    seenFile[static_cast<size_t>(k)] = true;
-    if (sorted && i > 0 && !(previous < record.Name())) return Printf("record %d out of name order", i);
-    previous = record.Name();
-    if (record.FileSize() != FileLength(k)) return Printf("record %d: size not refreshed", i);
-    if (record.Points() != (FileLength(k) / 1024) / KbPerPoint) return Printf("record %d: points not refreshed", i);
-    if (record.FileDate() != static_cast<uint32_t>(FileStamp(k))) return Printf("record %d: date not refreshed", i);
-    if ((record.Flags() & FlagOffline) != 0) return Printf("record %d: still marked offline", i);
-    if (record.Downloads() != FileDownloads(k) || record.Uploader().Str() != "Sysop") return Printf("record %d: fields lost", i);
-    int32_t s = record.ExtDescStart();
-    // Packing in listing order gives the file first at position p the blocks 2p and 2p + 1.
-    if (s < 0 || s % 2 != 0 || s / 2 >= n || seenChain[static_cast<size_t>(s / 2)]) return Printf("record %d: chain start %d", i, s);
-    seenChain[static_cast<size_t>(s / 2)] = true;
-    ExtDescRecord first = RecordAt<ExtDescRecord>(ext, s);
-    ExtDescRecord second = RecordAt<ExtDescRecord>(ext, s + 1);
-    if (first.NextBlock() != s + 1 || second.NextBlock() != -1) return Printf("record %d: chain not consecutive", i);
-    if (first.OwnerName() != record.Name() || second.OwnerName() != record.Name()) return Printf("record %d: another file's blocks", i);
-    if (first.Line(5).Empty() || second.Line(5).Empty()) return Printf("record %d: description lines lost", i);
-  }
-  return "";
-}
-
-void CheckResult(const std::string& root, const BenchOptions& options, const char* who) {
-  for (int a = 0; a < options.Areas; ++a) {
-    std::string fault = CheckAreaResult(root, a, options.Records);
-    if (!fault.empty()) Die("%s: area %d: %s", who, a + 1, fault.c_str());
-  }
-}
-
-// ---------------------------------------------------------------- timing
-
-double Now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-struct ChildRun {
-  double Seconds = 0;
-  long MaxRssKb = 0;
-  int Status = 0;
-  long long OutputBytes = 0;
-  std::string OutputTail;  // the last bytes, shown when the run failed
-};
-
-// Reads fd to its end (EOF, or EIO once a terminal's last writer is gone).
-void Drain(int fd, ChildRun& run) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    run.OutputBytes += got;
-    run.OutputTail.append(buffer, static_cast<size_t>(got));
-    if (run.OutputTail.size() > 8192) run.OutputTail.erase(0, run.OutputTail.size() - 4096);
-  }
-}
-
-struct Command {
-  std::vector<std::string> Args;  // Args[0] is the program
-  std::vector<std::string> Env;
-  std::string Directory;
-};
-
-[[noreturn]] void ExecChild(const Command& command) {
-  if (::chdir(command.Directory.c_str()) != 0) _exit(126);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : command.Args) argv.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& e : command.Env) envp.push_back(const_cast<char*>(e.c_str()));
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  ::execve(argv[0], argv.data(), envp.data());
-  _exit(127);
-}
-
-// Runs the command with standard output and error on a pipe, or on a
-// pseudo-terminal of 80 x 25, drained as it comes; wall clock and peak RSS.
-ChildRun RunTimed(const Command& command, bool tty) {
-  ::malloc_trim(0);  // a forked child's peak RSS starts at its parent's resident pages
-  ChildRun run;
-  double start = Now();
-  int readFd = -1;
-  pid_t pid;
-  if (tty) {
-    struct winsize size = {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid = ::forkpty(&readFd, nullptr, nullptr, &size);
-    Check(pid >= 0, "forkpty failed");
-    if (pid == 0) ExecChild(command);
-  } else {
-    int fds[2];
-    Check(::pipe2(fds, O_CLOEXEC) == 0, "pipe failed");
-    pid = ::fork();
-    Check(pid >= 0, "fork failed");
-    if (pid == 0) {
-      int devNull = ::open("/dev/null", O_RDONLY);
-      if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(fds[1], 1) < 0 || ::dup2(fds[1], 2) < 0) _exit(126);
-      ExecChild(command);
-    }
-    ::close(fds[1]);
-    readFd = fds[0];
-  }
-  Drain(readFd, run);
-  ::close(readFd);
-  struct rusage usage = {};
-  while (::wait4(pid, &run.Status, 0, &usage) < 0) Check(errno == EINTR, "wait4 failed");
-  run.Seconds = Now() - start;
-  run.MaxRssKb = usage.ru_maxrss;
-  return run;
+BbsShape ShapeOf(const BenchOptions& options) {
+  BbsShape shape;
+  shape.Areas = options.Areas;
+  shape.Records = options.Records;
+  return shape;
 }
 
 Command ZelkCommand(const std::string& root, const BenchOptions& options) {
-  Command command;
-  command.Args = {options.Zelk, "/F", "/CO", "/CS", "/CD", "/CP", "/S", "/E"};
-  const char* path = std::getenv("PATH");
-  command.Env = {"PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"), "TZ=UTC",
-                 "TERM=xterm", "ZELK_DRIVE_C=" + root, "KESTRAND=C:\\BBS"};
-  command.Directory = root;
-  return command;
-}
-
-std::string ShellLine(const Command& command) {
-  std::string line = "cd " + command.Directory + " && env -i";
-  for (const std::string& e : command.Env) {
-    line += " '" + e + "'";
-  }
-  for (const std::string& a : command.Args) line += " '" + a + "'";
-  return line;
+  return bench::ZelkCommand(root, options.Zelk, {"/F", "/CO", "/CS", "/CD", "/CP", "/S", "/E"});
 }
 
 ChildRun TimeZelk(const std::string& root, const BenchOptions& options, bool tty) {
-  WriteListings(root, options);
-  ChildRun run = RunTimed(ZelkCommand(root, options), tty);
-  if (!WIFEXITED(run.Status) || WEXITSTATUS(run.Status) != 0) {
-    std::fprintf(stderr, "--- end of zelk's output ---\n%s\n---\n", run.OutputTail.c_str());
-    Die("zelk (%s) ended with status %d", tty ? "terminal" : "pipe",
-        WIFEXITED(run.Status) ? WEXITSTATUS(run.Status) : 128 + WTERMSIG(run.Status));
-  }
-  CheckResult(root, options, tty ? "zelk (terminal)" : "zelk (pipe)");
+  WriteListings(root, ShapeOf(options));
+  ChildRun run = RunChecked(ZelkCommand(root, options), tty, tty ? "zelk (terminal)" : "zelk (pipe)");
+  CheckResult(root, ShapeOf(options), tty ? "zelk (terminal)" : "zelk (pipe)");
   return run;
 }
 
@@ -446,7 +84,7 @@ struct AreaPaths {
 
 AreaPaths PathsOf(const std::string& root, int a) {
   std::string base = root + "/BBS/" + ListingName(a);
-  return {base + ".FB", base + ".FBE", base + ".$BE", base + ".$B", root + "/" + FileDirectory(a) + "/"};
+  return {base + ".FB", base + ".FBE", base + ".$BE", base + ".$B", root + "/" + FileDirectory(BbsShape{}, a) + "/"};
 }
 
 void PreadAll(int fd, void* data, size_t size, int64_t at, const std::string& path) {
@@ -577,7 +215,7 @@ void LoopOverArea(const AreaPaths& paths, const std::vector<std::string>& hostNa
 }
 
 double TimeLoop(const std::string& root, const BenchOptions& options) {
-  WriteListings(root, options);
+  WriteListings(root, ShapeOf(options));
   std::vector<std::string> hostNames;
   for (int i = 0; i < options.Records; ++i) hostNames.push_back(HostFileName(FileNumber(i, options.Records)));
   std::vector<AreaPaths> paths;
@@ -585,7 +223,7 @@ double TimeLoop(const std::string& root, const BenchOptions& options) {
   double start = Now();
   for (const AreaPaths& area : paths) LoopOverArea(area, hostNames);
   double seconds = Now() - start;
-  CheckResult(root, options, "loop");
+  CheckResult(root, ShapeOf(options), "loop");
   return seconds;
 }
 
@@ -603,8 +241,6 @@ struct Best {
     MaxRssKb = std::max(MaxRssKb, run.MaxRssKb);
   }
 };
-
-double Megabytes(long kb) { return static_cast<double>(kb) / 1024.0; }
 
 void PrintLine(const char* label, double seconds, long long records) {
   std::printf("%-16s %9.3f s  %10.0f records/s\n", label, seconds, static_cast<double>(records) / seconds);
@@ -633,21 +269,6 @@ void Report(const BenchOptions& options, const Best& pipe, const Best& tty, doub
   std::printf("  (a child started the same way running /bin/true peaks at %.2f MB)\n", Megabytes(baselineKb));
 }
 
-// What the spawning itself adds to a child's peak RSS: fork copies the
-// bench's own resident pages into the child's count.
-long BaselineRssKb(const std::string& root) {
-  Command command;
-  command.Args = {"/bin/true"};
-  command.Directory = root;
-  return RunTimed(command, false).MaxRssKb;
-}
-
-std::string MakeRoot(const std::string& baseDir) {
-  std::string pattern = baseDir + "/zelk-bench-XXXXXX";
-  Check(::mkdtemp(pattern.data()) != nullptr, "cannot make a directory in", baseDir.c_str());
-  return pattern;
-}
-
 // One repetition: the program on a pipe, on a terminal when asked, then the
 // loop, each on freshly written listings.
 void RunOnce(int r, const std::string& root, const BenchOptions& options, Best& pipe, Best& tty, double& loop) {
@@ -671,10 +292,8 @@ void RunOnce(int r, const std::string& root, const BenchOptions& options, Best& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Large buffers go straight back to the system when freed, so that the
-  // bench stays small and does not swell the peak RSS of the children it forks.
-  ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-  ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  BenchName = "maint_bench";
+  KeepBenchSmall();
   BenchOptions options = ParseArguments(argc, argv);
   if (options.LoopOnly) options.Tty = false;
   if (!options.LoopOnly && ::access(options.Zelk.c_str(), X_OK) != 0) {
@@ -684,8 +303,8 @@ int main(int argc, char** argv) {
   BenchRoot = root;
   std::printf("building %d areas x %d records in %s ...\n", options.Areas, options.Records, root.c_str());
   std::fflush(stdout);
-  WriteBbsFiles(root, options);
-  WriteAreaFiles(root, options);
+  WriteBbsFiles(root, ShapeOf(options));
+  WriteAreaFiles(root, ShapeOf(options));
   std::printf("command: %s\n", ShellLine(ZelkCommand(root, options)).c_str());
 
   Best pipe, tty;
@@ -694,7 +313,7 @@ int main(int argc, char** argv) {
   Report(options, pipe, tty, loop, BaselineRssKb(root));
 
   if (options.Keep) {
-    WriteListings(root, options);  // left fresh, ready for a run by hand
+    WriteListings(root, ShapeOf(options));  // left fresh, ready for a run by hand
     std::printf("\nkept %s (listings fresh); run by hand with:\n  %s\n", root.c_str(),
                 ShellLine(ZelkCommand(root, options)).c_str());
   } else {

@@ -8,20 +8,27 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
+#include <cstddef>
 
+#include "host/dir_watch.h"
 #include "host/dos_path.h"
 
 namespace {
 
+// One name of a directory. The names themselves lie back to back in one
+// string per directory, so that an entry costs a few dozen bytes.
 struct DirEntry {
-  std::string Name;
-  int32_t NextSameUpper = -1;  // next entry with the same upper-cased name, in byte order
+  uint32_t NameStart = 0;
+  uint8_t NameLength = 0;  // host names have at most 255 bytes
   EntryKind Kind = EntryKind::Other;
+  int32_t NextSameUpper = -1;  // next entry with the same upper-cased name, in byte order
 };
+static_assert(sizeof(DirEntry) == 12);
 
 struct CachedDirectory {
   std::string Key;  // "" or a host directory ending in '/'
+  int Watch = -1;   // its change notices, or -1: its time stamps tell
+  bool Stale = false;  // notices were lost; read again before use
   dev_t Device = 0;
   ino_t Inode = 0;
   timespec ModifyTime = {};
@@ -30,20 +37,34 @@ struct CachedDirectory {
   // may carry the same time stamp; every miss reads it again until it settles.
   bool Racy = false;
   uint64_t LastUse = 0;
+  std::string Names;
   std::vector<DirEntry> Entries;
-  std::unordered_map<std::string, int32_t> ByUpper;  // first entry of each chain
+  // Open addressing by the hash of the upper-cased name: the first entry of
+  // each chain, -1 for a free slot. Never more than three quarters full.
+  std::vector<int32_t> Heads;
+  size_t Chains = 0;
+  size_t GoneCount = 0;  // entries deleted since the directory was read
 };
 
-// A handful of directories: the data directory, the area's file directory,
-// the extraction directory and what lies on the way to them.
-constexpr size_t MaxDirectories = 8;
-// Enough for four areas of 4000 files; bounds the memory of the cache.
-constexpr size_t MaxCachedEntries = 16384;
+// The largest listing holds 65,535 files, and several areas may share one
+// directory; one more directory of that size is kept beside the ones in use
+// (about 2 MB), so that areas taking turns over two large directories do not
+// read them again and again.
+constexpr size_t MaxCachedEntries = 65536;
+// Many areas, each with its own directory, pass through the cache one after
+// the other; this many are kept for areas that come back to a directory.
+constexpr size_t MaxDirectories = 64;
+// The directories of one area's pass (listing directory, file directory and
+// the directories on the way to them) stay, whatever their size.
+constexpr size_t DirectoriesInUse = 4;
+// Deleted entries are dropped once they outnumber the live ones and this.
+constexpr size_t GoneSlack = 1024;
 
 std::vector<CachedDirectory> Cache;
 uint64_t UseCounter = 0;
 uint64_t Generation = 1;
 size_t LastFound = 0;  // index of the directory found last, tried first
+size_t ReadCount = 0;
 
 bool operator==(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -53,14 +74,135 @@ int64_t Nanos(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_
 
 std::string ScanPath(const std::string& key) { return key.empty() ? std::string(".") : key; }
 
+char UpperChar(char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; }
+
+bool SameUpper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+// FNV-1a over the upper-cased bytes.
+uint64_t UpperHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char ch : name) hash = (hash ^ uint8_t(UpperChar(ch))) * 1099511628211ull;
+  return hash;
+}
+
+std::string_view NameOf(const CachedDirectory& dir, int32_t index) {
+  const DirEntry& entry = dir.Entries[size_t(index)];
+  return std::string_view(dir.Names).substr(entry.NameStart, entry.NameLength);
+}
+
+// The slot of the chain for a name: its head, or the free slot it would take.
+size_t SlotOf(const CachedDirectory& dir, std::string_view name) {
+  size_t mask = dir.Heads.size() - 1;
+  size_t slot = size_t(UpperHash(name)) & mask;
+  while (dir.Heads[slot] >= 0 && !SameUpper(NameOf(dir, dir.Heads[slot]), name)) slot = (slot + 1) & mask;
+  return slot;
+}
+
+int32_t ChainStart(const CachedDirectory& dir, std::string_view name) {
+  return dir.Heads.empty() ? -1 : dir.Heads[SlotOf(dir, name)];
+}
+
+// Doubles the slots before a new chain would fill more than three quarters.
+void MakeRoomForChain(CachedDirectory& dir) {
+  if ((dir.Chains + 1) * 4 <= dir.Heads.size() * 3) return;
+  std::vector<int32_t> old = std::move(dir.Heads);
+  dir.Heads.assign(std::max<size_t>(16, old.size() * 2), -1);
+  for (int32_t head : old) {
+    if (head >= 0) dir.Heads[SlotOf(dir, NameOf(dir, head))] = head;
+  }
+}
+
+// Puts an entry into its chain at its place in byte order.
+void LinkEntry(CachedDirectory& dir, int32_t index) {
+  MakeRoomForChain(dir);
+  std::string_view name = NameOf(dir, index);
+  int32_t& head = dir.Heads[SlotOf(dir, name)];
+  if (head < 0) {
+    head = index;
+    ++dir.Chains;
+    return;
+  }
+  if (name < NameOf(dir, head)) {
+    dir.Entries[size_t(index)].NextSameUpper = head;
+    head = index;
+    return;
+  }
+  int32_t i = head;
+  for (int32_t next; (next = dir.Entries[size_t(i)].NextSameUpper) >= 0 && NameOf(dir, next) < name;) i = next;
+  dir.Entries[size_t(index)].NextSameUpper = dir.Entries[size_t(i)].NextSameUpper;
+  dir.Entries[size_t(i)].NextSameUpper = index;
+}
+
+void AddEntry(CachedDirectory& dir, std::string_view name, EntryKind kind) {
+  if (name.empty() || name.size() > 255) return;
+  DirEntry entry;
+  entry.NameStart = uint32_t(dir.Names.size());
+  entry.NameLength = uint8_t(name.size());
+  entry.Kind = kind;
+  dir.Names.append(name);
+  dir.Entries.push_back(entry);
+  LinkEntry(dir, int32_t(dir.Entries.size() - 1));
+}
+
+// The entry of exactly this name, deleted or not, or -1.
+int32_t FindExact(const CachedDirectory& dir, std::string_view name) {
+  for (int32_t i = ChainStart(dir, name); i >= 0; i = dir.Entries[size_t(i)].NextSameUpper) {
+    if (NameOf(dir, i) == name) return i;
+  }
+  return -1;
+}
+
+void ClearEntries(CachedDirectory& dir) {
+  dir.Names.clear();
+  dir.Entries.clear();
+  dir.Heads.clear();
+  dir.Chains = 0;
+  dir.GoneCount = 0;
+}
+
+// Rebuilds the entries without the deleted ones.
+void DropGone(CachedDirectory& dir) {
+  std::string names = std::move(dir.Names);
+  std::vector<DirEntry> entries = std::move(dir.Entries);
+  ClearEntries(dir);
+  for (const DirEntry& entry : entries) {
+    if (entry.Kind != EntryKind::Gone) AddEntry(dir, std::string_view(names).substr(entry.NameStart, entry.NameLength), entry.Kind);
+  }
+}
+
+void SetEntry(CachedDirectory& dir, std::string_view name, EntryKind kind) {
+  int32_t index = FindExact(dir, name);
+  if (index < 0) {
+    if (kind != EntryKind::Gone) AddEntry(dir, name, kind);
+    return;
+  }
+  DirEntry& entry = dir.Entries[size_t(index)];
+  if (entry.Kind == EntryKind::Gone && kind != EntryKind::Gone) --dir.GoneCount;
+  if (entry.Kind != EntryKind::Gone && kind == EntryKind::Gone) ++dir.GoneCount;
+  entry.Kind = kind;
+  if (dir.GoneCount > GoneSlack && dir.GoneCount * 2 > dir.Entries.size()) DropGone(dir);
+}
+
 EntryKind KindOf(const struct stat& st) {
   if (S_ISREG(st.st_mode)) return EntryKind::File;
   if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
   return EntryKind::Other;
 }
 
+// The kind of a name on disk now (following links, as opening does).
+EntryKind KindOnDisk(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? KindOf(st) : EntryKind::Other;
+}
+
 // The kind from the directory entry; links and file systems without d_type
-// need a stat of the entry (following links, as opening does).
+// need a stat of the entry.
 EntryKind KindOfEntry(int dirFd, const dirent& entry) {
   switch (entry.d_type) {
     case DT_REG: return EntryKind::File;
@@ -87,22 +229,20 @@ void RememberTimes(CachedDirectory& dir, const struct stat& st, const timespec& 
   dir.Racy = latest + window > Nanos(readTime);
 }
 
-// Links the entries into chains of equal upper-cased names; the entries are
-// sorted, so prepending from the end keeps every chain in byte order.
-void BuildIndex(CachedDirectory& dir) {
-  dir.ByUpper.clear();
-  dir.ByUpper.reserve(dir.Entries.size());
-  for (int32_t i = int32_t(dir.Entries.size()) - 1; i >= 0; --i) {
-    auto [it, inserted] = dir.ByUpper.try_emplace(UpperAscii(dir.Entries[i].Name), i);
-    if (!inserted) {
-      dir.Entries[i].NextSameUpper = it->second;
-      it->second = i;
-    }
-  }
+// Ends a directory's watch unless another cached spelling of the same
+// directory holds it too (the system gives one watch per directory).
+void DropWatch(CachedDirectory& dir) {
+  int watch = dir.Watch;
+  dir.Watch = -1;
+  if (watch < 0) return;
+  bool held = std::any_of(Cache.begin(), Cache.end(), [&](const auto& other) { return other.Watch == watch; });
+  if (!held) UnwatchDirectory(watch);
 }
 
+// Reads the whole directory. The watch is set before the read, so that a
+// change made while it reads comes as a notice as well.
 int ReadDirectory(CachedDirectory& dir) {
-  ++Generation;
+  ++ReadCount;
   timespec readTime;
   clock_gettime(CLOCK_REALTIME, &readTime);
   int fd = open(ScanPath(dir.Key).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -113,6 +253,7 @@ int ReadDirectory(CachedDirectory& dir) {
     close(fd);
     return err;
   }
+  if (dir.Watch < 0) dir.Watch = WatchDirectory(fd, dir.Key);
   DIR* stream = fdopendir(fd);
   if (stream == nullptr) {
     int err = errno;
@@ -120,17 +261,14 @@ int ReadDirectory(CachedDirectory& dir) {
     return err;
   }
   RememberTimes(dir, st, readTime);
-  dir.Entries.clear();
+  dir.Stale = false;
+  ClearEntries(dir);
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    dir.Entries.push_back({std::string(name), -1, KindOfEntry(fd, *entry)});
+    AddEntry(dir, name, KindOfEntry(fd, *entry));
   }
   closedir(stream);
-  std::sort(dir.Entries.begin(), dir.Entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
-  dir.Entries.shrink_to_fit();
-  BuildIndex(dir);
   return 0;
 }
 
@@ -140,14 +278,22 @@ size_t CachedEntryTotal() {
   return total;
 }
 
-// Drops the least recently used directories beyond the bounds; the one in
-// use stays whatever its size.
+void EraseAt(size_t index) {
+  DropWatch(Cache[index]);
+  Cache.erase(Cache.begin() + std::ptrdiff_t(index));
+  LastFound = 0;
+  ++Generation;  // paths resolved through it must be walked again
+}
+
+// Drops the least recently used directories beyond the bounds; the ones in
+// use stay whatever their size.
 void EvictBeyondBounds() {
-  while (Cache.size() > 1 && (Cache.size() > MaxDirectories || CachedEntryTotal() > MaxCachedEntries)) {
+  while (Cache.size() > DirectoriesInUse &&
+         (Cache.size() > MaxDirectories || CachedEntryTotal() > MaxCachedEntries)) {
     auto oldest = std::min_element(Cache.begin(), Cache.end(), [](const auto& a, const auto& b) {
       return a.LastUse < b.LastUse;
     });
-    Cache.erase(oldest);
+    EraseAt(size_t(oldest - Cache.begin()));
   }
 }
 
@@ -161,16 +307,82 @@ CachedDirectory* FindCached(const std::string& key) {
   return &Cache[LastFound];
 }
 
-// The cached directory, read now when it is not cached; fresh tells that it
-// was just read.
+void ForgetDirectory(std::string key) {  // a copy: the key may live in the cache
+  for (size_t i = 0; i < Cache.size(); ++i) {
+    if (Cache[i].Key == key) EraseAt(i--);
+  }
+}
+
+// Forgets a removed or renamed directory and everything below it.
+void ForgetTree(const std::string& hostPath) {
+  std::string prefix = hostPath;
+  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  for (size_t i = 0; i < Cache.size(); ++i) {
+    if (Cache[i].Key.starts_with(prefix)) EraseAt(i--);
+  }
+}
+
+CachedDirectory* FindUntouched(const std::string& key) {
+  auto it = std::find_if(Cache.begin(), Cache.end(), [&](const auto& dir) { return dir.Key == key; });
+  return it == Cache.end() ? nullptr : &*it;
+}
+
+// Applies one notice to the directories it concerns (one, unless the same
+// directory is cached under two spellings of its path).
+void ApplyEvent(const DirEvent& event) {
+  if (event.Kind == DirEventKind::Overflow) {
+    for (CachedDirectory& dir : Cache) dir.Stale = dir.Watch >= 0;
+    ++Generation;
+    return;
+  }
+  std::vector<std::string> keys;
+  for (const CachedDirectory& dir : Cache) {
+    if (dir.Watch == event.Watch) keys.push_back(dir.Key);
+  }
+  for (const std::string& key : keys) {
+    ++Generation;
+    if (event.Kind == DirEventKind::Gone) {
+      ForgetDirectory(key);
+      if (!key.empty()) ForgetTree(key);
+      continue;
+    }
+    if (event.Kind == DirEventKind::Removed && event.IsDirectory) ForgetTree(key + event.Name);
+    CachedDirectory* dir = FindUntouched(key);
+    if (dir == nullptr) continue;
+    bool added = event.Kind == DirEventKind::Added;
+    EntryKind kind = !added ? EntryKind::Gone
+                            : event.IsDirectory ? EntryKind::Directory : KindOnDisk(key + event.Name);
+    SetEntry(*dir, event.Name, kind);
+  }
+}
+
+// Takes in every change notice queued since the last call.
+void TakeNotices() {
+  DirEvent event;
+  while (NextDirectoryEvent(event)) ApplyEvent(event);
+}
+
+// The cached directory, read now when it is not cached or its notices were
+// lost; fresh tells that it was just read.
 CachedDirectory* Directory(const std::string& key, int& err, bool& fresh) {
+  TakeNotices();
   fresh = false;
   err = 0;
-  if (CachedDirectory* dir = FindCached(key)) return dir;
+  if (CachedDirectory* dir = FindCached(key)) {
+    if (!dir->Stale) return dir;
+    ++Generation;
+    fresh = true;
+    if ((err = ReadDirectory(*dir)) == 0) return dir;
+    ForgetDirectory(key);
+    return nullptr;
+  }
   CachedDirectory dir;
   dir.Key = key;
   err = ReadDirectory(dir);
-  if (err != 0) return nullptr;
+  if (err != 0) {
+    DropWatch(dir);
+    return nullptr;
+  }
   dir.LastUse = ++UseCounter;
   Cache.push_back(std::move(dir));
   EvictBeyondBounds();
@@ -178,40 +390,34 @@ CachedDirectory* Directory(const std::string& key, int& err, bool& fresh) {
   return FindCached(key);
 }
 
-// Reads the directory again when it changed since it was read (or may have).
-// Returns 0 or the errno of a directory that went away.
-int Revalidate(CachedDirectory& dir) {
+// Reads the directory again when it changed since it was read (or may
+// have). A directory with notices is up to date already. Returns 0 or the
+// errno of a directory that went away, which is then forgotten.
+int Recheck(CachedDirectory& dir) {
+  if (dir.Watch >= 0) return 0;
   struct stat st;
-  if (stat(ScanPath(dir.Key).c_str(), &st) != 0) return errno;
-  bool same = !dir.Racy && st.st_dev == dir.Device && st.st_ino == dir.Inode &&
-              st.st_mtim == dir.ModifyTime && st.st_ctim == dir.ChangeTime;
-  return same ? 0 : ReadDirectory(dir);
+  int err = 0;
+  if (stat(ScanPath(dir.Key).c_str(), &st) != 0) {
+    err = errno;
+  } else if (dir.Racy || st.st_dev != dir.Device || st.st_ino != dir.Inode ||
+             !(st.st_mtim == dir.ModifyTime) || !(st.st_ctim == dir.ChangeTime)) {
+    ++Generation;
+    err = ReadDirectory(dir);
+  }
+  if (err != 0) ForgetDirectory(dir.Key);
+  return err;
 }
 
-int32_t ChainStart(const CachedDirectory& dir, const std::string& upper) {
-  auto it = dir.ByUpper.find(upper);
-  return it == dir.ByUpper.end() ? -1 : it->second;
-}
-
-// The exact name, else the first of the chain (the first in byte order).
+// The exact name, else the first of the chain in byte order; deleted
+// entries do not count.
 int32_t PickEntry(const CachedDirectory& dir, std::string_view component) {
-  int32_t first = ChainStart(dir, UpperAscii(component));
-  for (int32_t i = first; i >= 0; i = dir.Entries[i].NextSameUpper) {
-    if (dir.Entries[i].Name == component) return i;
+  int32_t first = -1;
+  for (int32_t i = ChainStart(dir, component); i >= 0; i = dir.Entries[size_t(i)].NextSameUpper) {
+    if (dir.Entries[size_t(i)].Kind == EntryKind::Gone) continue;
+    if (NameOf(dir, i) == component) return i;
+    if (first < 0) first = i;
   }
   return first;
-}
-
-void ForgetDirectory(std::string key) {  // a copy: the key may live in the cache
-  ++Generation;
-  std::erase_if(Cache, [&](const CachedDirectory& dir) { return dir.Key == key; });
-}
-
-// Forgets a removed or renamed directory and everything below it.
-void ForgetTree(const std::string& hostPath) {
-  std::string prefix = hostPath;
-  if (prefix.empty() || prefix.back() != '/') prefix += '/';
-  std::erase_if(Cache, [&](const CachedDirectory& dir) { return dir.Key.starts_with(prefix); });
 }
 
 void SplitHostPath(std::string path, std::string& directory, std::string& name) {
@@ -221,66 +427,31 @@ void SplitHostPath(std::string path, std::string& directory, std::string& name) 
   name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Unlink(CachedDirectory& dir, int32_t index, const std::string& upper) {
-  auto it = dir.ByUpper.find(upper);
-  if (it == dir.ByUpper.end()) return;
-  if (it->second == index) {
-    int32_t next = dir.Entries[index].NextSameUpper;
-    if (next < 0) dir.ByUpper.erase(it); else it->second = next;
-    return;
-  }
-  for (int32_t i = it->second; i >= 0; i = dir.Entries[i].NextSameUpper) {
-    if (dir.Entries[i].NextSameUpper == index) {
-      dir.Entries[i].NextSameUpper = dir.Entries[index].NextSameUpper;
-      return;
-    }
-  }
-}
-
-// Puts a new entry into its chain at its place in byte order.
-void LinkNew(CachedDirectory& dir, int32_t index, const std::string& upper) {
-  auto [it, inserted] = dir.ByUpper.try_emplace(upper, index);
-  if (inserted) return;
-  const std::string& name = dir.Entries[index].Name;
-  if (name < dir.Entries[it->second].Name) {
-    dir.Entries[index].NextSameUpper = it->second;
-    it->second = index;
-    return;
-  }
-  int32_t i = it->second;
-  while (dir.Entries[i].NextSameUpper >= 0 && dir.Entries[dir.Entries[i].NextSameUpper].Name < name) {
-    i = dir.Entries[i].NextSameUpper;
-  }
-  dir.Entries[index].NextSameUpper = dir.Entries[i].NextSameUpper;
-  dir.Entries[i].NextSameUpper = index;
-}
-
-bool IsOrdinaryFile(const DirEntry& entry) {
-  return entry.Kind == EntryKind::File && !entry.Name.starts_with('.');
+bool IsOrdinaryFile(const CachedDirectory& dir, int32_t index) {
+  return dir.Entries[size_t(index)].Kind == EntryKind::File && !NameOf(dir, index).starts_with('.');
 }
 
 bool KnowsAny(const CachedDirectory& dir, const std::vector<std::string>& upperNames) {
   for (const std::string& upper : upperNames) {
-    if (ChainStart(dir, upper) >= 0) return true;
+    if (PickEntry(dir, upper) >= 0) return true;
   }
   return false;
 }
 
-// Brings a directory up to date after a miss; a directory that went away
-// is forgotten and its errno returned.
-int Recheck(CachedDirectory& dir) {
-  int err = Revalidate(dir);
-  if (err != 0) ForgetDirectory(dir.Key);
-  return err;
+// The cached directory of a host path, when there is one (without reading).
+CachedDirectory* CachedParent(const std::string& hostPath, std::string& name) {
+  TakeNotices();
+  std::string directory;
+  SplitHostPath(hostPath, directory, name);
+  if (name.empty()) return nullptr;
+  return FindCached(directory);
 }
 
 }  // namespace
 
 std::string UpperAscii(std::string_view name) {
   std::string upper(name);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-  }
+  for (char& ch : upper) ch = UpperChar(ch);
   return upper;
 }
 
@@ -297,8 +468,8 @@ int CachedLookup(const std::string& directory, std::string_view component, DirMa
   }
   if (index < 0) return 0;
   match.Found = true;
-  match.Name = dir->Entries[index].Name;
-  match.Kind = dir->Entries[index].Kind;
+  match.Name = std::string(NameOf(*dir, index));
+  match.Kind = dir->Entries[size_t(index)].Kind;
   return 0;
 }
 
@@ -311,8 +482,8 @@ int CachedFilesNamed(const std::string& directory, const std::vector<std::string
   if (dir == nullptr) return err;
   if (!fresh && !KnowsAny(*dir, upperNames) && (err = Recheck(*dir)) != 0) return err;
   for (const std::string& upper : upperNames) {
-    for (int32_t i = ChainStart(*dir, upper); i >= 0; i = dir->Entries[i].NextSameUpper) {
-      if (IsOrdinaryFile(dir->Entries[i])) names.push_back(dir->Entries[i].Name);
+    for (int32_t i = ChainStart(*dir, upper); i >= 0; i = dir->Entries[size_t(i)].NextSameUpper) {
+      if (IsOrdinaryFile(*dir, i)) names.emplace_back(NameOf(*dir, i));
     }
   }
   return 0;
@@ -325,8 +496,8 @@ int CachedFiles(const std::string& directory, std::vector<std::string>& names) {
   CachedDirectory* dir = Directory(directory, err, fresh);
   if (dir == nullptr) return err;
   if (!fresh && (err = Recheck(*dir)) != 0) return err;
-  for (const DirEntry& entry : dir->Entries) {
-    if (IsOrdinaryFile(entry)) names.push_back(entry.Name);
+  for (int32_t i = 0; i < int32_t(dir->Entries.size()); ++i) {
+    if (IsOrdinaryFile(*dir, i)) names.emplace_back(NameOf(*dir, i));
   }
   return 0;
 }
@@ -335,43 +506,49 @@ uint64_t DirectoryCacheGeneration() { return Generation; }
 
 void ForgetDirectoryCache() {
   ++Generation;
-  Cache.clear();
+  while (!Cache.empty()) EraseAt(Cache.size() - 1);
   Cache.shrink_to_fit();
+  DirEvent event;
+  while (NextDirectoryEvent(event)) {}  // of the watches just ended
+  LastFound = 0;
+  ReadCount = 0;
+}
+
+DirectoryCacheFigures DirectoryCacheState() {
+  DirectoryCacheFigures figures;
+  figures.Directories = Cache.size();
+  figures.Entries = CachedEntryTotal();
+  figures.Reads = ReadCount;
+  figures.Watched = size_t(std::count_if(Cache.begin(), Cache.end(), [](const auto& d) { return d.Watch >= 0; }));
+  return figures;
 }
 
 void NoteFileCreated(const std::string& hostPath) {
   ++Generation;
-  std::string directory, name;
-  SplitHostPath(hostPath, directory, name);
-  CachedDirectory* dir = FindCached(directory);
-  if (dir == nullptr || name.empty()) return;
-  struct stat st;
-  EntryKind kind = stat(hostPath.c_str(), &st) == 0 ? KindOf(st) : EntryKind::Other;
-  std::string upper = UpperAscii(name);
-  for (int32_t i = ChainStart(*dir, upper); i >= 0; i = dir->Entries[i].NextSameUpper) {
-    if (dir->Entries[i].Name == name) {
-      dir->Entries[i].Kind = kind;
-      return;
-    }
-  }
-  dir->Entries.push_back({name, -1, kind});
-  LinkNew(*dir, int32_t(dir->Entries.size()) - 1, upper);
+  std::string name;
+  if (CachedDirectory* dir = CachedParent(hostPath, name)) SetEntry(*dir, name, KindOnDisk(hostPath));
 }
 
 void NoteFileDeleted(const std::string& hostPath) {
   ++Generation;
   ForgetTree(hostPath);
-  std::string directory, name;
-  SplitHostPath(hostPath, directory, name);
-  CachedDirectory* dir = FindCached(directory);
+  std::string name;
+  if (CachedDirectory* dir = CachedParent(hostPath, name)) SetEntry(*dir, name, EntryKind::Gone);
+}
+
+void NoteNameMissing(const std::string& hostPath) {
+  std::string name;
+  CachedDirectory* dir = CachedParent(hostPath, name);
   if (dir == nullptr) return;
-  std::string upper = UpperAscii(name);
-  for (int32_t i = ChainStart(*dir, upper); i >= 0; i = dir->Entries[i].NextSameUpper) {
-    if (dir->Entries[i].Name == name) {
-      Unlink(*dir, i, upper);
-      dir->Entries[i].Kind = EntryKind::Gone;
-      dir->Entries[i].NextSameUpper = -1;
-      return;
-    }
-  }
+  if (Recheck(*dir) != 0) return;
+  dir = CachedParent(hostPath, name);
+  if (dir == nullptr) return;
+  int32_t index = FindExact(*dir, name);
+  if (index < 0 || dir->Entries[size_t(index)].Kind == EntryKind::Gone) return;
+  // Still listed, yet not even a link of that name is there: the cache is
+  // behind (a change in the same clock tick, a lost notice). Read it again.
+  struct stat st;
+  if (lstat(hostPath.c_str(), &st) == 0 || errno != ENOENT) return;
+  ++Generation;
+  if (ReadDirectory(*dir) != 0) ForgetDirectory(dir->Key);
 }

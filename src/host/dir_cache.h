@@ -1,10 +1,18 @@
 // What the host layer knows about the directories it looks names up in.
 // A directory is read once; its entries are kept with a hash lookup by the
 // upper-cased name, so that a listing of thousands of names stored in upper
-// case finds its lower-case files without a directory scan per name. A miss
-// checks the directory's time stamps and reads it again when it changed, so
-// files that other programs create are seen. Only a few directories are
-// kept, to bound the memory.
+// case finds its lower-case files without a directory scan per name, and a
+// lookup costs the same however many entries the directory has.
+//
+// The program's own creates, renames and deletes update the entries in
+// place. Changes by other programs are seen through change notices where
+// the file system gives them (every lookup first takes in what is queued);
+// elsewhere a miss checks the directory's time stamps and reads it again
+// when it changed. A name that turns out not to be on disk makes the cache
+// look at its directory again (NoteNameMissing).
+//
+// Several directories are kept, up to bounds on their number and entries;
+// beyond them the least recently used goes, never one of the few in use.
 #pragma once
 
 #include <cstdint>
@@ -51,3 +59,12 @@ void ForgetDirectoryCache();
 
 // ASCII upper case of a host name, the key of the lookup.
 std::string UpperAscii(std::string_view name);
+
+// What the cache holds, for tests and benchmarks.
+struct DirectoryCacheFigures {
+  size_t Directories = 0;
+  size_t Entries = 0;  // deleted ones not yet dropped included
+  size_t Reads = 0;    // directory reads since the cache was last forgotten
+  size_t Watched = 0;  // directories whose changes come as notices
+};
+DirectoryCacheFigures DirectoryCacheState();

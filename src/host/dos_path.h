@@ -50,3 +50,7 @@ std::string DriveDirectory(char letter);
 // deleted a file, so that later case-insensitive lookups stay right.
 void NoteFileCreated(const std::string& hostPath);
 void NoteFileDeleted(const std::string& hostPath);
+// Tells the directory cache that a name it gave is not on disk (another
+// program renamed it, in letter case only perhaps, or deleted it), so that
+// it looks at the directory again before the name is resolved once more.
+void NoteNameMissing(const std::string& hostPath);

@@ -12,6 +12,7 @@
 #include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/fault_injection.h"
 
 namespace {
 
@@ -42,26 +43,33 @@ std::vector<std::string> PlainNameKeys(std::string_view name) {
   return {upper};
 }
 
-// Another program may have deleted a file since its directory was read; a
-// plain name is therefore confirmed on disk, which costs one stat, and a
-// vanished file is forgotten by the cache.
-void DropVanished(const std::string& directory, std::vector<std::string>& names) {
+// Another program may have renamed or deleted a file since the cache last
+// looked; a plain name is therefore confirmed on disk, which costs one stat.
+// Returns true when a name was not there, after the cache has looked again.
+bool DropVanished(const std::string& directory, std::vector<std::string>& names) {
+  bool vanished = false;
   std::erase_if(names, [&](const std::string& name) {
     std::string path = directory + name;
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return false;
-    NoteFileDeleted(path);
+    if (stat(path.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
+    if (errno == ENOENT) NoteNameMissing(path);
+    vanished = true;
     return true;
   });
+  return vanished;
 }
 
 // The candidate host names of a directory search, before the pattern test.
 // A wildcard search re-reads a directory that changed; a plain name is
-// looked up in the cache and confirmed.
+// looked up in the cache and confirmed, and asked for once more when the
+// cache's spelling was gone (a file renamed in letter case only is there).
 int Candidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& names) {
   if (HasWildcards(pattern)) return CachedFiles(directory, names);
-  int err = CachedFilesNamed(directory, PlainNameKeys(pattern), names);
-  if (err == 0) DropVanished(directory, names);
+  std::vector<std::string> keys = PlainNameKeys(pattern);
+  int err = CachedFilesNamed(directory, keys, names);
+  if (err == 0 && DropVanished(directory, names) && (err = CachedFilesNamed(directory, keys, names)) == 0) {
+    DropVanished(directory, names);
+  }
   return err;
 }
 
@@ -81,6 +89,7 @@ int RenameDosFile(const CountedString& from, const CountedString& to) {
   HostPathResult target = ResolveDosPath(to);
   if (target.Error != 0) return target.Error;
   if (target.Exists) return DosAccessDenied;  // in whatever letter case
+  if (int injected = FaultCheck()) return injected;
   if (int err = RenameNoReplace(source.Path, target.Path)) return DosErrorFromErrno(err);
   NoteFileDeleted(source.Path);
   NoteFileCreated(target.Path);
@@ -95,6 +104,7 @@ int DeleteDosFile(const CountedString& name) {
   if (stat(host.Path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
     return DosAccessDenied;
   }
+  if (int injected = FaultCheck()) return injected;
   if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);
   NoteFileDeleted(host.Path);
   return DosOk;
@@ -104,6 +114,7 @@ int MakeDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (host.Exists) return DosAccessDenied;
+  if (int injected = FaultCheck()) return injected;
   if (mkdir(host.Path.c_str(), 0777) != 0) return DosErrorFromErrno(errno, errno == ENOENT);
   NoteFileCreated(host.Path);
   return DosOk;
@@ -113,6 +124,7 @@ int RemoveDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosPathNotFound;
+  if (int injected = FaultCheck()) return injected;
   if (rmdir(host.Path.c_str()) != 0) return DosErrorFromErrno(errno, true);
   NoteFileDeleted(host.Path);
   return DosOk;

@@ -11,6 +11,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/fault_injection.h"
 #include "host/system.h"
 #include "util/program_exit.h"
 
@@ -57,15 +58,29 @@ struct stat MustStat(RecordFile& file) {
   return st;
 }
 
+// Opens an existing file for reading and writing. When the name that the
+// directory cache gave is gone (another program renamed or deleted the
+// file), the cache looks again and the open is tried once more.
+int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd) {
+  for (int attempt = 0;; ++attempt) {
+    host = ResolveDosPath(dosName);
+    if (host.Error != 0) return host.Error;
+    if (!host.Exists) return DosFileNotFound;
+    fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) return DosOk;
+    int err = errno;
+    if (err != ENOENT || attempt > 0) return err == EISDIR ? DosAccessDenied : DosErrorFromErrno(err);
+    NoteNameMissing(host.Path);
+  }
+}
+
 }  // namespace
 
 int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
   CloseQuietly(file);
-  HostPathResult host = ResolveDosPath(dosName);
-  if (host.Error != 0) return host.Error;
-  if (!host.Exists) return DosFileNotFound;
-  int fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno);
+  HostPathResult host;
+  int fd = -1;
+  if (int err = OpenExisting(dosName, host, fd)) return err;
   // Root may open a file without write bits; DOS refuses it to everyone.
   struct stat st;
   int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : RefusalOf(st);
@@ -109,6 +124,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   struct stat st;
   // Checked before opening, since the open would already empty the file.
   if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
+  if (int injected = FaultCheck()) return injected;
   int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
   if (!host.Exists) NoteFileCreated(host.Path);
@@ -153,6 +169,7 @@ int TryReadRecord(RecordFile& file, void* record) {
 }
 
 void WriteRecord(RecordFile& file, const void* record) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   const char* bytes = static_cast<const char*>(record);
   size_t done = 0;
   while (done < file.RecordSize) {
@@ -186,6 +203,7 @@ int32_t DosFileLength(RecordFile& file) {
 }
 
 void TruncateAtPosition(RecordFile& file) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "host/fault_injection.h"
+
 CountedString GetEnvironment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? CountedString() : CountedString(value);
@@ -44,4 +46,7 @@ uint64_t MonotonicMillis() {
   return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
 }
 
-void HostExit(int code) { _exit(code); }
+void HostExit(int code) {
+  ReportFaultCount();
+  _exit(code);
+}

@@ -5,6 +5,7 @@
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
+#include "host/fault_injection.h"
 #include "host/terminal.h"
 #include "import/swap.h"
 #include "run/area_loop.h"
@@ -18,6 +19,7 @@
 constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row
 
 int ZelkMain(int argc, char** argv) {
+  InitFaultInjection();
   std::vector<CountedString> words = CommandLineWords(argc, argv);
   // The version line is all that is written: the screen is not set up.
   if (RequestedInfo(words) == InfoRequest::Version) {

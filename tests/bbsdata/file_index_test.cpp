@@ -219,7 +219,9 @@ TEST_F(FileIndexTest, KeptLookupAgreesWithPlainReading) {
       int16_t plainArea = CurrentIndex.Area();
       CurrentIndex = IndexRecord{};
       ASSERT_EQ(Lookup(name, true), plain) << "round " << round << " " << name;
-      if (plain) EXPECT_EQ(CurrentIndex.Area(), plainArea) << name;
+      if (plain) {
+        EXPECT_EQ(CurrentIndex.Area(), plainArea) << name;
+      }
     }
   }
 }

@@ -1,18 +1,37 @@
 #include "host/dir_cache.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/dir_watch.h"
 #include "host/dos_path.h"
+#include "host/file_ops.h"
+#include "host/record_file.h"
 #include "temp_tree.h"
+#include "util/paths.h"
 
 namespace {
 
-class DirCacheTest : public ::testing::Test {
+// Every case runs twice: with the change notices of a local file system,
+// and with the directory time stamps alone, as on a network file system.
+class DirCacheTest : public ::testing::TestWithParam<bool> {
  protected:
   TempTree Tree;
+
+  void SetUp() override {
+    NoDirectoryNoticesForTests = !GetParam();
+    ForgetDirectoryCache();
+  }
+  void TearDown() override {
+    NoDirectoryNoticesForTests = false;
+    ForgetDirectoryCache();
+  }
+  bool Notices() const { return GetParam(); }
 
   std::string Lookup(const std::string& directory, const std::string& component) {
     DirMatch match;
@@ -37,7 +56,7 @@ class DirCacheTest : public ::testing::Test {
   }
 };
 
-TEST_F(DirCacheTest, FilesTheProgramCreatesTakeTheirPlaceInByteOrder) {
+TEST_P(DirCacheTest, FilesTheProgramCreatesTakeTheirPlaceInByteOrder) {
   Tree.File("file.zip");
   EXPECT_EQ(Lookup("", "FILE.ZIP"), "file.zip");  // reads the directory
   Create("FILE.ZIP");
@@ -49,7 +68,7 @@ TEST_F(DirCacheTest, FilesTheProgramCreatesTakeTheirPlaceInByteOrder) {
   EXPECT_EQ(Named("FILE.ZIP"), (std::vector<std::string>{"FILE.ZIP", "File.zip", "file.zip"}));
 }
 
-TEST_F(DirCacheTest, FilesTheProgramDeletesAreGoneFromTheirChain) {
+TEST_P(DirCacheTest, FilesTheProgramDeletesAreGoneFromTheirChain) {
   for (const char* name : {"A.TXT", "a.TXT", "a.txt"}) Tree.File(name);
   EXPECT_EQ(Named("A.TXT"), (std::vector<std::string>{"A.TXT", "a.TXT", "a.txt"}));
   Delete("a.TXT");
@@ -62,7 +81,7 @@ TEST_F(DirCacheTest, FilesTheProgramDeletesAreGoneFromTheirChain) {
   EXPECT_EQ(Lookup("", "A.TXT"), "a.Txt");
 }
 
-TEST_F(DirCacheTest, KnowsFilesFromDirectoriesAndHiddenNames) {
+TEST_P(DirCacheTest, KnowsFilesFromDirectoriesAndHiddenNames) {
   Tree.Dir("sub.zip");
   Tree.File(".hidden");
   Tree.File("real.zip");
@@ -84,7 +103,7 @@ TEST_F(DirCacheTest, KnowsFilesFromDirectoriesAndHiddenNames) {
   EXPECT_EQ(files, (std::vector<std::string>{"link.zip", "real.zip"}));
 }
 
-TEST_F(DirCacheTest, StaysRightBeyondItsBounds) {
+TEST_P(DirCacheTest, StaysRightBeyondItsBounds) {
   // more directories, and more entries, than the cache keeps
   const int directories = 20;
   for (int d = 0; d < directories; ++d) {
@@ -104,7 +123,7 @@ TEST_F(DirCacheTest, StaysRightBeyondItsBounds) {
   EXPECT_EQ(CachedLookup(Tree.Path("d1/f0.zip/"), "X", match), ENOTDIR);
 }
 
-TEST_F(DirCacheTest, ADirectoryThatIsRemovedIsForgotten) {
+TEST_P(DirCacheTest, ADirectoryThatIsRemovedIsForgotten) {
   Tree.Dir("tmp");
   Tree.File("tmp/file_id.diz");
   EXPECT_EQ(Lookup("tmp/", "FILE_ID.DIZ"), "file_id.diz");
@@ -116,6 +135,113 @@ TEST_F(DirCacheTest, ADirectoryThatIsRemovedIsForgotten) {
   Tree.File("tmp/desc.sdi");
   EXPECT_EQ(Lookup("tmp/", "FILE_ID.DIZ"), "<none>");
   EXPECT_EQ(Lookup("tmp/", "DESC.SDI"), "desc.sdi");
+}
+
+// A directory well past the 16,384 entries that used to be the limit.
+TEST_P(DirCacheTest, ALargeDirectoryIsReadOnceAndSeesEveryChange) {
+  constexpr int Files = 20500;
+  ScopedEnv drive("ZELK_DRIVE_Q", Tree.Root);
+  Tree.Dir("big");
+  for (int k = 1; k <= Files; ++k) Tree.File("big/f" + std::to_string(k) + ".zip");
+  // Changes in the last clock ticks before a read make the time stamps
+  // untrustworthy; let them settle, as they have in a real area.
+  if (!Notices()) usleep(100000);
+  auto dos = [](const std::string& name) { return CountedString("Q:\\BIG\\" + name); };
+  for (int k = 1; k <= Files; ++k) {
+    std::string name = "F" + std::to_string(k) + "    .ZIP";
+    HostPathResult host = ResolveDosPath(dos(name));
+    ASSERT_TRUE(host.Exists) << name;
+    ASSERT_EQ(host.Path, Tree.Path("big/f" + std::to_string(k) + ".zip"));
+  }
+  EXPECT_EQ(DirectoryCacheState().Reads, 2u);  // the drive's directory and big/
+
+  // The program's own create, rename and delete.
+  RecordFile file;
+  ASSERT_EQ(CreateRecordFile(file, dos("NEW.TMP"), 1), 0);
+  CloseRecordFile(file);
+  ASSERT_EQ(RenameDosFile(dos("NEW.TMP"), dos("NEW2.TMP")), 0);
+  ASSERT_EQ(DeleteDosFile(dos("F1.ZIP")), 0);
+  EXPECT_TRUE(FileExists(dos("NEW2.TMP")));
+  EXPECT_FALSE(FileExists(dos("NEW.TMP")));
+  EXPECT_FALSE(FileExists(dos("F1.ZIP")));
+  EXPECT_EQ(Tree.Exists("big/NEW2.TMP"), true);
+  // With notices they cost no read; the time stamps of a directory the
+  // program changed say only that it changed.
+  if (Notices()) {
+    EXPECT_EQ(DirectoryCacheState().Reads, 2u);
+  }
+
+  // Another program renames two files in letter case only, deletes one and
+  // adds one.
+  ASSERT_EQ(rename(Tree.Path("big/f7.zip").c_str(), Tree.Path("big/F7.ZIP").c_str()), 0);
+  ASSERT_EQ(rename(Tree.Path("big/f9.zip").c_str(), Tree.Path("big/F9.zip").c_str()), 0);
+  ASSERT_EQ(unlink(Tree.Path("big/f8.zip").c_str()), 0);
+  Tree.File("big/added.zip");
+  ASSERT_EQ(OpenRecordFile(file, dos("F7.ZIP"), 1), 0);
+  EXPECT_EQ(file.HostPath, Tree.Path("big/F7.ZIP"));
+  CloseRecordFile(file);
+  EXPECT_TRUE(FileExists(dos("F9.ZIP")));
+  EXPECT_FALSE(FileExists(dos("F8.ZIP")));
+  EXPECT_EQ(OpenRecordFile(file, dos("F8.ZIP"), 1), 2);
+  EXPECT_TRUE(FileExists(dos("ADDED.ZIP")));
+  ASSERT_EQ(OpenRecordFile(file, dos("ADDED.ZIP"), 1), 0);
+  CloseRecordFile(file);
+  if (Notices()) {
+    EXPECT_EQ(DirectoryCacheState().Reads, 2u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DirCacheTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Notices" : "TimeStamps"; });
+
+class DirCacheBoundsTest : public ::testing::Test {
+ protected:
+  TempTree Tree;
+
+  void MakeFiles(const std::string& dir, int count) {
+    Tree.Dir(dir);
+    for (int k = 0; k < count; ++k) Tree.File(dir + "/f" + std::to_string(k) + ".zip");
+  }
+  std::string Lookup(const std::string& directory, const std::string& component) {
+    DirMatch match;
+    EXPECT_EQ(CachedLookup(Tree.Path(directory), component, match), 0);
+    return match.Found ? match.Name : "<none>";
+  }
+};
+
+// A directory with more entries than the cache keeps in all is not dropped
+// while it is in use, however many other directories come and go.
+TEST_F(DirCacheBoundsTest, ADirectoryBeyondTheEntryBoundStaysWhileInUse) {
+  constexpr int BigFiles = 66000;  // more than the 65,536 entries kept in all
+  constexpr int Small = 70;        // more than the 64 directories kept
+  MakeFiles("big", BigFiles);
+  for (int d = 0; d < Small; ++d) MakeFiles("s" + std::to_string(d), 3);
+  for (int round = 0; round < 2; ++round) {
+    for (int d = 0; d < Small; ++d) {
+      std::string k = std::to_string((d * 997 + round) % BigFiles);
+      ASSERT_EQ(Lookup("big/", "F" + k + ".ZIP"), "f" + k + ".zip");
+      ASSERT_EQ(Lookup("s" + std::to_string(d) + "/", "F2.ZIP"), "f2.zip");
+    }
+  }
+  // big/ once; each small one twice, as they were dropped to stay in bounds
+  EXPECT_EQ(DirectoryCacheState().Reads, size_t(1 + 2 * Small));
+  EXPECT_LE(DirectoryCacheState().Directories, 64u);
+}
+
+// The system queues a limited number of notices; when more changes come
+// before the next lookup, the directory is read again.
+TEST_F(DirCacheBoundsTest, NoticesLostInAFloodAreMadeUpByAReRead) {
+  int limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  if (limit <= 0 || limit > 100000) GTEST_SKIP() << "queue limit " << limit;
+  MakeFiles("d", 2);
+  EXPECT_EQ(Lookup("d/", "F1.ZIP"), "f1.zip");
+  if (DirectoryCacheState().Watched == 0) GTEST_SKIP() << "no change notices here";
+  for (int k = 0; k < limit + 100; ++k) Tree.File("d/g" + std::to_string(k) + ".zip");
+  unlink(Tree.Path("d/f1.zip").c_str());
+  EXPECT_EQ(Lookup("d/", "G" + std::to_string(limit + 50) + ".ZIP"), "g" + std::to_string(limit + 50) + ".zip");
+  EXPECT_EQ(Lookup("d/", "F1.ZIP"), "<none>");
+  EXPECT_EQ(DirectoryCacheState().Reads, 2u);
 }
 
 }  // namespace

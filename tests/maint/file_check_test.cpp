@@ -4,8 +4,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 
+#include "host/dir_cache.h"
+#include "host/dir_watch.h"
 #include "maint_fixture.h"
 #include "util/text.h"
 
@@ -72,6 +76,38 @@ TEST_F(CheckFileTest, FileDeletedAndThenRestoredIsSeenEachTime) {
   MakeFile("BACK.ZIP", 10);
   CheckFile();
   EXPECT_EQ(State.CurrentFile.Flags(), 0x0C);
+}
+
+// The directory cache knew the file by its old spelling: it must look again
+// rather than call the file offline. /CO alone finds the file by a directory
+// search, /CO /CS by opening it; both with and without change notices.
+TEST_F(CheckFileTest, AFileRenamedInLetterCaseByAnotherProgramStaysOnline) {
+  for (bool notices : {true, false}) {
+    for (bool withSize : {false, true}) {
+      SCOPED_TRACE(std::string(notices ? "notices" : "time stamps") + (withSize ? ", /CO /CS" : ", /CO"));
+      NoDirectoryNoticesForTests = !notices;
+      ForgetDirectoryCache();
+      Options.CheckOffline = true;
+      Options.CheckSizes = withSize;
+      std::filesystem::remove_all(Bbs.Host("FILES"));
+      std::filesystem::create_directories(Bbs.Host("FILES"));
+      MakeFile("FILE.ZIP", 3000);
+      ListFile("FILE.ZIP", 0x0C);
+      CheckFile();
+      ASSERT_EQ(State.CurrentFile.Flags(), 0x0C);
+      const std::pair<const char*, const char*> renames[] = {{"FILE.ZIP", "file.zip"}, {"file.zip", "File.Zip"}};
+      for (const auto& [from, to] : renames) {
+        ASSERT_EQ(rename(FileHost(from).c_str(), FileHost(to).c_str()), 0);
+        CheckFile();
+        EXPECT_EQ(State.CurrentFile.Flags(), 0x0C) << to;
+        if (withSize) {
+          EXPECT_EQ(State.CurrentFile.FileSize(), 3000) << to;
+        }
+      }
+    }
+  }
+  NoDirectoryNoticesForTests = false;
+  ForgetDirectoryCache();
 }
 
 TEST_F(CheckFileTest, MissingFileKeepsItsListedValuesUnderEveryCheck) {

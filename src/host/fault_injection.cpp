@@ -1,0 +1,101 @@
+#include "host/fault_injection.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+bool FaultInjectionOn = false;
+
+namespace {
+
+enum class FaultMode { Count, Kill, Fail, FailFrom };
+
+struct FaultPlan {
+  FaultMode Mode = FaultMode::Count;
+  int64_t At = 0;  // the change, from 1, that the fault hits
+  int Error = 0;
+  std::string CountPath;
+  int64_t Done = 0;  // changes asked for so far
+};
+
+FaultPlan Plan;
+
+// A whole decimal number, at least min; false for anything else.
+bool ParseNumber(const std::string& text, int64_t min, int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= min;
+}
+
+bool ParsePlan(const std::string& spec, FaultPlan& plan) {
+  size_t colon = spec.find(':');
+  if (colon == std::string::npos) return false;
+  std::string mode = spec.substr(0, colon);
+  std::string rest = spec.substr(colon + 1);
+  if (mode == "count") {
+    plan.Mode = FaultMode::Count;
+    plan.CountPath = rest;
+    return !rest.empty();
+  }
+  if (mode == "kill") {
+    plan.Mode = FaultMode::Kill;
+    return ParseNumber(rest, 1, plan.At);
+  }
+  if (mode != "fail" && mode != "failfrom") return false;
+  plan.Mode = mode == "fail" ? FaultMode::Fail : FaultMode::FailFrom;
+  size_t second = rest.find(':');
+  if (second == std::string::npos) return false;
+  int64_t error = 0;
+  if (!ParseNumber(rest.substr(0, second), 1, plan.At)) return false;
+  if (!ParseNumber(rest.substr(second + 1), 1, error) || error > 255) return false;
+  plan.Error = int(error);
+  return true;
+}
+
+}  // namespace
+
+void InitFaultInjection() {
+  const char* spec = std::getenv("ZELK_FAULT");
+  FaultPlan plan;
+  FaultInjectionOn = spec != nullptr && ParsePlan(spec, plan);
+  if (FaultInjectionOn) Plan = plan;
+}
+
+int FaultInjected() {
+  int64_t n = ++Plan.Done;
+  switch (Plan.Mode) {
+    case FaultMode::Count:
+      return 0;
+    case FaultMode::Kill:
+      if (n == Plan.At) {
+        kill(getpid(), SIGKILL);
+        _exit(137);  // not reached: SIGKILL cannot be caught
+      }
+      return 0;
+    case FaultMode::Fail:
+      return n == Plan.At ? Plan.Error : 0;
+    case FaultMode::FailFrom:
+      return n >= Plan.At ? Plan.Error : 0;
+  }
+  return 0;
+}
+
+void ReportFaultCount() {
+  if (!FaultInjectionOn || Plan.Mode != FaultMode::Count) return;
+  int fd = open(Plan.CountPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  std::string text = std::to_string(Plan.Done) + "\n";
+  ssize_t ignored = write(fd, text.data(), text.size());
+  (void)ignored;
+  close(fd);
+}
+
+int64_t FaultOperationCount() { return Plan.Done; }

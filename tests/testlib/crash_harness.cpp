@@ -1,0 +1,160 @@
+#include "testlib/crash_harness.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace testlib {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const DumpName = ".screen.dump";
+const char* const CountName = ".fault.count";
+
+bool RunArtefact(const std::string& relative) { return relative == DumpName || relative == CountName; }
+
+int64_t MtimeOf(const struct stat& st) {
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+void SetMtime(const std::string& path, int64_t nanos) {
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = time_t(nanos / 1000000000);
+  times[1].tv_nsec = long(nanos % 1000000000);
+  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
+TreeSnapshot SnapshotTree(const TestBbs& bbs) {
+  TreeSnapshot snapshot;
+  for (const auto& entry : fs::recursive_directory_iterator(bbs.Root)) {
+    std::string relative = fs::relative(entry.path(), bbs.Root).string();
+    if (RunArtefact(relative)) continue;
+    struct stat st;
+    if (lstat(entry.path().c_str(), &st) != 0) continue;
+    SnapshotFile file;
+    file.MtimeNanos = MtimeOf(st);
+    file.Mode = st.st_mode & 07777;
+    if (S_ISDIR(st.st_mode)) {
+      snapshot[relative + "/"] = file;
+    } else {
+      file.Bytes = ReadBytes(entry.path().string());
+      snapshot[relative] = file;
+    }
+  }
+  return snapshot;
+}
+
+void RestoreTree(const TestBbs& bbs, const TreeSnapshot& snapshot) {
+  std::vector<fs::path> extra;
+  for (const auto& entry : fs::recursive_directory_iterator(bbs.Root)) {
+    std::string relative = fs::relative(entry.path(), bbs.Root).string();
+    if (RunArtefact(relative)) continue;
+    std::string key = entry.is_directory() && !entry.is_symlink() ? relative + "/" : relative;
+    if (snapshot.count(key) == 0) extra.push_back(entry.path());
+  }
+  for (const fs::path& path : extra) {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path, ec);
+  }
+  // Directories first (the map orders "A/" before "A/x"), their stamps last.
+  for (const auto& [relative, file] : snapshot) {
+    std::string path = bbs.Host(relative);
+    if (relative.back() == '/') {
+      fs::create_directories(path);
+      continue;
+    }
+    chmod(path.c_str(), 0600);
+    WriteBytes(path, file.Bytes);
+    chmod(path.c_str(), file.Mode);
+    SetMtime(path, file.MtimeNanos);
+  }
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+    if (it->first.back() != '/') continue;
+    std::string path = bbs.Host(it->first);
+    chmod(path.c_str(), it->second.Mode);
+    SetMtime(path, it->second.MtimeNanos);
+  }
+}
+
+std::string DescribeDifferences(const TreeSnapshot& expected, const TreeSnapshot& actual) {
+  std::string text;
+  for (const auto& [path, file] : expected) {
+    auto found = actual.find(path);
+    if (found == actual.end()) {
+      text += "missing: " + path + "\n";
+      continue;
+    }
+    const std::string& a = file.Bytes;
+    const std::string& b = found->second.Bytes;
+    if (a == b) continue;
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    text += "differs: " + path + " (" + std::to_string(a.size()) + " bytes expected, " +
+            std::to_string(b.size()) + " found, first difference at byte " + std::to_string(at) + ")\n";
+  }
+  for (const auto& [path, file] : actual) {
+    if (expected.count(path) == 0) text += "extra: " + path + "\n";
+  }
+  return text;
+}
+
+std::string KillAt(int64_t n) { return "kill:" + std::to_string(n); }
+std::string FailAt(int64_t n, int dosError) {
+  return "fail:" + std::to_string(n) + ":" + std::to_string(dosError);
+}
+std::string FailFrom(int64_t n, int dosError) {
+  return "failfrom:" + std::to_string(n) + ":" + std::to_string(dosError);
+}
+
+Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
+                        const std::vector<std::string>& args, const EnvChanges& env) {
+  RestoreTree(bbs, initial);
+  std::string countPath = bbs.Host(CountName);
+  ::unlink(countPath.c_str());
+  EnvChanges withCount = env;
+  withCount["ZELK_FAULT"] = "count:" + countPath;
+  Baseline base;
+  base.Run = RunZelk(bbs, args, withCount);
+  base.After = SnapshotTree(bbs);
+  std::string count = ReadBytes(countPath);
+  if (count.empty()) throw std::runtime_error("the run wrote no count of its changes");
+  base.Changes = std::stoll(count);
+  ::unlink(countPath.c_str());
+  return base;
+}
+
+CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial,
+                                 const std::vector<std::string>& args, const std::string& faultSpec,
+                                 const EnvChanges& env, const std::vector<std::string>& rerunArgs) {
+  RestoreTree(bbs, initial);
+  EnvChanges faulted = env;
+  faulted["ZELK_FAULT"] = faultSpec;
+  CrashOutcome outcome;
+  outcome.Faulted = RunZelk(bbs, args, faulted);
+  outcome.Between = SnapshotTree(bbs);
+  EnvChanges clean = env;
+  clean["ZELK_FAULT"] = std::nullopt;
+  outcome.Rerun = RunZelk(bbs, rerunArgs.empty() ? args : rerunArgs, clean);
+  outcome.After = SnapshotTree(bbs);
+  return outcome;
+}
+
+std::vector<int64_t> FaultPoints(int64_t count, int64_t step) {
+  std::vector<int64_t> points;
+  if (step < 1) step = 1;
+  for (int64_t n = 1; n <= count; n += step) points.push_back(n);
+  if (count >= 1 && points.back() != count) points.push_back(count);
+  return points;
+}
+
+}  // namespace testlib
