@@ -97,11 +97,19 @@ std::vector<Record> ReadRecords(const std::string& hostPath) {
   return records;
 }
 
+// False in a sanitizer build, whose shadow memory and quarantine of freed
+// blocks make a child's peak memory meaningless; checks of it are skipped.
+#ifdef ZELK_SANITIZED
+constexpr bool PeakMemoryMeasured = false;
+#else
+constexpr bool PeakMemoryMeasured = true;
+#endif
+
 struct RunResult {
   int ExitCode = -1;
   std::string Output;          // standard output and standard error
   std::vector<uint8_t> Dump;   // the 4002-byte screen dump
-  long PeakKb = 0;             // the child's peak resident memory
+  long PeakKb = 0;             // the child's peak resident memory (see PeakMemoryMeasured)
 };
 
 // Environment changes for a run: a value sets, nullopt removes.
