@@ -285,11 +285,13 @@ TEST(ZelkShow, StreamsTheLongestListing) {
   writeListing("BIG", 65535);
   writeListing("SMALL", 100);
   // Each output goes to a file, so that this process stays small: a child's
-  // peak memory counts the parent's at the fork.
+  // peak memory counts the parent's at the fork. Under the address sanitizer
+  // freed memory is held back for a while unless its quarantine is off.
   auto run = [&](const std::vector<std::string>& args, const std::string& out) {
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >\"$SHOW_OUT\"", ZELK_SHOW_BINARY};
     shell.insert(shell.end(), args.begin(), args.end());
-    return RunProgram("/bin/sh", bbs, shell, {{"SHOW_OUT", bbs.Host(out)}});
+    return RunProgram("/bin/sh", bbs, shell,
+                      {{"SHOW_OUT", bbs.Host(out)}, {"ASAN_OPTIONS", "quarantine_size_mb=0"}});
   };
   RunResult small = run({"--json", "SMALL"}, "small.json");
   RunResult big = run({"--json", "BIG"}, "big.json");
