@@ -369,5 +369,7 @@ TEST(DizImport, ArchiversCannotHangTheRun) {
   ASSERT_TRUE(pidIn >> sleeper);
   std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
   std::string pid, name, state;
-  if (stat >> pid >> name >> state) EXPECT_EQ(state, "Z") << "the sleeper still runs";
+  if (stat >> pid >> name >> state) {
+    EXPECT_EQ(state, "Z") << "the sleeper still runs";
+  }
 }
