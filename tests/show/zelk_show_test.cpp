@@ -285,11 +285,13 @@ TEST(ZelkShow, StreamsTheLongestListing) {
   writeListing("BIG", 65535);
   writeListing("SMALL", 100);
   // Each output goes to a file, so that this process stays small: a child's
-  // peak memory counts the parent's at the fork.
+  // peak memory counts the parent's at the fork. Under the address sanitizer
+  // freed memory is held back for a while unless its quarantine is off.
   auto run = [&](const std::vector<std::string>& args, const std::string& out) {
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >\"$SHOW_OUT\"", ZELK_SHOW_BINARY};
     shell.insert(shell.end(), args.begin(), args.end());
-    return RunProgram("/bin/sh", bbs, shell, {{"SHOW_OUT", bbs.Host(out)}});
+    return RunProgram("/bin/sh", bbs, shell,
+                      {{"SHOW_OUT", bbs.Host(out)}, {"ASAN_OPTIONS", "quarantine_size_mb=0"}});
   };
   RunResult small = run({"--json", "SMALL"}, "small.json");
   RunResult big = run({"--json", "BIG"}, "big.json");
@@ -299,8 +301,10 @@ TEST(ZelkShow, StreamsTheLongestListing) {
   ASSERT_EQ(text.ExitCode, 0) << text.Output;
   // The listing alone is 9.5 MB and the output over 20 MB; a viewer that
   // kept either would show it here.
-  EXPECT_LT(big.PeakKb - small.PeakKb, 2048) << big.PeakKb << " KB against " << small.PeakKb << " KB";
-  EXPECT_LT(text.PeakKb - small.PeakKb, 2048) << text.PeakKb << " KB against " << small.PeakKb << " KB";
+  if (PeakMemoryMeasured) {
+    EXPECT_LT(big.PeakKb - small.PeakKb, 2048) << big.PeakKb << " KB against " << small.PeakKb << " KB";
+    EXPECT_LT(text.PeakKb - small.PeakKb, 2048) << text.PeakKb << " KB against " << small.PeakKb << " KB";
+  }
 
   json parsed = json::parse(ReadBytes(bbs.Host("big.json")));
   ASSERT_EQ(parsed["files"].size(), 65535u);
