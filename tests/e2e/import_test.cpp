@@ -290,3 +290,141 @@ TEST(Import, NameImportedInOneAreaIsADuplicateInALaterOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Import, ReadOnlyListEndsTheRunWhenItIsToBeDeleted) {
+  ImportBbs bbs;
+  bbs.File("A.ZIP");
+  bbs.List("A.ZIP imported before the failure\r\n");
+  chmod(bbs.InArea("FILES.BBS").c_str(), 0444);
+  RunResult run = bbs.Run({"/I"}, 5);
+  EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\FILES1\\FILES.BBS"), std::string::npos)
+      << run.Output;
+  ASSERT_EQ(run.Dump.size(), 4002u);
+  EXPECT_EQ(ScreenText(run.Dump, 17, 11, 68), "Test area");  // the status screen stays above the line
+  EXPECT_EQ(ScreenText(run.Dump, 18, 37, 8), "AREA1");
+  EXPECT_EQ(Names(bbs.Files()), std::vector<std::string>{"A       .ZIP"});
+  EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
+}
+
+TEST(Import, MissingIndexEndsTheRunAtTheFirstLookup) {
+  ImportBbs bbs;
+  bbs.File("A.ZIP");
+  bbs.List("NOFILE.ZIP rejected before any lookup\r\nA.ZIP looked up\r\n");
+  std::filesystem::remove(bbs.Index());
+  RunResult run = bbs.Run({"/I"}, 2);
+  EXPECT_NE(run.Output.find("Runtime error 2: file not found: C:\\BBS\\FILES.IDX"), std::string::npos)
+      << run.Output;
+  EXPECT_TRUE(bbs.Files().empty());
+  EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
+}
+
+TEST(Import, NewRecordsAreSortedWithTheOld) {
+  ImportBbs bbs;
+  WriteRecords(bbs.Listing(), std::vector<FileRecord>{MakeFileRecord(BlankFilled("M.ZIP"), "old m"),
+                                                      MakeFileRecord(BlankFilled("Z.ZIP"), "old z")});
+  WriteIndex(bbs.Bbs, 1, {{BlankFilled("M.ZIP"), 0}, {BlankFilled("Z.ZIP"), 0}});
+  bbs.File("A.ZIP");
+  bbs.File("N.ZIP");
+  bbs.List("N.ZIP new n\r\nA.ZIP new a\r\n");
+  bbs.Run({"/I", "/S"});
+  EXPECT_EQ(Names(bbs.Files()),
+            (std::vector<std::string>{"A       .ZIP", "M       .ZIP", "N       .ZIP", "Z       .ZIP"}));
+}
+
+TEST(Import, PackingTakesTheNewChains) {
+  ImportBbs bbs;
+  // An old record whose chain lies behind an unreferenced block.
+  WriteRecords(bbs.Listing(), std::vector<FileRecord>{MakeFileRecord(BlankFilled("OLD.ZIP"), "old", 1)});
+  WriteRecords(bbs.ExtDesc(), std::vector<ExtDescRecord>{MakeExtBlock("GONE", {"unused"}, -1),
+                                                         MakeExtBlock("OLD", {"old line"}, -1)});
+  WriteIndex(bbs.Bbs, 1, {{BlankFilled("OLD.ZIP"), 0}});
+  bbs.File("NEW.ZIP");
+  bbs.List("NEW.ZIP new\r\n|1\r\n|2\r\n|3\r\n|4\r\n|5\r\n|6\r\n");
+  bbs.Run({"/I", "/E"});
+  std::vector<FileRecord> files = bbs.Files();
+  std::vector<ExtDescRecord> blocks = bbs.Blocks();
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(blocks.size(), 3u);  // the unreferenced block is gone
+  EXPECT_EQ(files[0].ExtDescStart(), 0);
+  EXPECT_EQ(files[1].ExtDescStart(), 1);
+  EXPECT_EQ(ChainLines(blocks, 0)[0], "old line");
+  EXPECT_EQ(ChainLines(blocks, 1), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "", "", "", ""}));
+}
+
+// Bad input of every kind: the run ends normally, what the files held is
+// still there byte for byte, and nothing outside the area's file directory
+// is named by a new record or touched.
+TEST(Import, BadInputGetsASoundAnswer) {
+  std::string binary;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 65536; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    binary.push_back(char(seed >> 24));
+  }
+  struct Case {
+    const char* What;
+    std::string List;
+    std::string IndexTail;        // bytes after the index's records
+    int16_t SortedRecords = 3;
+    std::vector<std::string> Imported;  // names of the new records, in order
+  };
+  const std::vector<Case> cases = {
+      {"binary file", binary, "", 3, {}},
+      {"NUL byte", std::string("A\0B.ZIP nul in the name\r\nGOOD.ZIP after\r\n", 42), "", 3,
+       {"GOOD    .ZIP"}},
+      {"NUL in a description", std::string("GOOD.ZIP a\0b\r\n", 14), "", 3, {"GOOD    .ZIP"}},
+      {"100,000-character line", "GOOD.ZIP " + std::string(100000, 'x') + "\r\nNEXT.ZIP next\r\n", "", 3,
+       {"GOOD    .ZIP", "NEXT    .ZIP"}},
+      {"200-character name", std::string(200, 'A') + ".ZIP long\r\n", "", 3, {"AAAAAAAA"}},
+      {"only an extension", ".ZIP no name\r\n..\r\n... dots\r\n.. two dots\r\n", "", 3, {}},
+      {"wildcards", "*.ZIP all\r\nGOO?.ZIP one\r\n", "", 3, {}},
+      {"parent directories", "..\\..\\BBS\\CONFIG.KS up\r\n../FILES2/X.ZIP across\r\nC:\\BBS\\AREA1.FB drive\r\n",
+       "", 3, {"CONFIG  .KS", "X       .ZIP", "AREA1   .FB"}},
+      {"index with a partial record", "GOOD.ZIP fine\r\n", "partial", 3, {"GOOD    .ZIP"}},
+      {"negative count", "OLD1.ZIP listed\r\nGOOD.ZIP fine\r\n", "", -5, {"GOOD    .ZIP"}},
+      {"huge count", "OLD2.ZIP listed\r\nGOOD.ZIP fine\r\n", "", 32767, {"GOOD    .ZIP"}},
+  };
+  for (const Case& c : cases) {
+    ImportBbs bbs(2);
+    WriteRecords(bbs.Listing(), std::vector<FileRecord>{MakeFileRecord(BlankFilled("OLD1.ZIP"), "one", 0),
+                                                        MakeFileRecord(BlankFilled("OLD2.ZIP"), "two")});
+    WriteRecords(bbs.ExtDesc(), std::vector<ExtDescRecord>{MakeExtBlock("OLD1.ZIP", {"ext"}, -1)});
+    WriteBytes(bbs.Index(), IndexBytes(c.SortedRecords, {{BlankFilled("OLD1.ZIP"), 0}, {BlankFilled("OLD2.ZIP"), 0}}) +
+                                c.IndexTail);
+    bbs.File("GOOD.ZIP");
+    bbs.File("NEXT.ZIP");
+    bbs.File("X.ZIP", 77, 2);
+    bbs.List(c.List);
+    const std::string listing = ReadBytes(bbs.Listing()), ext = ReadBytes(bbs.ExtDesc());
+    const std::string index = ReadBytes(bbs.Index()).substr(0, 63);
+    const std::string config = ReadBytes(bbs.Bbs.Host("BBS/CONFIG.KS"));
+    RunResult run = RunZelk(bbs.Bbs, {"/I", "/IM"});
+    EXPECT_EQ(run.ExitCode, 0) << c.What << "\n" << run.Output;
+    EXPECT_EQ(ReadBytes(bbs.Listing()).substr(0, listing.size()), listing) << c.What;
+    EXPECT_EQ(ReadBytes(bbs.ExtDesc()).substr(0, ext.size()), ext) << c.What;
+    EXPECT_EQ(ReadBytes(bbs.Index()).substr(0, 63), index) << c.What;
+    EXPECT_EQ(ReadBytes(bbs.Bbs.Host("BBS/CONFIG.KS")), config) << c.What;
+    EXPECT_EQ(ReadBytes(bbs.InArea("X.ZIP", 2)), std::string(77, 'x')) << c.What;
+    std::vector<FileRecord> files = bbs.Files();
+    std::vector<std::string> imported;
+    for (size_t i = 2; i < files.size(); ++i) {
+      std::string name = files[i].Name().Str();
+      EXPECT_EQ(name.find_first_of("\\/:"), std::string::npos) << c.What << ": " << name;
+      EXPECT_NE(name.substr(0, 8), std::string(8, ' ')) << c.What;
+      imported.push_back(name);
+    }
+    if (c.List != binary) {
+      EXPECT_EQ(imported, c.Imported) << c.What;
+    }
+    // Every new record's name reached the index once.
+    EXPECT_EQ(bbs.IndexRecords().size(), 3 + files.size() - 2) << c.What;
+    if (c.What == std::string("parent directories")) {
+      EXPECT_EQ(files[3].FileSize(), 0);  // FILES2's X.ZIP was not looked at
+      EXPECT_EQ(files[3].Flags(), 0x1C);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "import/duplicate_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../maint/maint_fixture.h"
+#include "../run/screen_cells.h"
+#include "bbsdata/file_index.h"
+#include "util/console.h"
+
+using namespace screen_cells;
+
+namespace {
+
+class DuplicateCheckTest : public MaintFixture {
+ protected:
+  void SetUp() override {
+    MaintFixture::SetUp();
+    ResetConsoleForTests();
+    SetCounted(Config.Bytes.data(), 2, 80, CountedString("T:\\BBS\\"));
+    ForgetIndexCache();
+    State.AreaNumber = 6;
+  }
+  void TearDown() override {
+    ForgetListedNames();
+    ForgetIndexCache();
+    MaintFixture::TearDown();
+  }
+  std::string ActivityLine() { return ScreenText(14, 15, 63); }
+};
+
+TEST_F(DuplicateCheckTest, MessageForADuplicateAndABlankLineOtherwise) {
+  testlib::WriteIndex(Bbs, 1, {{"file.zip", 2}});
+  OpenListing({});
+  NoteListedNames();
+  WriteColourAt(14, 15, "|15earlier message");
+  EXPECT_FALSE(IsDuplicate("OTHER   .ZIP"));
+  EXPECT_EQ(ActivityLine(), std::string(63, ' '));
+
+  EXPECT_TRUE(IsDuplicate("FILE    .ZIP"));
+  std::string message = "\"FILE    .ZIP\" duplicates existing file - ignored";
+  EXPECT_EQ(ActivityLine(), message + std::string(63 - message.size(), ' '));
+  EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
+  EXPECT_EQ(testlib::ReadBytes(Bbs.Host("BBS/FILES.IDX")).size(), 42u);  // the check writes nothing
+}
+
+// A record in the area's own listing whose name the index lacks, as a run
+// stopped between the record and its index entry leaves it: the entry is
+// a duplicate, and the missing index entry is added once.
+TEST_F(DuplicateCheckTest, ListedNameMissingFromTheIndexIsCompleted) {
+  testlib::WriteIndex(Bbs, 1, {});
+  OpenListing({testlib::MakeFileRecord("Killed  .zip", "record written, index entry not")});
+  NoteListedNames();
+  EXPECT_TRUE(IsDuplicate("KILLED  .ZIP"));
+  std::vector<IndexRecord> index = testlib::ReadRecords<IndexRecord>(Bbs.Host("BBS/FILES.IDX"));
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[1].Name().Str(), "Killed  .zip");
+  EXPECT_EQ(index[1].Area(), 6);
+  EXPECT_TRUE(IsDuplicate("killed.zip"));
+  EXPECT_EQ(testlib::ReadRecords<IndexRecord>(Bbs.Host("BBS/FILES.IDX")).size(), 2u);
+}
+
+}  // namespace
