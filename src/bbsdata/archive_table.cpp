@@ -1,3 +1,45 @@
 #include "bbsdata/archive_table.h"
 
+#include "host/shell_text.h"
+
 ArchiverTableRecord ArchiverTable;
+
+namespace {
+
+// The member names an archiver is asked for, as two words.
+constexpr std::string_view MemberNames = "FILE_ID.DIZ DESC.SDI";
+
+}  // namespace
+
+int FindArchiver(const CountedString& extension) {
+  int found = 0;
+  for (int k = 1; k <= ArchiverTableRecord::EntryCount; ++k) {
+    if (ArchiverTable.Active(k) && "." + ArchiverTable.Extension(k) == extension) found = k;
+  }
+  return found;
+}
+
+// The placeholders are replaced in one pass from left to right, and what
+// is put in is never looked at again: an archive whose name holds "~AP"
+// or a quote stays one quoted word. The line is not cut at 255 characters,
+// which could cut a quoted word open.
+std::string BuildExtractCommand(int k, const CountedString& archivePath,
+                                const CountedString& extractDirectory) {
+  std::string_view pattern = ArchiverTable.ExtractCommand(k).View();
+  std::string line;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    std::string_view rest = pattern.substr(i);
+    if (rest.starts_with("~AF")) {
+      line += ShellPathWord(archivePath);
+    } else if (rest.starts_with("~AI")) {
+      line += MemberNames;
+    } else if (rest.starts_with("~AP")) {
+      line += ShellPathWord(extractDirectory, true);
+    } else {
+      line += pattern[i];
+      continue;
+    }
+    i += 2;  // the rest of the placeholder
+  }
+  return line + " > " + HostNullDevice;
+}

@@ -3,10 +3,12 @@
 #include "bbsdata/archive_table.h"
 #include "bbsdata/area_file.h"
 #include "host/record_file.h"
+#include "host/run_lock.h"
 #include "run/fatal_error.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "util/paths.h"
+#include "util/program_exit.h"
 
 ConfigRecord Config;
 bool ShareLoaded = false;
@@ -25,6 +27,15 @@ void ReadArchiverTable() {
   SeekRecord(file, 0);
   ReadRecord(file, ArchiverTable.Bytes.data());
   CloseRecordFile(file);
+}
+
+// One run at a time per BBS: two runs would sort and pack the same areas
+// under each other. A second run is refused before it changes anything.
+void LockBbs() {
+  CountedString name = Options.BbsDirectory + "CONFIG.KS";
+  int err = LockForRun(name);
+  if (err == LockHeldElsewhere) FatalError(FatalMessage("Another ZELK run is working on this BBS"));
+  if (err != 0) RuntimeError(err, name);
 }
 
 // By default every area; a range that ends below its start covers its start.
@@ -54,6 +65,7 @@ void LoadConfiguration() {
   if (!FileExists(Options.BbsDirectory + "CONFIG.KS")) {
     FatalError(FatalMessage("Unable to open CONFIG.KS"));
   }
+  LockBbs();
   ReadConfigRecord();
   if (!FileExists(Config.DataPath() + "FAREAS.DAT")) {
     FatalError(FatalMessage("Unable to open FAREAS.DAT"));

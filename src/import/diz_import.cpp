@@ -1,9 +1,125 @@
 #include "import/diz_import.h"
 
-// The import of FILE_ID.DIZ descriptions is not built yet; the per-area
-// pass already calls the re-import at its place, before the file checks,
-// and the FILES.BBS import calls the new-file import for each new entry.
-void ReimportListedDiz() {}
+#include "bbsdata/archive_table.h"
+#include "bbsdata/listing_records.h"
+#include "host/extract_files.h"
+#include "host/file_ops.h"
+#include "import/run_command.h"
+#include "run/run_state.h"
+#include "run/status_screen.h"
+#include "util/paths.h"
+#include "util/program_exit.h"
+#include "util/text.h"
+#include "util/text_file.h"
 
-// No description file is found until the archive extraction is built.
-bool ImportNewFileDiz(const CountedString&) { return false; }
+namespace {
+
+constexpr const char* ExtractDirectoryName = "$$ZELK$$.TMP";
+// Looked for in this order; only the first one found is read.
+constexpr const char* DescriptionFiles[] = {"FILE_ID.DIZ", "DESC.SDI"};
+
+CountedString Quoted(const CountedString& name) { return "\"" + name + "\""; }
+
+CountedString InExtractDirectory(const CountedString& member) {
+  return ExtractDirectory() + "\\" + member;
+}
+
+// The blocks of one description as they are appended. Each block is
+// written once, pointing to the record after it; when another program
+// appended a block in between, the previous block is written again to
+// point to where the next one really went, so that a chain only ever
+// links this description's blocks. The listing record points to the
+// chain only when the caller writes it, after the whole chain is there.
+struct ChainWriter {
+  int64_t Previous = -1;  // record number of the block appended last
+  ExtDescRecord PreviousBlock;
+};
+
+void AppendBlock(ChainWriter& chain, ExtDescRecord& block, bool last) {
+  RecordFile& file = State.ExtDescFile;
+  block.SetNextBlock(last ? -1 : static_cast<int32_t>(RecordCount(file) + 1));
+  int64_t position = AppendExtDescRecord(file, block);
+  if (chain.Previous < 0) {
+    State.CurrentFile.SetExtDescStart(static_cast<int32_t>(position));
+  } else if (chain.PreviousBlock.NextBlock() != position) {
+    chain.PreviousBlock.SetNextBlock(static_cast<int32_t>(position));
+    WriteExtDescRecord(file, chain.Previous, chain.PreviousBlock);
+  }
+  chain.Previous = position;
+  chain.PreviousBlock = block;
+}
+
+// A fresh work block: zero-filled, owned by CurrentFile, ending the chain.
+void StartBlock(ExtDescRecord& block) {
+  block = ExtDescRecord{};
+  block.SetOwnerName(State.CurrentFile.Name());
+  block.SetNextBlock(-1);
+}
+
+}  // namespace
+
+CountedString ExtractDirectory() { return ProgramDirectory() + ExtractDirectoryName; }
+
+void ReimportListedDiz() {
+  CountedString name = State.CurrentFile.Name();
+  ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
+  ExtractDescriptionFiles(name);
+}
+
+bool ImportNewFileDiz(const CountedString& listingName) {
+  ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
+  return ExtractDescriptionFiles(listingName);
+}
+
+// An archiver stopped at the time limit counts as one that extracted
+// nothing: what it left may be cut short. Links and special files left in
+// the directory count as not extracted (an uploader could otherwise have
+// any file of the host published as a description).
+bool ExtractDescriptionFiles(const CountedString& listingName) {
+  int k = FindArchiver(ExtensionPart(listingName));
+  if (k == 0) return false;
+  CountedString directory = ExtractDirectory();
+  MakeDosDirectory(directory);  // may be there already: it is emptied next
+  std::string command = BuildExtractCommand(k, State.CurrentArea.FilePath() + listingName, directory);
+  DeleteExtractedFiles(directory);
+  bool found = false;
+  if (RunCommand(command) != CommandStopped) {
+    for (const char* member : DescriptionFiles) {
+      if (!IsPlainFile(InExtractDirectory(member))) continue;
+      found = true;
+      ReadDescriptionFile(member);
+      break;
+    }
+  }
+  DeleteExtractedFiles(directory);
+  if (int err = RemoveDosDirectory(directory)) RuntimeError(err, directory);
+  return found;
+}
+
+// The line count does not wrap: a text of any length is imported whole.
+void ReadDescriptionFile(const CountedString& member) {
+  FileRecord& file = State.CurrentFile;
+  ExtDescRecord& block = State.CurrentExtDesc;
+  file.SetExtDescStart(-1);
+  CountedString name = InExtractDirectory(member);
+  TextFile text;
+  if (int err = OpenTextFile(text, name)) RuntimeError(err, name);
+  ChainWriter chain;
+  int64_t lineCount = 0;
+  int slot = 1;
+  while (!TextFileAtEnd(text)) {
+    CountedString line = TrimTrailing(ReadTextLine(text), ' ');
+    if (++lineCount == 1) {
+      file.SetDescription(line);  // the field keeps the first 45 characters
+      continue;
+    }
+    if (slot > ExtDescRecord::LineCount) {
+      AppendBlock(chain, block, false);
+      slot = 1;
+    }
+    if (slot == 1) StartBlock(block);
+    block.SetLine(slot++, line);
+  }
+  if (lineCount > 1) AppendBlock(chain, block, true);
+  CloseTextFile(text);
+}

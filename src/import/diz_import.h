@@ -1,3 +1,5 @@
+// Descriptions taken from the FILE_ID.DIZ or DESC.SDI inside an archive,
+// extracted by the archiver that ARCHIVE.DAT gives for its extension.
 #pragma once
 
 #include "util/counted_string.h"
@@ -9,3 +11,17 @@ void ReimportListedDiz();
 // name, equal to CurrentFile's Name) from its archive; true when a
 // description file was found and read.
 bool ImportNewFileDiz(const CountedString& listingName);
+
+// Extracts the description files of the current area's archive into the
+// extraction directory and reads the first one found into CurrentFile;
+// true when one was found. The directory is gone again afterwards.
+bool ExtractDescriptionFiles(const CountedString& listingName);
+
+// Reads an extracted description file ("FILE_ID.DIZ" or "DESC.SDI"): its
+// first line becomes CurrentFile's Description, the others new blocks
+// appended to the area's extended descriptions, with ExtDescStart on the
+// first of them (-1 when there are none).
+void ReadDescriptionFile(const CountedString& member);
+
+// ProgramDirectory() + "$$ZELK$$.TMP", where the archivers extract to.
+CountedString ExtractDirectory();

@@ -5,6 +5,11 @@
 
 #include "util/counted_string.h"
 
+// Whether expanded memory may be used; set before each preparation.
+extern bool EmsAllowed;
+
 void InstallSwapExitHook();
+// Never prepares anything on the host: false.
 bool PrepareSwap(const CountedString& swapFileName);
+// Nothing was prepared, so nothing is released.
 void ReleaseSwap();

@@ -301,8 +301,10 @@ TEST(ZelkShow, StreamsTheLongestListing) {
   ASSERT_EQ(text.ExitCode, 0) << text.Output;
   // The listing alone is 9.5 MB and the output over 20 MB; a viewer that
   // kept either would show it here.
-  EXPECT_LT(big.PeakKb - small.PeakKb, 2048) << big.PeakKb << " KB against " << small.PeakKb << " KB";
-  EXPECT_LT(text.PeakKb - small.PeakKb, 2048) << text.PeakKb << " KB against " << small.PeakKb << " KB";
+  if (PeakMemoryMeasured) {
+    EXPECT_LT(big.PeakKb - small.PeakKb, 2048) << big.PeakKb << " KB against " << small.PeakKb << " KB";
+    EXPECT_LT(text.PeakKb - small.PeakKb, 2048) << text.PeakKb << " KB against " << small.PeakKb << " KB";
+  }
 
   json parsed = json::parse(ReadBytes(bbs.Host("big.json")));
   ASSERT_EQ(parsed["files"].size(), 65535u);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -164,29 +165,43 @@ RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args, cons
 RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
                      const std::vector<std::string>& args, const EnvChanges& env,
                      const std::string& cwd) {
-  std::string dumpPath = bbs.Root + "/.screen.dump";
-  ::unlink(dumpPath.c_str());
+  StartedRun run = StartProgram(binary, bbs, args, env, cwd);
+  return WaitForRun(run);
+}
+
+StartedRun StartZelk(const TestBbs& bbs, const std::vector<std::string>& args,
+                     const EnvChanges& env, const std::string& cwd) {
+  return StartProgram(ZELK_BINARY, bbs, args, env, cwd);
+}
+
+StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
+                        const std::vector<std::string>& args, const EnvChanges& env,
+                        const std::string& cwd) {
+  StartedRun run;
   std::map<std::string, std::string> vars;
   if (const char* path = std::getenv("PATH")) vars["PATH"] = path;
   vars["TZ"] = "UTC";
   vars["ZELK_DRIVE_C"] = bbs.Root;
   vars["KESTRAND"] = "C:\\BBS";
-  vars["ZELK_SCREEN_DUMP"] = dumpPath;
+  // The default dump is removed first, so that only what this run writes counts.
+  std::string defaultDump = bbs.Root + "/.screen.dump";
+  ::unlink(defaultDump.c_str());
+  vars["ZELK_SCREEN_DUMP"] = defaultDump;
   for (const auto& [name, value] : env) {
     if (value) vars[name] = *value;
     else vars.erase(name);
   }
+  if (vars.count("ZELK_SCREEN_DUMP")) run.DumpPath = vars["ZELK_SCREEN_DUMP"];
   std::vector<std::string> envText;
   for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
 
+  // Not inherited by a second run started beside this one.
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFds[1], 1);
     dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
     if (chdir((cwd.empty() ? bbs.Root : cwd).c_str()) != 0) _exit(126);
@@ -200,18 +215,37 @@ RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
     _exit(127);
   }
   close(pipeFds[1]);
-  RunResult result;
+  run.Pid = pid;
+  run.OutputFd = pipeFds[0];
+  return run;
+}
+
+bool ReadSomeOutput(StartedRun& run) {
   char buffer[4096];
   ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.Output.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
+  while ((n = read(run.OutputFd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+  }
+  if (n <= 0) return false;
+  run.Output.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+RunResult WaitForRun(StartedRun& run) {
+  RunResult result;
+  while (ReadSomeOutput(run)) {
+  }
+  close(run.OutputFd);
+  run.OutputFd = -1;
   int status = 0;
   struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
+  wait4(run.Pid, &status, 0, &usage);
   result.PeakKb = usage.ru_maxrss;
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::string dump = ReadBytes(dumpPath);
-  result.Dump.assign(dump.begin(), dump.end());
+  result.Output = run.Output;
+  if (!run.DumpPath.empty()) {
+    std::string dump = ReadBytes(run.DumpPath);
+    result.Dump.assign(dump.begin(), dump.end());
+  }
   return result;
 }
 

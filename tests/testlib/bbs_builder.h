@@ -4,6 +4,8 @@
 // and the areas' files under C:\FILES\.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -95,11 +97,19 @@ std::vector<Record> ReadRecords(const std::string& hostPath) {
   return records;
 }
 
+// False in a sanitizer build, whose shadow memory and quarantine of freed
+// blocks make a child's peak memory meaningless; checks of it are skipped.
+#ifdef ZELK_SANITIZED
+constexpr bool PeakMemoryMeasured = false;
+#else
+constexpr bool PeakMemoryMeasured = true;
+#endif
+
 struct RunResult {
   int ExitCode = -1;
   std::string Output;          // standard output and standard error
   std::vector<uint8_t> Dump;   // the 4002-byte screen dump
-  long PeakKb = 0;             // the child's peak resident memory
+  long PeakKb = 0;             // the child's peak resident memory (see PeakMemoryMeasured)
 };
 
 // Environment changes for a run: a value sets, nullopt removes.
@@ -114,6 +124,26 @@ RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args,
 RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
                      const std::vector<std::string>& args, const EnvChanges& env = {},
                      const std::string& cwd = "");
+
+// A run started without waiting for it: its process, the read end of its
+// standard output (standard error joined to it), what was read of it so
+// far, and the dump file (empty when the run has none).
+struct StartedRun {
+  pid_t Pid = -1;
+  int OutputFd = -1;
+  std::string Output;
+  std::string DumpPath;
+};
+StartedRun StartZelk(const TestBbs& bbs, const std::vector<std::string>& args,
+                     const EnvChanges& env = {}, const std::string& cwd = "");
+StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
+                        const std::vector<std::string>& args, const EnvChanges& env = {},
+                        const std::string& cwd = "");
+// Waits for the next piece of output and adds it; false at its end.
+bool ReadSomeOutput(StartedRun& run);
+// Reads the output to its end, waits for the process and reads the dump
+// (unless DumpPath was cleared).
+RunResult WaitForRun(StartedRun& run);
 
 // Reading the screen dump: columns and rows from 1.
 std::string ScreenRow(const std::vector<uint8_t>& dump, int row);  // 80 cp437 bytes

@@ -1,0 +1,184 @@
+#include "host/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/dos_error.h"
+#include "host/system.h"
+#include "host/terminal.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int DefaultLimitSeconds = 120;
+constexpr int64_t KillGraceMillis = 5000;   // from SIGTERM to SIGKILL
+constexpr int64_t GroupCheckMillis = 10;    // how often a group is looked at meanwhile
+constexpr int64_t KillSettleMillis = 1000;  // how long killed members are waited for
+constexpr int64_t FallbackPollMillis = 2;   // without a process descriptor
+constexpr int DosNotEnoughMemory = 8;       // what DOS answers a start without memory
+
+enum class WaitEnd { Ended, TimedOut, Break };
+
+void SleepMillis(int64_t millis) {
+  timespec pause{time_t(millis / 1000), long(millis % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+int StartErrorFromErrno(int err) {
+  if (err == ENOMEM || err == EAGAIN) return DosNotEnoughMemory;
+  return DosErrorFromErrno(err);
+}
+
+// Standard input from /dev/null, a process group of its own, and the
+// signal dispositions and mask of a fresh process (this program catches
+// Ctrl-Break; a child must not inherit what it ignores or blocks).
+int Spawn(const std::vector<std::string>& argv, pid_t& pid) {
+  std::vector<char*> args;
+  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  int err = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return err;
+}
+
+// A descriptor that becomes readable when the child ends, or -1 on a
+// kernel without them.
+int OpenProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+bool Reap(pid_t pid, bool block) {
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, block ? 0 : WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0;  // ECHILD: nothing left to wait for
+  }
+}
+
+// Waits for the child to end and reaps it; millis < 0 waits without limit.
+WaitEnd WaitForChild(pid_t pid, int pidfd, int64_t millis, bool watchBreak) {
+  uint64_t deadline = MonotonicMillis() + uint64_t(millis < 0 ? 0 : millis);
+  for (;;) {
+    if (Reap(pid, false)) return WaitEnd::Ended;
+    if (watchBreak && BreakPending()) return WaitEnd::Break;
+    int wait = -1;
+    if (millis >= 0) {
+      uint64_t now = MonotonicMillis();
+      if (now >= deadline) return WaitEnd::TimedOut;
+      wait = int(std::min<uint64_t>(deadline - now, 1000000));
+    }
+    if (pidfd >= 0) {
+      pollfd ready{pidfd, POLLIN, 0};
+      poll(&ready, 1, wait);  // an interruption (Ctrl-Break) only makes it look again
+    } else {
+      SleepMillis(wait < 0 ? FallbackPollMillis : std::min<int64_t>(wait, FallbackPollMillis));
+    }
+  }
+}
+
+// Members of the group that outlive their parents become this program's
+// children (it is their subreaper), so that their ends can be collected
+// here: on a host whose first process collects nothing, a finished member
+// would otherwise stay in the group for good.
+// Asked for each child: a forked copy of this program is no subreaper.
+void BecomeSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+// Collects the finished members of the group that are this program's children.
+void ReapGroup(pid_t group) {
+  int status;
+  while (waitpid(-group, &status, WNOHANG) > 0) {
+  }
+}
+
+bool GroupAlive(pid_t group) {
+  ReapGroup(group);
+  return kill(-group, 0) == 0;
+}
+
+// SIGTERM to the whole group (and SIGCONT, so that a stopped member gets
+// it), SIGKILL to what is left 5 seconds later. Until the leader is reaped
+// its number cannot name another group; after that the group's number
+// stays taken as long as any member lives.
+void StopGroup(pid_t pid, int pidfd) {
+  uint64_t deadline = MonotonicMillis() + KillGraceMillis;
+  kill(-pid, SIGTERM);
+  kill(-pid, SIGCONT);
+  bool reaped = WaitForChild(pid, pidfd, KillGraceMillis, false) == WaitEnd::Ended;
+  while (reaped && GroupAlive(pid) && MonotonicMillis() < deadline) SleepMillis(GroupCheckMillis);
+  if (!GroupAlive(pid)) return;
+  kill(-pid, SIGKILL);
+  if (!reaped) Reap(pid, true);
+  // A killed member ends at once, unless the kernel holds it in a system call.
+  uint64_t settle = MonotonicMillis() + KillSettleMillis;
+  while (GroupAlive(pid) && MonotonicMillis() < settle) SleepMillis(GroupCheckMillis);
+}
+
+}  // namespace
+
+int ChildTimeLimitSeconds() {
+  const char* text = std::getenv("ZELK_CHILD_TIMEOUT");
+  if (text == nullptr || *text < '0' || *text > '9') return DefaultLimitSeconds;
+  char* end = nullptr;
+  errno = 0;
+  long seconds = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || seconds > 1000000) return DefaultLimitSeconds;
+  return int(seconds);
+}
+
+ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
+  ChildOutcome outcome;
+  if (argv.empty() || argv[0].empty()) {
+    outcome.StartError = DosFileNotFound;
+    return outcome;
+  }
+  BecomeSubreaper();
+  pid_t pid = 0;
+  if (int err = Spawn(argv, pid)) {
+    outcome.StartError = StartErrorFromErrno(err);
+    return outcome;
+  }
+  int pidfd = OpenProcessDescriptor(pid);
+  int limit = ChildTimeLimitSeconds();
+  WaitEnd end = WaitForChild(pid, pidfd, limit == 0 ? -1 : int64_t(limit) * 1000, true);
+  if (end != WaitEnd::Ended) {
+    StopGroup(pid, pidfd);
+    outcome.Stopped = true;
+  } else {
+    ReapGroup(pid);  // what the child left running and has ended meanwhile
+  }
+  if (pidfd >= 0) close(pidfd);
+  return outcome;
+}

@@ -1,0 +1,23 @@
+// Child programs: started with standard input from /dev/null, in a process
+// group of their own, and waited for within a time limit, so that an
+// unattended run can never hang on an archiver that asks a question or
+// never ends. The only place that starts processes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ChildOutcome {
+  int StartError = 0;    // 0, or the DOS error number of a start that failed
+  bool Stopped = false;  // ended by this program at the time limit or a Ctrl-Break
+};
+
+// Runs argv[0] (looked for on the PATH when it holds no '/') with the
+// other words as its arguments and waits for it. A child that has not
+// ended after the time limit, or when Ctrl-Break is pressed meanwhile, is
+// sent SIGTERM and, 5 seconds later, SIGKILL, together with every process
+// of its group.
+ChildOutcome RunChildProgram(const std::vector<std::string>& argv);
+
+// ZELK_CHILD_TIMEOUT in seconds: 120 when unset or not a number, 0 for no limit.
+int ChildTimeLimitSeconds();

@@ -1,0 +1,22 @@
+// Host text for the POSIX shell that runs the archivers: file names are
+// put into a command line only as quoted words, so that no name, whatever
+// characters an uploader gave it, can change what the shell runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/counted_string.h"
+
+// The device that swallows an archiver's screen output.
+constexpr const char* HostNullDevice = "/dev/null";
+
+// One word for the shell that stands for exactly the given bytes: single
+// quotes around it, each single quote inside written as '\''. Pure.
+std::string ShellQuote(std::string_view text);
+
+// The host path of a DOS path as one quoted shell word. A relative path
+// starts with "./", so that neither the shell's program search nor a
+// program's option parsing takes it for something else; asDirectory adds
+// the trailing '/' a directory argument carries.
+std::string ShellPathWord(const CountedString& dosPath, bool asDirectory = false);

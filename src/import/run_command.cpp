@@ -1,0 +1,70 @@
+#include "import/run_command.h"
+
+#include "bbsdata/config.h"
+#include "host/child_process.h"
+#include "host/shell_text.h"
+#include "import/swap.h"
+#include "util/console.h"
+#include "util/paths.h"
+
+namespace {
+
+constexpr const char* Shell = "/bin/sh";
+// No swap file is ever made on the host; the name is what the swap unit is asked with.
+constexpr const char* SwapFileName = "$$ZELK$$.SWP";
+constexpr int CursorColumnByte = ScreenCellBytes;     // 4000
+constexpr int CursorRowByte = ScreenCellBytes + 1;    // 4001
+
+void SaveScreenAndCursor() {
+  SaveScreen();
+  if (ScreenSaveBuffer == nullptr) return;
+  ScreenSaveBuffer[CursorColumnByte] = static_cast<uint8_t>(WhereX());
+  ScreenSaveBuffer[CursorRowByte] = static_cast<uint8_t>(WhereY());
+}
+
+// The child may have written anywhere on the terminal, so the screen is
+// drawn in full afterwards.
+void RestoreScreenAndCursor() {
+  RestoreScreen();
+  if (ScreenSaveBuffer != nullptr) {
+    GotoXY(ScreenSaveBuffer[CursorColumnByte], ScreenSaveBuffer[CursorRowByte]);
+  }
+  FlushScreen();
+}
+
+// A program part that holds a quote was not written as a program name
+// (a template that starts with a placeholder); it is left to the shell.
+bool Searchable(const std::string& programPart) {
+  return !programPart.empty() && programPart.find_first_of("'\"") == std::string::npos;
+}
+
+}  // namespace
+
+std::string SearchProgram(const std::string& programPart) {
+  if (!Searchable(programPart) || programPart.size() > CountedString::Capacity) return programPart;
+  CountedString part(programPart);
+  if (!ExtensionPart(part).Empty()) return programPart;
+  CountedString directory = DirectoryPart(part);
+  for (const char* extension : {".EXE", ".COM", ".BAT"}) {
+    CountedString bare = NamePart(part) + extension;
+    if (FileExists(bare)) return ShellPathWord(bare);
+    if (!directory.Empty() && FileExists(directory + bare)) return ShellPathWord(directory + bare);
+  }
+  return programPart;
+}
+
+uint8_t RunCommand(const std::string& commandLine) {
+  SaveScreenAndCursor();
+  size_t blank = commandLine.find(' ');
+  std::string line = SearchProgram(commandLine.substr(0, blank));
+  if (blank != std::string::npos) line += commandLine.substr(blank);
+  EmsAllowed = Config.SwapToEms() != 0;
+  // The host never swaps, so every child starts directly; the screen is
+  // sent to the terminal first.
+  if (PrepareSwap(SwapFileName)) ReleaseSwap();
+  FlushScreen();
+  ChildOutcome outcome = RunChildProgram({Shell, "-c", line});
+  uint8_t result = outcome.Stopped ? CommandStopped : static_cast<uint8_t>(outcome.StartError);
+  RestoreScreenAndCursor();
+  return result;
+}

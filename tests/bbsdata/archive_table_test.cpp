@@ -1,0 +1,86 @@
+// Which archiver entry fits an extension, and the command line built from it.
+#include "bbsdata/archive_table.h"
+
+#include <gtest/gtest.h>
+
+#include "host/shell_text.h"
+#include "../host/temp_tree.h"
+
+namespace {
+
+void SetEntry(int k, bool active, const std::string& extension, const std::string& command) {
+  ArchiverTable.SetActive(k, active);
+  ArchiverTable.SetExtension(k, extension);
+  ArchiverTable.SetExtractCommand(k, command);
+}
+
+struct TableTest : ::testing::Test {
+  void SetUp() override { ArchiverTable = ArchiverTableRecord{}; }
+  void TearDown() override { ArchiverTable = ArchiverTableRecord{}; }
+};
+
+}  // namespace
+
+TEST_F(TableTest, TheHighestActiveEntryWithTheExactExtensionFits) {
+  SetEntry(1, true, "ARJ", "arj");
+  SetEntry(3, true, "ZIP", "first");
+  SetEntry(7, true, "ZIP", "second");
+  SetEntry(9, false, "ZIP", "inactive");
+  SetEntry(10, true, "lzh", "lower");
+  EXPECT_EQ(FindArchiver(".ZIP"), 7);
+  EXPECT_EQ(FindArchiver(".ARJ"), 1);
+  EXPECT_EQ(FindArchiver(".zip"), 0);   // letter case counts
+  EXPECT_EQ(FindArchiver(".lzh"), 10);
+  EXPECT_EQ(FindArchiver(".LZH"), 0);
+  EXPECT_EQ(FindArchiver(""), 0);       // a name without extension
+  EXPECT_EQ(FindArchiver("ZIP"), 0);    // the dot belongs to the compared text
+  SetEntry(7, false, "ZIP", "second");
+  EXPECT_EQ(FindArchiver(".ZIP"), 3);
+}
+
+TEST_F(TableTest, AnExtensionLongerThanThreeNeverFits) {
+  // Written past the editor's limit, as another program might have.
+  ArchiverTable.Bytes[0] = 1;
+  ArchiverTable.Bytes[1] = 4;
+  std::memcpy(&ArchiverTable.Bytes[2], "ZIPX", 4);
+  EXPECT_EQ(FindArchiver(".ZIP"), 0);
+  EXPECT_EQ(FindArchiver(".ZIPX"), 1);  // ExtensionPart never gives this text
+}
+
+TEST_F(TableTest, PlaceholdersBecomeQuotedWordsInOnePass) {
+  TempTree tree;
+  tree.Dir("files");
+  tree.File("files/file.zip");
+  ScopedEnv drive("ZELK_DRIVE_Q", tree.Root);
+  std::string archive = ShellQuote(tree.Path("files/file.zip"));
+  std::string directory = ShellQuote(tree.Path("TMP/"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"unzip -o -j -C -qq ~AF ~AI -d ~AP", "unzip -o -j -C -qq " + archive + " FILE_ID.DIZ DESC.SDI -d " + directory},
+      {"x ~AF~AF", "x " + archive + archive},
+      {"x ~af ~Ap ~A", "x ~af ~Ap ~A"},
+      {"no placeholders", "no placeholders"},
+      {"", ""},
+      {"~AP~AI", directory + "FILE_ID.DIZ DESC.SDI"},
+  };
+  SetEntry(2, true, "ZIP", "");
+  for (const auto& [pattern, expected] : cases) {
+    ArchiverTable.SetExtractCommand(2, pattern);
+    EXPECT_EQ(BuildExtractCommand(2, "Q:\\FILES\\FILE    .ZIP", "Q:\\TMP"), expected + " > /dev/null")
+        << pattern;
+  }
+}
+
+TEST_F(TableTest, TextInANameIsNeverReplacedAgainNorCut) {
+  TempTree tree;
+  ScopedEnv drive("ZELK_DRIVE_Q", tree.Root);
+  SetEntry(1, true, "ZIP", "x ~AF ~AI ~AP");
+  std::string line = BuildExtractCommand(1, "Q:\\~AF~AI~AP'.ZIP", "Q:\\T~AP");
+  EXPECT_EQ(line, "x " + ShellQuote(tree.Path("~AF~AI~AP'.ZIP")) + " FILE_ID.DIZ DESC.SDI " +
+                      ShellQuote(tree.Path("T~AP/")) + " > /dev/null");
+  // A long directory and template give a line longer than 255 characters, whole.
+  std::string longDirectory = "Q:\\" + std::string(200, 'D');
+  SetEntry(1, true, "ZIP", std::string(200, 'c') + " ~AP");
+  line = BuildExtractCommand(1, "Q:\\A.ZIP", longDirectory);
+  EXPECT_GT(line.size(), 400u);
+  EXPECT_TRUE(line.ends_with(ShellQuote(tree.Path(std::string(200, 'D') + "/")) + " > /dev/null"));
+}

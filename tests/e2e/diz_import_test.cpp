@@ -1,0 +1,373 @@
+// Descriptions re-imported with /D from the FILE_ID.DIZ or DESC.SDI inside
+// real archives, extracted by the archivers of the host.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "testlib/archives.h"
+#include "testlib/bbs_builder.h"
+
+using namespace testlib;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One area whose archives lie in C:\FILES\, run by a private copy of the
+// program in C:\PROG\.
+struct DizArea {
+  TestBbs Bbs;
+  std::string Zelk;
+  std::string Listing, ExtDesc;
+
+  explicit DizArea(const std::vector<Slot>& slots) {
+    WriteStandardBbs(Bbs);
+    WriteArchiveSlots(Bbs, slots);
+    Zelk = CopyProgram(Bbs);
+    Listing = Bbs.Host("BBS/AREA1.FB");
+    ExtDesc = Bbs.Host("BBS/AREA1.FBE");
+  }
+  std::string File(const std::string& name) const { return Bbs.Host("FILES/" + name); }
+  std::string ExtractDirectory() const { return Bbs.Host("PROG/$$ZELK$$.TMP"); }
+  void Write(const std::vector<FileRecord>& files, const std::vector<ExtDescRecord>& blocks = {}) {
+    WriteRecords(Listing, files);
+    WriteRecords(ExtDesc, blocks);
+  }
+  std::vector<FileRecord> Files() const { return ReadRecords<FileRecord>(Listing); }
+  std::vector<ExtDescRecord> Blocks() const { return ReadRecords<ExtDescRecord>(ExtDesc); }
+  RunResult Run(const std::vector<std::string>& args, const EnvChanges& env = {}) {
+    return RunProgram(Zelk, Bbs, args, env);
+  }
+};
+
+// The extended lines of a chain; fails the test on a chain that leaves the
+// file, loops or is owned by another name.
+std::vector<std::string> ChainLines(const std::vector<ExtDescRecord>& blocks, const FileRecord& file) {
+  std::vector<std::string> lines;
+  std::set<int32_t> seen;
+  for (int32_t k = file.ExtDescStart(); k != -1; k = blocks[size_t(k)].NextBlock()) {
+    EXPECT_GE(k, 0);
+    EXPECT_LT(size_t(k), blocks.size());
+    if (k < 0 || size_t(k) >= blocks.size() || !seen.insert(k).second) {
+      ADD_FAILURE() << "broken chain at " << k;
+      break;
+    }
+    EXPECT_EQ(blocks[size_t(k)].OwnerName(), file.Name());
+    for (int line = 1; line <= 5; ++line) lines.push_back(blocks[size_t(k)].Line(line).Str());
+  }
+  return lines;
+}
+
+// The lines as they come out of the blocks: five to a block, the last
+// block filled with empty lines.
+std::vector<std::string> InBlocks(std::vector<std::string> lines) {
+  while (lines.size() % 5 != 0) lines.push_back("");
+  return lines;
+}
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+std::vector<std::string> Numbered(int from, int to) {
+  std::vector<std::string> lines;
+  for (int i = from; i <= to; ++i) lines.push_back("Line " + std::to_string(i));
+  return lines;
+}
+
+double SecondsOf(const std::function<void()>& body) {
+  auto start = std::chrono::steady_clock::now();
+  body();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const Slot ZipSlot{1, true, "ZIP", ExtractTemplate("ZIP")};
+
+}  // namespace
+
+class EachArchiver : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
+  const std::string kind = GetParam();
+  if (!CanUse(kind)) GTEST_SKIP() << ExtractProgram(kind) << " is not installed";
+  DizArea area({{1, true, kind, ExtractTemplate(kind)}});
+  std::vector<std::string> seven = Numbered(1, 7);
+  MakeArchive(kind, area.File("UPPER." + kind), {{"FILE_ID.DIZ", Lines(seven)}, {"DESC.SDI", "Not this\r\n"}});
+  MakeArchive(kind, area.File("LOWER." + kind), {{"file_id.diz", "Lower case\r\nSecond\r\n"}});
+  MakeArchive(kind, area.File("SDI." + kind), {{"DESC.SDI", "Only the SDI\r\n"}, {"README.TXT", "x"}});
+  MakeArchive(kind, area.File("NONE." + kind), {{"README.TXT", "x"}});
+  area.Write({MakeFileRecord(BlankFilled("UPPER." + kind), "Old"),
+              MakeFileRecord(BlankFilled("LOWER." + kind), "Old"),
+              MakeFileRecord(BlankFilled("SDI." + kind), "Old"),
+              MakeFileRecord(BlankFilled("NONE." + kind), "Old")});
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  std::vector<ExtDescRecord> blocks = area.Blocks();
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].Description(), "Line 1");
+  EXPECT_EQ(ChainLines(blocks, files[0]), InBlocks(Numbered(2, 7)));
+  EXPECT_EQ(blocks.size(), 3u);  // two for UPPER, one for LOWER
+  EXPECT_EQ(files[1].Description(), "Lower case");
+  EXPECT_EQ(ChainLines(blocks, files[1]), InBlocks({"Second"}));
+  EXPECT_EQ(files[2].Description(), "Only the SDI");
+  EXPECT_EQ(files[2].ExtDescStart(), -1);
+  EXPECT_EQ(files[3].Description(), "Old");
+  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+}
+
+INSTANTIATE_TEST_SUITE_P(DizImport, EachArchiver, ::testing::Values("ZIP", "ARJ", "LZH", "7Z"));
+
+// The rules of the text, one archive per case, all in one run.
+TEST(DizImport, TextRules) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  std::string sixty(60, 'x');
+  std::string binary;
+  std::mt19937 random(8);
+  for (int i = 0; i < 4096; ++i) binary += char(random() & 0xFF);
+  std::vector<std::string> thousand = Numbered(1, 1000);
+  struct Case {
+    std::string Text;
+    std::string Description;
+    std::vector<std::string> Extended;  // as stored, five to a block
+  };
+  const Case cases[] = {
+      {"Only line\r\n", "Only line", {}},
+      {Lines(Numbered(1, 6)), "Line 1", Numbered(2, 6)},
+      {Lines(Numbered(1, 7)), "Line 1", InBlocks(Numbered(2, 7))},
+      {"", "Old description", {}},
+      {sixty + "\r\n" + sixty + "\r\n", sixty.substr(0, 45), InBlocks({sixty.substr(0, 45)})},
+      {std::string(45, 'a') + "    \r\nTail  \r\n", std::string(45, 'a'), InBlocks({"Tail"})},
+      {"  Lead\tand |09colour\r\n", "  Lead\tand |09colour", {}},
+      {"One\r\nTwo\x1AThree\r\nFour\r\n", "One", InBlocks({"Two"})},
+      {"Unix\nline\nends\n", "Unix", InBlocks({"line", "ends"})},
+      {"Mac\rends\r", "Mac", InBlocks({"ends"})},
+      {"First\r\n\r\nThird\r\n\r\n", "First", InBlocks({"", "Third", ""})},
+      {"No line end", "No line end", {}},
+      {Lines(thousand), "Line 1", InBlocks(std::vector<std::string>(thousand.begin() + 1, thousand.end()))},
+  };
+  DizArea area({ZipSlot});
+  std::vector<FileRecord> files;
+  std::vector<ExtDescRecord> oldBlocks;
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "T" + std::to_string(n++) + ".ZIP";
+    MakeArchive("ZIP", area.File(name), {{"FILE_ID.DIZ", c.Text}});
+    // Every file had an extended description, which the import replaces.
+    files.push_back(MakeFileRecord(BlankFilled(name), "Old description", int32_t(oldBlocks.size())));
+    oldBlocks.push_back(MakeExtBlock(BlankFilled(name), {"Old extended"}, -1));
+  }
+  MakeArchive("ZIP", area.File("BINARY.ZIP"), {{"FILE_ID.DIZ", binary}});
+  files.push_back(MakeFileRecord(BlankFilled("BINARY.ZIP"), "Old description"));
+  files.push_back(MakeFileRecord(BlankFilled("MISSING.ZIP"), "Old description", 0));
+  area.Write(files, oldBlocks);
+
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> after = area.Files();
+  std::vector<ExtDescRecord> blocks = area.Blocks();
+  ASSERT_EQ(after.size(), files.size());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    EXPECT_EQ(after[i].Description(), cases[i].Description);
+    if (cases[i].Extended.empty()) {
+      EXPECT_EQ(after[i].ExtDescStart(), -1);
+    } else {
+      EXPECT_GE(after[i].ExtDescStart(), int32_t(oldBlocks.size()));  // new blocks, appended
+      EXPECT_EQ(ChainLines(blocks, after[i]), cases[i].Extended);
+    }
+  }
+  // Whatever a binary file holds, the record and its chain are sound.
+  const FileRecord& binaryFile = after[std::size(cases)];
+  EXPECT_LE(binaryFile.Description().Size(), 45);
+  for (const std::string& line : ChainLines(blocks, binaryFile)) EXPECT_LE(line.size(), 45u);
+  // An archive missing from disk changes nothing.
+  EXPECT_EQ(after.back().Description(), "Old description");
+  EXPECT_EQ(after.back().ExtDescStart(), 0);
+  // The old blocks are still in the file, no longer referenced.
+  EXPECT_EQ(blocks[0].Line(1), "Old extended");
+  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+}
+
+TEST(DizImport, TheReplacedChainIsDroppedByPacking) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", Lines({"New", "N2", "N3"})}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old", 0)},
+             {MakeExtBlock(BlankFilled("A.ZIP"), {"O1", "O2", "O3", "O4", "O5"}, 1),
+              MakeExtBlock(BlankFilled("A.ZIP"), {"O6"}, -1)});
+  ASSERT_EQ(area.Run({"/D"}).ExitCode, 0);
+  std::vector<ExtDescRecord> blocks = area.Blocks();
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(area.Files()[0].ExtDescStart(), 2);
+  EXPECT_EQ(blocks[0].Line(1), "O1");
+  // Packing keeps only what the listing refers to.
+  ASSERT_EQ(area.Run({"/E"}).ExitCode, 0);
+  blocks = area.Blocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(area.Files()[0].ExtDescStart(), 0);
+  EXPECT_EQ(ChainLines(blocks, area.Files()[0]), InBlocks({"N2", "N3"}));
+}
+
+// Which entry of ARCHIVE.DAT runs, told by what each template writes.
+TEST(DizImport, TheArchiverEntryThatFits) {
+  TestBbs probe;
+  std::string ran = probe.Root + "/ran";
+  // The line's own "> /dev/null" takes the standard output, so tee writes the file.
+  auto writer = [](const std::string& text) { return "echo " + text + " | tee ~APFILE_ID.DIZ"; };
+  DizArea area({{3, true, "ZIP", writer("slot3")},
+                {7, true, "ZIP", writer("slot7")},
+                {9, false, "ARJ", "touch " + ran + "-inactive"},
+                {10, true, "zi", "touch " + ran + "-lower"},
+                {2, true, "LZH", writer("lzh")}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ARJ"), "Old"),
+              MakeFileRecord(BlankFilled("c.zip"), "Old"), MakeFileRecord(BlankFilled("D.RAR"), "Old"),
+              MakeFileRecord("NOEXT", "Old"), MakeFileRecord(BlankFilled("E.lzh"), "Old"),
+              MakeFileRecord(BlankFilled("F.LZH"), "Old")});
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  EXPECT_EQ(files[0].Description(), "slot7");  // the highest slot wins
+  EXPECT_EQ(files[1].Description(), "Old");    // inactive
+  EXPECT_EQ(files[2].Description(), "Old");    // lower-case extension
+  EXPECT_EQ(files[3].Description(), "Old");    // no entry
+  EXPECT_EQ(files[4].Description(), "Old");    // no extension
+  EXPECT_EQ(files[5].Description(), "Old");
+  EXPECT_EQ(files[6].Description(), "lzh");
+  EXPECT_FALSE(fs::exists(ran + "-inactive"));
+  EXPECT_FALSE(fs::exists(ran + "-lower"));
+}
+
+TEST(DizImport, LeftoversAreRemovedFirst) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  WriteBytes(area.ExtractDirectory() + "/FILE_ID.DIZ", "Stale\r\n");
+  WriteBytes(area.ExtractDirectory() + "/OTHER.TXT", "Stale\r\n");
+  MakeArchive("ZIP", area.File("A.ZIP"), {{"README.TXT", "x"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+  ASSERT_EQ(area.Run({"/D"}).ExitCode, 0);
+  EXPECT_EQ(area.Files()[0].Description(), "Old");
+  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+}
+
+TEST(DizImport, AnExtractedFileThatCannotBeDeletedEndsTheRun) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Read-only\r\n", "", 0444}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+  RunResult run = area.Run({"/D"});
+  EXPECT_EQ(run.ExitCode, 5);
+  std::string dosDirectory = area.ExtractDirectory();
+  for (char& ch : dosDirectory) {
+    if (ch == '/') ch = '\\';
+  }
+  EXPECT_NE(run.Output.find("Runtime error 5: access denied: " + dosDirectory), std::string::npos)
+      << run.Output;
+  EXPECT_EQ(area.Files()[0].Description(), "Old");  // the record was not written
+}
+
+// Archives come from uploaders: links are never read nor followed.
+TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  std::string outside = area.Bbs.Host("OUTSIDE");
+  WriteBytes(outside + "/SECRET.TXT", "Secret\r\n");
+  MakeArchive("ZIP", area.File("ABS.ZIP"), {{"FILE_ID.DIZ", "", outside + "/SECRET.TXT"}});
+  MakeArchive("ZIP", area.File("REL.ZIP"),
+              {{"FILE_ID.DIZ", "", "../../OUTSIDE/SECRET.TXT"}, {"DESC.SDI", "Plain SDI\r\n"}});
+  MakeArchive("ZIP", area.File("DIR.ZIP"), {{"FILE_ID.DIZ", "", outside}, {"DESC.SDI", "", outside}});
+  area.Write({MakeFileRecord(BlankFilled("ABS.ZIP"), "Old"), MakeFileRecord(BlankFilled("REL.ZIP"), "Old"),
+              MakeFileRecord(BlankFilled("DIR.ZIP"), "Old")});
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  EXPECT_EQ(files[0].Description(), "Old");
+  EXPECT_EQ(files[1].Description(), "Plain SDI");
+  EXPECT_EQ(files[2].Description(), "Old");
+  EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
+  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+}
+
+// An archiver told to keep the members' directories leaves them behind:
+// the extraction directory cannot be removed, and the run ends, having
+// touched nothing outside it.
+TEST(DizImport, MemberDirectoriesEndTheRunAndDeleteNothingOutside) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({{1, true, "ZIP", "unzip -o -C -qq ~AF -d ~AP"}});
+  std::string outside = area.Bbs.Host("OUTSIDE");
+  WriteBytes(outside + "/SECRET.TXT", "Secret\r\n");
+  MakeArchive("ZIP", area.File("A.ZIP"),
+              {{"FILE_ID.DIZ/INNER.TXT", "Inner\r\n"}, {"SUB/FILE_ID.DIZ", "Sub\r\n"},
+               {"SUB/LINK", "", outside}, {"TOP", "", outside}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+  RunResult run = area.Run({"/D"});
+  EXPECT_EQ(run.ExitCode, 5) << run.Output;
+  EXPECT_NE(run.Output.find("Runtime error 5: access denied:"), std::string::npos) << run.Output;
+  EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
+  EXPECT_EQ(area.Files()[0].Description(), "Old");
+  // The link at the top was removed as a link; the directories stay.
+  EXPECT_FALSE(fs::is_symlink(area.ExtractDirectory() + "/TOP"));
+  EXPECT_TRUE(fs::is_directory(area.ExtractDirectory() + "/SUB"));
+}
+
+// No name on a listing makes the shell run anything but the archiver.
+TEST(DizImport, NamesCannotChangeTheCommand) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  const std::string names[] = {
+      ";>P1.ZIP", "$(>P2).ZIP", "`>P3`.ZIP", "';>P4;'.ZIP", "\"$(>P5)\".ZIP", "A B.ZIP", "-d.ZIP",
+      "&>P6.ZIP", "|>P7.ZIP",  "$HOME.ZIP",
+  };
+  std::vector<FileRecord> files;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    MakeArchive("ZIP", area.File(names[i]), {{"FILE_ID.DIZ", "Safe " + std::to_string(i) + "\r\n"}});
+    files.push_back(MakeFileRecord(BlankFilled(names[i]), "Old"));
+  }
+  area.Write(files);
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> after = area.Files();
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(after[i].Description(), "Safe " + std::to_string(i)) << names[i];
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(area.Bbs.Root)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.size() == 2 && name[0] == 'P') << entry.path();
+  }
+}
+
+// An archiver that asks a question gets the end of its input; one that
+// never ends is stopped at the time limit with its children, and what it
+// left counts for nothing; the run goes on with the next file.
+TEST(DizImport, ArchiversCannotHangTheRun) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  TestBbs probe;
+  std::string pidFile = probe.Root + "/sleeper";
+  DizArea area({ZipSlot,
+                {2, true, "ASK", "read answer || echo Input ended | tee ~APFILE_ID.DIZ"},
+                {3, true, "HNG", "echo Partial | tee ~APFILE_ID.DIZ; sleep 1000 & echo $! > " + pidFile + "; wait"}});
+  MakeArchive("ZIP", area.File("C.ZIP"), {{"FILE_ID.DIZ", "After the hang\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ASK"), "Old"), MakeFileRecord(BlankFilled("B.HNG"), "Old"),
+              MakeFileRecord(BlankFilled("C.ZIP"), "Old")});
+  RunResult run;
+  double seconds = SecondsOf([&] { run = area.Run({"/D"}, {{"ZELK_CHILD_TIMEOUT", "1"}}); });
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_LT(seconds, 5.0);
+  std::vector<FileRecord> files = area.Files();
+  EXPECT_EQ(files[0].Description(), "Input ended");
+  EXPECT_EQ(files[1].Description(), "Old");
+  EXPECT_EQ(files[2].Description(), "After the hang");
+  std::ifstream pidIn(pidFile);
+  pid_t sleeper = 0;
+  ASSERT_TRUE(pidIn >> sleeper);
+  std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+  std::string pid, name, state;
+  if (stat >> pid >> name >> state) EXPECT_EQ(state, "Z") << "the sleeper still runs";
+}

@@ -1,0 +1,145 @@
+// Child programs run unattended: no input, their own process group, and a
+// time limit that stops the whole group.
+#include "host/child_process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "host/terminal.h"
+#include "support/run_child.h"
+#include "temp_tree.h"
+
+namespace {
+
+ChildOutcome Shell(const std::string& line) { return RunChildProgram({"/bin/sh", "-c", line}); }
+
+double SecondsOf(const std::function<void()>& body) {
+  auto start = std::chrono::steady_clock::now();
+  body();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A process that is gone or only waits to be reaped.
+bool ProcessGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  if (!(stat >> pidText >> name >> state)) return true;
+  return state == "Z" || state == "X";
+}
+
+pid_t PidFrom(const std::string& path) {
+  std::ifstream in(path);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+}  // namespace
+
+TEST(ChildProcess, InputIsEmptyAndTheGroupIsItsOwn) {
+  TempTree tree;
+  std::string out = tree.Path("out");
+  ChildOutcome outcome = Shell("read line; echo $? > " + out + "; cut -d' ' -f5 /proc/$$/stat >> " + out +
+                               "; echo $$ >> " + out);
+  EXPECT_EQ(outcome.StartError, 0);
+  EXPECT_FALSE(outcome.Stopped);
+  std::ifstream in(out);
+  int readStatus = -1;
+  pid_t group = 0, shell = 0;
+  in >> readStatus >> group >> shell;
+  EXPECT_EQ(readStatus, 1) << "read must meet the end of the input";
+  EXPECT_EQ(group, shell) << "the shell leads a group of its own";
+  EXPECT_NE(group, getpgrp());
+}
+
+TEST(ChildProcess, AStartThatFailsGivesTheDosError) {
+  ChildOutcome outcome = RunChildProgram({"/nonexistent/archiver", "x"});
+  EXPECT_EQ(outcome.StartError, 2);
+  EXPECT_FALSE(outcome.Stopped);
+  EXPECT_EQ(RunChildProgram({}).StartError, 2);
+}
+
+TEST(ChildProcess, TheTimeLimitStopsTheWholeGroup) {
+  TempTree tree;
+  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "1");
+  std::string pidFile = tree.Path("sleeper");
+  ChildOutcome outcome;
+  double seconds = SecondsOf([&] { outcome = Shell("sleep 1000 & echo $! > " + pidFile + "; wait"); });
+  EXPECT_TRUE(outcome.Stopped);
+  EXPECT_GE(seconds, 0.9);
+  EXPECT_LT(seconds, 4.0);
+  pid_t sleeper = PidFrom(pidFile);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(ProcessGone(sleeper));
+}
+
+TEST(ChildProcess, WhatIgnoresTheTerminationIsKilledFiveSecondsLater) {
+  TempTree tree;
+  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "1");
+  std::string pidFile = tree.Path("sleeper");
+  ChildOutcome outcome;
+  // The shell and its sleep both ignore SIGTERM.
+  double seconds = SecondsOf([&] {
+    outcome = Shell("trap '' TERM; sleep 1000 & echo $! > " + pidFile + "; wait");
+  });
+  EXPECT_TRUE(outcome.Stopped);
+  EXPECT_GE(seconds, 5.9);
+  EXPECT_LT(seconds, 9.0);
+  pid_t sleeper = PidFrom(pidFile);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(ProcessGone(sleeper));
+}
+
+TEST(ChildProcess, ALeaderThatEndsAtTheTerminationDoesNotSaveItsGroup) {
+  TempTree tree;
+  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "1");
+  std::string pidFile = tree.Path("sleeper");
+  ChildOutcome outcome;
+  // Only the background sleep ignores SIGTERM; the shell ends at once.
+  double seconds = SecondsOf([&] {
+    outcome = Shell("(trap '' TERM; exec sleep 1000) & echo $! > " + pidFile + "; wait");
+  });
+  EXPECT_TRUE(outcome.Stopped);
+  EXPECT_GE(seconds, 5.9);
+  pid_t sleeper = PidFrom(pidFile);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(ProcessGone(sleeper));
+}
+
+TEST(ChildProcess, ZeroMeansNoLimit) {
+  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "0");
+  EXPECT_EQ(ChildTimeLimitSeconds(), 0);
+  ChildOutcome outcome = Shell("sleep 1.2");
+  EXPECT_FALSE(outcome.Stopped);
+}
+
+TEST(ChildProcess, TheLimitIsReadFromTheEnvironment) {
+  const std::pair<const char*, int> cases[] = {
+      {"5", 5}, {"0", 0}, {"", 120}, {"-3", 120}, {"ten", 120}, {"7s", 120}, {"99999999999", 120},
+  };
+  for (const auto& [text, seconds] : cases) {
+    ScopedEnv limit("ZELK_CHILD_TIMEOUT", text);
+    EXPECT_EQ(ChildTimeLimitSeconds(), seconds) << text;
+  }
+  unsetenv("ZELK_CHILD_TIMEOUT");
+  EXPECT_EQ(ChildTimeLimitSeconds(), 120);
+}
+
+TEST(ChildProcess, CtrlBreakStopsTheChild) {
+  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "100");
+  double seconds = SecondsOf([] {
+    ChildResult child = RunInChild([] {
+      InstallBreakHandler();
+      ChildOutcome outcome = Shell("kill -INT $PPID; sleep 1000");
+      _exit((outcome.Stopped ? 0 : 1) + (BreakPending() ? 0 : 2));
+    });
+    EXPECT_EQ(child.ExitCode, 0) << child.Signal;
+  });
+  EXPECT_LT(seconds, 5.0);
+}

@@ -1,0 +1,59 @@
+// Names put into a shell command line stay the names they are.
+#include "host/shell_text.h"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "temp_tree.h"
+
+namespace {
+
+// What the shell makes of one word: printf prints its argument once.
+std::string ThroughShell(const std::string& word) {
+  std::string command = "printf '%s|' " + word;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "<no shell>";
+  std::string out;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+TEST(ShellText, HostileTextIsOneWordAndRunsNothing) {
+  TempTree tree;
+  std::string mark = tree.Path("mark");
+  const std::string texts[] = {
+      "plain",  "a b",          "a;touch " + mark, "$(touch " + mark + ")", "`touch " + mark + "`",
+      "it's",   "'; touch " + mark + "; '", "\"$(touch " + mark + ")\"", "-rf",
+      "a\\b",   "tab\there",    "line\nbreak",     "$HOME",          "*",
+      "~AP",    "",             "a|b&c>d<e",       "'",              "''''",
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ThroughShell(ShellQuote(text)), text + "|") << text;
+  }
+  EXPECT_FALSE(tree.Exists("mark"));
+}
+
+TEST(ShellText, PathWordsAreHostPaths) {
+  TempTree tree;
+  tree.Dir("files");
+  tree.File("files/file.zip");
+  ScopedEnv drive("ZELK_DRIVE_Q", tree.Root);
+  // Found in another letter case, filler blanks dropped.
+  EXPECT_EQ(ShellPathWord("Q:\\FILES\\FILE    .ZIP"), ShellQuote(tree.Path("files/file.zip")));
+  // A file not there is named as spelled.
+  EXPECT_EQ(ShellPathWord("Q:\\FILES\\NEW.ZIP"), ShellQuote(tree.Path("files/NEW.ZIP")));
+  // A directory argument ends in '/'.
+  EXPECT_EQ(ShellPathWord("Q:\\FILES", true), ShellQuote(tree.Path("files/")));
+  EXPECT_EQ(ShellPathWord("Q:\\FILES\\", true), ShellQuote(tree.Path("files/")));
+  // A relative path cannot be taken for an option or a program on the PATH.
+  EXPECT_EQ(ShellPathWord("-X.ZIP"), ShellQuote("./-X.ZIP"));
+  // A drive without its variable: the DOS text, which names nothing.
+  unsetenv("ZELK_DRIVE_R");
+  EXPECT_EQ(ShellPathWord("R:\\A.ZIP"), ShellQuote("./R:/A.ZIP"));
+}
