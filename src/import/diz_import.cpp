@@ -1,6 +1,7 @@
 #include "import/diz_import.h"
 
 #include "bbsdata/archive_table.h"
+#include "bbsdata/ext_desc_chain.h"
 #include "bbsdata/listing_records.h"
 #include "host/extract_files.h"
 #include "host/file_ops.h"
@@ -22,31 +23,6 @@ CountedString Quoted(const CountedString& name) { return "\"" + name + "\""; }
 
 CountedString InExtractDirectory(const CountedString& member) {
   return ExtractDirectory() + "\\" + member;
-}
-
-// The blocks of one description as they are appended. Each block is
-// written once, pointing to the record after it; when another program
-// appended a block in between, the previous block is written again to
-// point to where the next one really went, so that a chain only ever
-// links this description's blocks. The listing record points to the
-// chain only when the caller writes it, after the whole chain is there.
-struct ChainWriter {
-  int64_t Previous = -1;  // record number of the block appended last
-  ExtDescRecord PreviousBlock;
-};
-
-void AppendBlock(ChainWriter& chain, ExtDescRecord& block, bool last) {
-  RecordFile& file = State.ExtDescFile;
-  block.SetNextBlock(last ? -1 : static_cast<int32_t>(RecordCount(file) + 1));
-  int64_t position = AppendExtDescRecord(file, block);
-  if (chain.Previous < 0) {
-    State.CurrentFile.SetExtDescStart(static_cast<int32_t>(position));
-  } else if (chain.PreviousBlock.NextBlock() != position) {
-    chain.PreviousBlock.SetNextBlock(static_cast<int32_t>(position));
-    WriteExtDescRecord(file, chain.Previous, chain.PreviousBlock);
-  }
-  chain.Previous = position;
-  chain.PreviousBlock = block;
 }
 
 // A fresh work block: zero-filled, owned by CurrentFile, ending the chain.
@@ -104,7 +80,7 @@ void ReadDescriptionFile(const CountedString& member) {
   CountedString name = InExtractDirectory(member);
   TextFile text;
   if (int err = OpenTextFile(text, name)) RuntimeError(err, name);
-  ChainWriter chain;
+  NewChain chain;
   int64_t lineCount = 0;
   int slot = 1;
   while (!TextFileAtEnd(text)) {
@@ -114,12 +90,15 @@ void ReadDescriptionFile(const CountedString& member) {
       continue;
     }
     if (slot > ExtDescRecord::LineCount) {
-      AppendBlock(chain, block, false);
+      AddChainBlock(State.ExtDescFile, chain, block);
       slot = 1;
     }
     if (slot == 1) StartBlock(block);
     block.SetLine(slot++, line);
   }
-  if (lineCount > 1) AppendBlock(chain, block, true);
+  if (lineCount > 1) AddChainBlock(State.ExtDescFile, chain, block);
+  // The chain is whole before the record can point to it: the caller
+  // writes the record afterwards.
+  file.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
   CloseTextFile(text);
 }

@@ -371,3 +371,70 @@ TEST(DizImport, ArchiversCannotHangTheRun) {
   std::string pid, name, state;
   if (stat >> pid >> name >> state) EXPECT_EQ(state, "Z") << "the sleeper still runs";
 }
+
+// /I /ID: a new file's description comes from its archive when one is
+// there, and the list's own continuation lines are then passed over.
+TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  for (bool fromArchives : {true, false}) {
+    SCOPED_TRACE(fromArchives ? "/I /ID" : "/I");
+    DizArea area({ZipSlot});
+    area.Write({});
+    MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", Lines({"From the archive", "DIZ 2", "DIZ 3"})}});
+    MakeArchive("ZIP", area.File("B.ZIP"), {{"README.TXT", "x"}});
+    MakeArchive("ZIP", area.File("E.ZIP"), {{"FILE_ID.DIZ", ""}});
+    MakeArchive("ZIP", area.File("c.zip"), {{"FILE_ID.DIZ", "Never read\r\n"}});
+    WriteList(area.Bbs, "FILES/FILES.BBS",
+              "A.ZIP From the list\r\n|List 2\r\n|List 3\r\n"
+              "B.ZIP No description inside\r\n|Kept line\r\n"
+              "E.ZIP An empty one inside\r\n|Passed over\r\n"
+              "c.zip Lower-case name\r\n|Its line\r\n");
+    std::vector<std::string> args = {"/I"};
+    if (fromArchives) args.push_back("/ID");
+    RunResult run = area.Run(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    std::vector<FileRecord> files = area.Files();
+    std::vector<ExtDescRecord> blocks = area.Blocks();
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].Description(), fromArchives ? "From the archive" : "From the list");
+    EXPECT_EQ(ChainLines(blocks, files[0]),
+              InBlocks(fromArchives ? std::vector<std::string>{"DIZ 2", "DIZ 3"}
+                                    : std::vector<std::string>{"List 2", "List 3"}));
+    EXPECT_EQ(files[1].Description(), "No description inside");
+    EXPECT_EQ(ChainLines(blocks, files[1]), InBlocks({"Kept line"}));
+    EXPECT_EQ(files[2].Description(), "An empty one inside");
+    if (fromArchives) {
+      EXPECT_EQ(files[2].ExtDescStart(), -1);
+    } else {
+      EXPECT_EQ(ChainLines(blocks, files[2]), InBlocks({"Passed over"}));
+    }
+    EXPECT_EQ(files[3].Name(), BlankFilled("c.zip"));
+    EXPECT_EQ(files[3].Description(), "Lower-case name");  // no entry for "zip"
+    EXPECT_EQ(ChainLines(blocks, files[3]), InBlocks({"Its line"}));
+    EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+  }
+}
+
+TEST(DizImport, NamesInAListCannotChangeTheCommand) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  area.Write({});
+  const std::string names[] = {";>P1.ZIP", "$(>P2).ZIP", "`>P3`.ZIP", "'>P4'.ZIP", "-d.ZIP"};
+  std::string list;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    MakeArchive("ZIP", area.File(names[i]), {{"FILE_ID.DIZ", "Safe " + std::to_string(i) + "\r\n"}});
+    list += names[i] + " Listed\r\n";
+  }
+  WriteList(area.Bbs, "FILES/FILES.BBS", list);
+  RunResult run = area.Run({"/I", "/ID"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  ASSERT_EQ(files.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(files[i].Description(), "Safe " + std::to_string(i)) << names[i];
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(area.Bbs.Root)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.size() == 2 && name[0] == 'P') << entry.path();
+  }
+}
