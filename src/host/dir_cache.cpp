@@ -473,20 +473,37 @@ int CachedLookup(const std::string& directory, std::string_view component, DirMa
   return 0;
 }
 
-int CachedFilesNamed(const std::string& directory, const std::vector<std::string>& upperNames,
-                     std::vector<std::string>& names) {
+namespace {
+
+enum class CheckFirst : bool { OnMiss, Always };
+
+int FilesNamed(const std::string& directory, const std::vector<std::string>& upperNames,
+               std::vector<std::string>& names, CheckFirst check) {
   names.clear();
   int err;
   bool fresh;
   CachedDirectory* dir = Directory(directory, err, fresh);
   if (dir == nullptr) return err;
-  if (!fresh && !KnowsAny(*dir, upperNames) && (err = Recheck(*dir)) != 0) return err;
+  bool recheck = check == CheckFirst::Always || !KnowsAny(*dir, upperNames);
+  if (!fresh && recheck && (err = Recheck(*dir)) != 0) return err;
   for (const std::string& upper : upperNames) {
     for (int32_t i = ChainStart(*dir, upper); i >= 0; i = dir->Entries[size_t(i)].NextSameUpper) {
       if (IsOrdinaryFile(*dir, i)) names.emplace_back(NameOf(*dir, i));
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int CachedFilesNamed(const std::string& directory, const std::vector<std::string>& upperNames,
+                     std::vector<std::string>& names) {
+  return FilesNamed(directory, upperNames, names, CheckFirst::OnMiss);
+}
+
+int CachedFilesNamedChecked(const std::string& directory, const std::vector<std::string>& upperNames,
+                            std::vector<std::string>& names) {
+  return FilesNamed(directory, upperNames, names, CheckFirst::Always);
 }
 
 int CachedFiles(const std::string& directory, std::vector<std::string>& names) {

@@ -46,6 +46,11 @@ int CachedLookup(const std::string& directory, std::string_view component, DirMa
 int CachedFilesNamed(const std::string& directory, const std::vector<std::string>& upperNames,
                      std::vector<std::string>& names);
 
+// The same, with the directory checked for changes first, as a wildcard
+// search does; for a pattern turned into the names it can match.
+int CachedFilesNamedChecked(const std::string& directory, const std::vector<std::string>& upperNames,
+                            std::vector<std::string>& names);
+
 // Every ordinary file of a directory, unsorted; the directory is checked
 // for changes first. Returns 0 or an errno.
 int CachedFiles(const std::string& directory, std::vector<std::string>& names);

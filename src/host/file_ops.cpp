@@ -43,6 +43,29 @@ std::vector<std::string> PlainNameKeys(std::string_view name) {
   return {upper};
 }
 
+// The upper-cased names a pattern with one '?' and no '*' can match: the
+// '?' as every character a host name may hold there, and as nothing when it
+// ends its part. A few hundred hash lookups instead of a look at every file
+// of a directory that many areas may share (FILES.BB? in each of them).
+bool OneCharacterKeys(std::string_view pattern, std::vector<std::string>& keys) {
+  size_t mark = pattern.find('?');
+  if (pattern.find('*') != std::string_view::npos || pattern.find('?', mark + 1) != std::string_view::npos) {
+    return false;
+  }
+  std::string upper = UpperAscii(pattern);
+  auto add = [&](const std::string& name) {
+    for (std::string& key : PlainNameKeys(name)) keys.push_back(std::move(key));
+  };
+  for (int ch = 1; ch < 256; ++ch) {
+    if (ch == '/' || ch == '.' || (ch >= 'a' && ch <= 'z')) continue;
+    upper[mark] = char(ch);
+    add(upper);
+  }
+  bool endsPart = mark + 1 == pattern.size() || pattern[mark + 1] == '.';
+  if (endsPart) add(std::string(pattern.substr(0, mark)) + std::string(pattern.substr(mark + 1)));
+  return true;
+}
+
 // Another program may have renamed or deleted a file since the cache last
 // looked; a plain name is therefore confirmed on disk, which costs one stat.
 // Returns true when a name was not there, after the cache has looked again.
@@ -60,12 +83,16 @@ bool DropVanished(const std::string& directory, std::vector<std::string>& names)
 }
 
 // The candidate host names of a directory search, before the pattern test.
-// A wildcard search re-reads a directory that changed; a plain name is
+// A wildcard search checks the directory for changes first; a plain name is
 // looked up in the cache and confirmed, and asked for once more when the
 // cache's spelling was gone (a file renamed in letter case only is there).
 int Candidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& names) {
-  if (HasWildcards(pattern)) return CachedFiles(directory, names);
-  std::vector<std::string> keys = PlainNameKeys(pattern);
+  std::vector<std::string> keys;
+  if (HasWildcards(pattern)) {
+    if (OneCharacterKeys(pattern, keys)) return CachedFilesNamedChecked(directory, keys, names);
+    return CachedFiles(directory, names);
+  }
+  keys = PlainNameKeys(pattern);
   int err = CachedFilesNamed(directory, keys, names);
   if (err == 0 && DropVanished(directory, names) && (err = CachedFilesNamed(directory, keys, names)) == 0) {
     DropVanished(directory, names);

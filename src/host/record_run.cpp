@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/dos_error.h"
+#include "host/fault_injection.h"
 #include "util/program_exit.h"
 
 namespace {
@@ -64,6 +65,7 @@ int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* reco
 }
 
 int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   const char* bytes = static_cast<const char*>(records);
   size_t size = size_t(count) * file.RecordSize;
   file.OpenStatFresh = false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/dir_cache.h"
+#include "host/dir_watch.h"
 #include "host/dos_path.h"
 #include "temp_tree.h"
 
@@ -102,6 +104,12 @@ TEST_F(FileOpsTest, FindFilesListsOrdinaryFilesInByteOrder) {
       {"Q:\\A.ZIP", 0, {"A.ZIP", "a.zip"}},
       {"Q:\\a       .zip", 0, {"A.ZIP", "a.zip"}},
       {"Q:\\?.ZIP", 0, {"A.ZIP", "a.zip", "b.zip"}},
+      {"Q:\\NOTES.TX?", 0, {"notes.txt"}},
+      {"Q:\\NOTES?.TXT", 0, {"notes.txt"}},
+      {"Q:\\N?TES.TXT", 0, {"notes.txt"}},
+      {"Q:\\NOTES.T?", 18, {}},
+      {"Q:\\C.ZIP.BA?", 0, {"c.zip.bak"}},
+      {"Q:\\?", 18, {}},
       {"Q:\\*.*", 0, {"A.ZIP", "a.zip", "b.zip", "c.zip.bak", "link.zip", "notes.txt"}},
       {"Q:\\DIR.ZIP", 18, {}},
       {"Q:\\.HIDDEN.ZIP", 18, {}},
@@ -119,17 +127,28 @@ TEST_F(FileOpsTest, FindFilesListsOrdinaryFilesInByteOrder) {
   }
 }
 
+// With change notices, and with the directory time stamps alone.
 TEST_F(FileOpsTest, FindFilesSeesFilesThatOthersCreate) {
-  Tree.Dir("area");
-  Tree.File("area/file0001.zip");
-  std::vector<CountedString> names;
-  EXPECT_EQ(FindFiles("Q:\\AREA\\FILES.BB?", names), 18);
-  Tree.File("area/files.bbs");
-  EXPECT_EQ(FindFiles("Q:\\AREA\\FILES.BB?", names), 0);
-  EXPECT_EQ(Strings(names), std::vector<std::string>{"files.bbs"});
-  Tree.File("area/files.bb1");  // a search that already finds something still sees newcomers
-  EXPECT_EQ(FindFiles("Q:\\AREA\\FILES.BB?", names), 0);
-  EXPECT_EQ(Strings(names), (std::vector<std::string>{"files.bb1", "files.bbs"}));
+  for (bool notices : {true, false}) {
+    SCOPED_TRACE(notices ? "notices" : "time stamps");
+    NoDirectoryNoticesForTests = !notices;
+    ForgetDirectoryCache();
+    std::string area = notices ? "area1" : "area2";
+    std::string dos = "Q:\\" + area + "\\FILES.BB?";
+    Tree.Dir(area);
+    Tree.File(area + "/file0001.zip");
+    usleep(100000);  // the directory's time stamps settle, as in a real area
+    std::vector<CountedString> names;
+    EXPECT_EQ(FindFiles(dos, names), 18);
+    Tree.File(area + "/files.bbs");
+    EXPECT_EQ(FindFiles(dos, names), 0);
+    EXPECT_EQ(Strings(names), std::vector<std::string>{"files.bbs"});
+    Tree.File(area + "/files.bb1");  // a search that already finds something still sees newcomers
+    EXPECT_EQ(FindFiles(dos, names), 0);
+    EXPECT_EQ(Strings(names), (std::vector<std::string>{"files.bb1", "files.bbs"}));
+  }
+  NoDirectoryNoticesForTests = false;
+  ForgetDirectoryCache();
 }
 
 TEST_F(FileOpsTest, FindFilesMissesFilesThatOthersDelete) {
