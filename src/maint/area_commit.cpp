@@ -7,6 +7,7 @@
 #include "host/dos_error.h"
 #include "host/file_ops.h"
 #include "host/record_run.h"
+#include "maint/ext_desc.h"
 #include "run/run_state.h"
 #include "util/program_exit.h"
 
@@ -129,32 +130,49 @@ void CopyRecords(RecordFile& from, int64_t fromFirst, RecordFile& to, int64_t to
   }
 }
 
-// The pack grew past the blocks that were there at the walk's end, so the
-// blocks another program appended since would be overwritten where they
-// are. They move into the pack after its own blocks; the records appended
-// since, which point at them, are staged with the new numbers.
-void MoveLateUploads(CommitHeader& h, int64_t lateEnd) {
-  int64_t shift = h.PackBlocks - h.WalkedBlocks;
-  auto moved = [&](int32_t block) {
-    return block >= h.WalkedBlocks && block < lateEnd ? static_cast<int32_t>(block + shift) : block;
-  };
-  ExtDescRecord block;
-  for (int64_t b = h.WalkedBlocks; b < lateEnd; ++b) {
-    ReadExtDescRecord(State.ExtDescFile, b, block);
-    block.SetNextBlock(moved(block.NextBlock()));
-    WriteExtDescRecord(State.ScratchExtFile, h.PackBlocks + (b - h.WalkedBlocks), block);
-  }
-  FileRecord record;
+// Records another program appended after the pass's last count of the
+// listing are staged as they are, after the others, so that the commit can
+// give them the numbers of the new block file:
+// - a chain that starts before the end of the walked blocks lies where the
+//   pack is copied back; it is packed as the pass would have packed it (its
+//   blocks were appended before the walk ended and its record after the
+//   last count; a BBS that writes the record right after its blocks cannot
+//   take that long);
+// - a chain appended after the walk stays where it is, unless the pack grew
+//   past the walked blocks and would overwrite it: then those blocks move
+//   into the pack after its own, and their records point there.
+void StageLateUploads(CommitHeader& h) {
+  int64_t blocks = RecordCount(State.ExtDescFile);
   int64_t listed = RecordCount(State.ListingFile);
+  int64_t packed = RecordCount(State.ScratchExtFile);
+  int64_t shift = 0;
+  if (packed > h.WalkedBlocks && blocks > h.WalkedBlocks) {
+    shift = packed - h.WalkedBlocks;
+    h.LateEnd = blocks;
+  }
+  auto moved = [&](int32_t block) {
+    return block >= h.WalkedBlocks && block < blocks ? static_cast<int32_t>(block + shift) : block;
+  };
+  if (shift != 0) {
+    ExtDescRecord block;
+    for (int64_t b = h.WalkedBlocks; b < blocks; ++b) {
+      ReadExtDescRecord(State.ExtDescFile, b, block);
+      block.SetNextBlock(moved(block.NextBlock()));
+      AppendExtDescRecord(State.ScratchExtFile, block);
+    }
+  }
+  FileRecord& record = State.CurrentFile;
   for (int64_t r = Stage.Count; r < listed; ++r) {
     ReadFileRecord(State.ListingFile, r, record);
-    record.SetExtDescStart(moved(record.ExtDescStart()));
-    WriteFileRecord(Stage.File, 1 + r, record);
+    int32_t start = record.ExtDescStart();
+    if (start >= 0 && start < h.WalkedBlocks) {
+      ProcessExtDesc();
+    } else {
+      record.SetExtDescStart(moved(start));
+    }
+    WriteStaged(record.Bytes.data(), 1);
+    ++Stage.Count;
   }
-  Stage.Count = std::max(Stage.Count, listed);
-  h.Records = Stage.Count;
-  h.PackBlocks += lateEnd - h.WalkedBlocks;
-  h.LateEnd = lateEnd;
 }
 
 // Cuts the old blocks after the pack, unless the file changed since the walk
@@ -175,8 +193,8 @@ void FinishCommit(CommitHeader& h, RecordFile& staged, RecordFile& pack) {
     FlushRecordFile(State.ExtDescFile);
     h.Phase = BlocksCopied;
     WriteHeader(staged, h);
-    CutPackedFile(h);
   }
+  if (h.Pack) CutPackedFile(h);
   CopyRecords<FileRecord>(staged, 1, State.ListingFile, 0, h.Records);
   FlushRecordFile(State.ListingFile);
 }
@@ -281,15 +299,14 @@ void CommitArea() {
   }
   CommitHeader h;
   h.Pack = Stage.Pack;
-  h.Records = Stage.Count;
   if (Stage.Pack) {
-    h.PackBlocks = RecordCount(State.ScratchExtFile);
     h.WalkedBlocks = Stage.WalkedBlocks;
     h.WalkedBytes = Stage.WalkedBytes;
-    int64_t blocks = RecordCount(State.ExtDescFile);
-    if (h.PackBlocks > h.WalkedBlocks && blocks > h.WalkedBlocks) MoveLateUploads(h, blocks);
+    StageLateUploads(h);
+    h.PackBlocks = RecordCount(State.ScratchExtFile);
     FlushRecordFile(State.ScratchExtFile);
   }
+  h.Records = Stage.Count;
   // The contents must be on disk before the mark that says they are whole,
   // and the mark before the live files are overwritten.
   FlushRecordFile(Stage.File);
