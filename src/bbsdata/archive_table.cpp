@@ -25,7 +25,8 @@ int FindArchiver(const CountedString& extension) {
 // which could cut a quoted word open.
 std::string BuildExtractCommand(int k, const CountedString& archivePath,
                                 const CountedString& extractDirectory) {
-  std::string_view pattern = ArchiverTable.ExtractCommand(k).View();
+  CountedString command = ArchiverTable.ExtractCommand(k);  // the view below looks into it
+  std::string_view pattern = command.View();
   std::string line;
   for (size_t i = 0; i < pattern.size(); ++i) {
     std::string_view rest = pattern.substr(i);

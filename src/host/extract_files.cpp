@@ -11,6 +11,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/fault_injection.h"
 #include "util/program_exit.h"
 
 namespace {
@@ -55,13 +56,14 @@ void DeleteExtractedFiles(const CountedString& directory) {
   for (const std::string& name : EntryNames(dirFd)) {
     struct stat st;
     if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Deletable(name, st)) continue;
-    if (unlinkat(dirFd, name.c_str(), 0) != 0) {
-      int err = errno;
+    int err = FaultCheck();
+    if (err == 0 && unlinkat(dirFd, name.c_str(), 0) != 0) err = DosErrorFromErrno(errno);
+    if (err != 0) {
       close(dirFd);
       CountedString dosName = directory;
       dosName.Append('\\');
       dosName.Append(name);
-      RuntimeError(DosErrorFromErrno(err), dosName);
+      RuntimeError(err, dosName);
     }
     NoteFileDeleted(hostDirectory + name);
   }

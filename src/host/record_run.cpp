@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "host/dos_error.h"
+#include "host/fault_injection.h"
 #include "util/program_exit.h"
 
 namespace {
@@ -19,15 +21,44 @@ struct stat MustStat(RecordFile& file) {
   return st;
 }
 
-// Writes all bytes with the file's flags as they are; returns 0 or the
-// errno of the failure, with done telling how many bytes went out.
-int WriteAll(int fd, const char* bytes, size_t size, off_t offset, bool positioned, size_t& done) {
+// Writes all bytes at the offset; returns 0 or the errno of the failure,
+// with done telling how many bytes went out.
+int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& done) {
   done = 0;
   while (done < size) {
-    ssize_t n = positioned ? pwrite(fd, bytes + done, size - done, offset + off_t(done))
-                           : write(fd, bytes + done, size - done);
+    ssize_t n = pwrite(fd, bytes + done, size - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    done += size_t(n);
+  }
+  return 0;
+}
+
+// One appending write of the whole; the file offset ends after it. Where
+// the system has no appending flag for a single write, the file's own
+// append mode is switched on around it.
+int AppendOnce(int fd, const char* bytes, size_t size, ssize_t& n) {
+#ifdef RWF_APPEND
+  struct iovec piece = {const_cast<char*>(bytes), size};
+  n = pwritev2(fd, &piece, 1, -1, RWF_APPEND);
+  if (n >= 0 || (errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)) return n < 0 ? errno : 0;
+#endif
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_APPEND) != 0) return errno;
+  n = write(fd, bytes, size);
+  int err = n < 0 ? errno : 0;
+  fcntl(fd, F_SETFL, flags);
+  return err;
+}
+
+int AppendAll(int fd, const char* bytes, size_t size, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = 0;
+    int err = AppendOnce(fd, bytes + done, size - done, n);
+    if (err == EINTR) continue;
+    if (err != 0) return err;
     if (n == 0) return ENOSPC;
     done += size_t(n);
   }
@@ -64,6 +95,7 @@ int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* reco
 }
 
 int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
   const char* bytes = static_cast<const char*>(records);
   size_t size = size_t(count) * file.RecordSize;
   file.OpenStatFresh = false;
@@ -73,17 +105,12 @@ int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
   int err = 0;
   if (length % file.RecordSize != 0) {
     start = off_t(length / file.RecordSize) * off_t(file.RecordSize);
-    err = WriteAll(file.Fd, bytes, size, start, true, done);
+    err = WriteAllAt(file.Fd, bytes, size, start, done);
   } else {
-    // With O_APPEND the system puts the write at the end as it is then, in
-    // one piece; the offset afterwards tells where it went.
-    int flags = fcntl(file.Fd, F_GETFL);
-    if (flags < 0 || fcntl(file.Fd, F_SETFL, flags | O_APPEND) != 0) {
-      RuntimeError(DosErrorFromErrno(errno), file.DosName);
-    }
-    err = WriteAll(file.Fd, bytes, size, 0, false, done);
+    // The system puts an appending write at the end as it is then, in one
+    // piece; the offset afterwards tells where it went.
+    err = AppendAll(file.Fd, bytes, size, done);
     off_t end = lseek(file.Fd, 0, SEEK_CUR);
-    fcntl(file.Fd, F_SETFL, flags);
     if (end < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
     start = end - off_t(done);
   }

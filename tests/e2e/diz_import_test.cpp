@@ -369,7 +369,9 @@ TEST(DizImport, ArchiversCannotHangTheRun) {
   ASSERT_TRUE(pidIn >> sleeper);
   std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
   std::string pid, name, state;
-  if (stat >> pid >> name >> state) EXPECT_EQ(state, "Z") << "the sleeper still runs";
+  if (stat >> pid >> name >> state) {
+    EXPECT_EQ(state, "Z") << "the sleeper still runs";
+  }
 }
 
 // /I /ID: a new file's description comes from its archive when one is

@@ -1,21 +1,18 @@
 #!/bin/sh
 # make install into a temporary DESTDIR: the programs and the manual page
 # land under the prefix, and the installed programs run on a sample BBS.
-#   install_test.sh BUILD_DIR WITH_ARCHIVERS(0|1)
+#   install_test.sh BUILD_DIR
 set -eu
 build=$1
-archivers=$2
 dest=$(mktemp -d /tmp/zelk-install-XXXXXX)
 trap 'rm -rf "$dest"' EXIT INT TERM
 prefix=/opt/zelk-test
 DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$dest$prefix"
-expected="bin/zelk bin/zelk-show share/man/man1/zelk.1"
-[ "$archivers" = 1 ] && expected="$expected bin/zelk-archivers"
-for f in $expected; do
+for f in bin/zelk bin/zelk-show bin/zelk-archivers share/man/man1/zelk.1; do
   [ -f "$root/$f" ] || { echo "not installed: $prefix/$f"; exit 1; }
 done
-for f in bin/zelk bin/zelk-show; do
+for f in bin/zelk bin/zelk-show bin/zelk-archivers; do
   [ -x "$root/$f" ] || { echo "not executable: $prefix/$f"; exit 1; }
 done
 
@@ -29,6 +26,8 @@ export ZELK_DRIVE_C="$dest/bbs" KESTRAND='C:\BBS' TZ=UTC
 grep -q "Kestrand File Maintenance Utility" "$dest/screen.txt" || { echo "no closing report"; exit 1; }
 "$root/bin/zelk-show" >"$dest/areas.txt"
 grep -q "C:\\\\BBS\\\\UTILS.FB" "$dest/areas.txt" || { echo "zelk-show:"; cat "$dest/areas.txt"; exit 1; }
+"$root/bin/zelk-archivers" set 1 ZIP 'unzip -o -j -C -qq ~AF ~AI -d ~AP' >/dev/null
+"$root/bin/zelk-archivers" list | grep -q "unzip -o -j -C -qq" || { echo "zelk-archivers list"; exit 1; }
 
 if command -v man >/dev/null 2>&1; then
   MANWIDTH=80 man -l "$root/share/man/man1/zelk.1" 2>/dev/null | grep -q "maintain the file areas of a Kestrand BBS" ||

@@ -16,7 +16,7 @@ namespace testlib {
 struct Member {
   std::string Name;        // may hold '/': stored with that directory
   std::string Content;
-  std::string LinkTarget;  // not empty: stored as a symbolic link to it
+  std::string LinkTarget = "";  // not empty: stored as a symbolic link to it
   mode_t Mode = 0644;
 };
 

@@ -1,0 +1,110 @@
+// A re-import killed at any change it makes to a file, or meeting a full
+// disk there, never leaves a record pointing to a chain that is not whole;
+// a run after it gives the descriptions of an undisturbed run.
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "testlib/archives.h"
+#include "testlib/bbs_builder.h"
+#include "testlib/crash_harness.h"
+
+using namespace testlib;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the BBS shows of a listing: each file's description and extended
+// lines; "broken" when a record points to a chain that is not whole.
+std::vector<std::string> Shown(const TestBbs& bbs) {
+  std::vector<FileRecord> files = ReadRecords<FileRecord>(bbs.Host("BBS/AREA1.FB"));
+  std::vector<ExtDescRecord> blocks = ReadRecords<ExtDescRecord>(bbs.Host("BBS/AREA1.FBE"));
+  std::vector<std::string> shown;
+  for (const FileRecord& file : files) {
+    std::string text = file.Name().Str() + ": " + file.Description().Str();
+    std::set<int32_t> seen;
+    for (int32_t k = file.ExtDescStart(); k != -1; k = blocks[size_t(k)].NextBlock()) {
+      if (k < 0 || size_t(k) >= blocks.size() || !seen.insert(k).second ||
+          blocks[size_t(k)].OwnerName() != file.Name()) {
+        text += " | broken chain";
+        break;
+      }
+      for (int line = 1; line <= 5; ++line) text += " | " + blocks[size_t(k)].Line(line).Str();
+    }
+    shown.push_back(text);
+  }
+  return shown;
+}
+
+bool AnyBroken(const std::vector<std::string>& shown) {
+  for (const std::string& line : shown) {
+    if (line.find("broken chain") != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct CrashArea {
+  TestBbs Bbs;
+  TestBbs Home;  // the program's directory, outside the tree the runs restore
+  std::string Zelk;
+  TreeSnapshot Initial;
+
+  CrashArea() {
+    WriteStandardBbs(Bbs);
+    WriteArchiveSlots(Bbs, {{1, true, "ZIP", ExtractTemplate("ZIP")}});
+    Zelk = CopyProgram(Home);
+    std::vector<FileRecord> files;
+    std::vector<ExtDescRecord> blocks;
+    const int lineCounts[] = {7, 1, 12, 3};
+    for (int i = 0; i < 4; ++i) {
+      std::string name = "F" + std::to_string(i) + ".ZIP";
+      std::string text;
+      for (int line = 1; line <= lineCounts[i]; ++line) text += name + " line " + std::to_string(line) + "\r\n";
+      MakeArchive("ZIP", Bbs.Host("FILES/" + name), {{"FILE_ID.DIZ", text}});
+      files.push_back(MakeFileRecord(BlankFilled(name), "Old", int32_t(blocks.size())));
+      blocks.push_back(MakeExtBlock(BlankFilled(name), {"Old extended"}, -1));
+    }
+    WriteRecords(Bbs.Host("BBS/AREA1.FB"), files);
+    WriteRecords(Bbs.Host("BBS/AREA1.FBE"), blocks);
+    Initial = SnapshotTree(Bbs);
+  }
+  RunResult Run(const std::vector<std::string>& args, const std::string& fault = "") {
+    EnvChanges env;
+    if (!fault.empty()) env["ZELK_FAULT"] = fault;
+    return RunProgram(Zelk, Bbs, args, env);
+  }
+  int64_t CountChanges(const std::vector<std::string>& args) {
+    RestoreTree(Bbs, Initial);
+    std::string countPath = Home.Host("changes");
+    EXPECT_EQ(Run(args, "count:" + countPath).ExitCode, 0);
+    return std::stoll(ReadBytes(countPath));
+  }
+};
+
+}  // namespace
+
+TEST(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  CrashArea area;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/D"}}) {
+    int64_t changes = area.CountChanges(args);
+    std::vector<std::string> undisturbed = Shown(area.Bbs);
+    ASSERT_FALSE(AnyBroken(undisturbed));
+    ASSERT_EQ(undisturbed[0].substr(0, 24), "F0      .ZIP: F0.ZIP lin");
+    ASSERT_GT(changes, 8);
+    for (int64_t n = 1; n <= changes; ++n) {
+      for (const std::string& fault : {KillAt(n), FailFrom(n, 101)}) {
+        SCOPED_TRACE(fault);
+        RestoreTree(area.Bbs, area.Initial);
+        RunResult cut = area.Run(args, fault);
+        EXPECT_NE(cut.ExitCode, 0);
+        EXPECT_FALSE(AnyBroken(Shown(area.Bbs)));
+        RunResult rerun = area.Run(args);
+        ASSERT_EQ(rerun.ExitCode, 0) << rerun.Output;
+        EXPECT_EQ(Shown(area.Bbs), undisturbed);
+        EXPECT_FALSE(fs::exists(area.Home.Host("PROG/$$ZELK$$.TMP")));
+      }
+    }
+  }
+}
