@@ -65,14 +65,13 @@ int AppendAll(int fd, const char* bytes, size_t size, size_t& done) {
   return 0;
 }
 
-// Takes back the bytes of a failed append, but only while they are still
-// the end of the file: a record another program appended after them must
-// not be cut.
-void UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
+// Takes back the bytes of an append, but only while they are still the end
+// of the file: a record another program appended after them must not be
+// cut. True when they were taken back.
+bool UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
   struct stat st;
-  if (end > start && fstat(file.Fd, &st) == 0 && st.st_size == end) {
-    if (ftruncate(file.Fd, start) != 0) return;
-  }
+  if (end <= start || fstat(file.Fd, &st) != 0 || st.st_size != end) return false;
+  return ftruncate(file.Fd, start) == 0;
 }
 
 }  // namespace
@@ -99,31 +98,31 @@ int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
   const char* bytes = static_cast<const char*>(records);
   size_t size = size_t(count) * file.RecordSize;
   file.OpenStatFresh = false;
-  int64_t length = file.Created ? file.KnownLength : int64_t(MustStat(file).st_size);
-  off_t start = 0;
+  // The system puts an appending write at the end as it is then, in one
+  // piece and after any other appending write under way; the offset
+  // afterwards tells where it went. (A look at the length first would not
+  // do: it may show another program's record half copied.)
   size_t done = 0;
-  int err = 0;
-  if (length % file.RecordSize != 0) {
-    start = off_t(length / file.RecordSize) * off_t(file.RecordSize);
-    err = WriteAllAt(file.Fd, bytes, size, start, done);
-  } else {
-    // The system puts an appending write at the end as it is then, in one
-    // piece; the offset afterwards tells where it went.
-    err = AppendAll(file.Fd, bytes, size, done);
-    off_t end = lseek(file.Fd, 0, SEEK_CUR);
-    if (end < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
-    start = end - off_t(done);
+  int err = AppendAll(file.Fd, bytes, size, done);
+  off_t end = lseek(file.Fd, 0, SEEK_CUR);
+  if (end < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  off_t start = end - off_t(done);
+  if (err == 0 && start % off_t(file.RecordSize) != 0) {
+    // The file ended in a partial record that no write will finish (a torn
+    // write): the records take its place, as an append at the record count
+    // does, so that they stay records to every reader.
+    if (UndoPartialAppend(file, start, end)) {
+      start = start / off_t(file.RecordSize) * off_t(file.RecordSize);
+      err = WriteAllAt(file.Fd, bytes, size, start, done);
+    }
   }
   if (err != 0) {
     UndoPartialAppend(file, start, start + off_t(done));
     RuntimeError(WriteErrorOf(err), file.DosName);
   }
-  int64_t end = int64_t(start) + int64_t(size);
-  if (file.Created && end > file.KnownLength) file.KnownLength = end;
-  file.Position = end / file.RecordSize;
-  // A landing place inside a record can only come from another program's
-  // partial record written in the same instant; the records still count
-  // from where their first byte is.
+  int64_t last = int64_t(start) + int64_t(size);
+  if (file.Created && last > file.KnownLength) file.KnownLength = last;
+  file.Position = last / file.RecordSize;
   return int64_t(start) / file.RecordSize;
 }
 
