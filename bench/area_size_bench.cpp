@@ -9,7 +9,11 @@
 //                                 in one directory (60,000 files), same switches
 //   areas-100x5, areas-2000x5     many areas of 5 records, /F /S /E
 //
-// Each run's result is checked before its time counts. Peak RSS is printed
+// Beside each, the floor: maint_bench's loop of the bare file system calls
+// the same work needs, with every host name known in advance, so that what
+// the file system itself adds for larger files shows apart from the program.
+// The disk is synced before each timed run. Each run's result is checked
+// before its time counts. Peak RSS is printed
 // too, and its growth per directory entry between the single-area cases.
 //
 //   area_size_bench [--repeat N] [--only NAME] [--keep] [--dir DIR] [--zelk PATH]
@@ -71,8 +75,10 @@ std::vector<Case> Cases() {
 
 struct Result {
   double Seconds = 1e30;  // best of the repetitions
+  double FloorSeconds = 1e30;
   long MaxRssKb = 0;
   double PerUnit = 0;     // microseconds per record, or per area
+  double FloorPerUnit = 0;
 };
 
 Result TimeCase(const Case& c, const Options& options) {
@@ -84,15 +90,19 @@ Result TimeCase(const Case& c, const Options& options) {
   Result result;
   for (int r = 0; r < options.Repeat; ++r) {
     WriteListings(root, c.Shape);
+    SettleDisk(root);
     ChildRun run = RunChecked(command, false, c.Name);
     CheckResult(root, c.Shape, c.Name, c.Work);
     result.Seconds = std::min(result.Seconds, run.Seconds);
     result.MaxRssKb = std::max(result.MaxRssKb, run.MaxRssKb);
+    result.FloorSeconds = std::min(result.FloorSeconds, TimeLoop(root, c.Shape, c.Work, Settle::Yes));
   }
   double units = c.PerArea ? c.Shape.Areas : double(c.Shape.Areas) * c.Shape.Records;
   result.PerUnit = result.Seconds / units * 1e6;
-  std::printf("%-16s %8.3f s  %9.2f us per %s  peak RSS %6.2f MB\n", c.Name, result.Seconds, result.PerUnit,
-              c.PerArea ? "area  " : "record", Megabytes(result.MaxRssKb));
+  result.FloorPerUnit = result.FloorSeconds / units * 1e6;
+  std::printf("%-16s zelk %8.3f s %9.2f us per %s   floor %9.2f us (zelk/floor %4.2f)   peak RSS %6.2f MB\n",
+              c.Name, result.Seconds, result.PerUnit, c.PerArea ? "area  " : "record", result.FloorPerUnit,
+              result.PerUnit / result.FloorPerUnit, Megabytes(result.MaxRssKb));
   std::printf("    %s\n", ShellLine(command).c_str());
   std::fflush(stdout);
   if (options.Keep) {
@@ -108,10 +118,13 @@ Result TimeCase(const Case& c, const Options& options) {
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// The growth of zelk's cost, and beside it that of the floor: what the file
+// system itself adds for larger files and directories.
 void PrintRatio(const char* what, const Result& large, const Result& small) {
   if (large.PerUnit == 0 || small.PerUnit == 0) return;
   double ratio = large.PerUnit / small.PerUnit;
-  std::printf("%-34s %5.2f  (target 1.30 or less: %s)\n", what, ratio, Verdict(ratio <= 1.3));
+  std::printf("%-30s zelk %5.2f (target 1.30 or less: %s)   floor %5.2f\n", what, ratio, Verdict(ratio <= 1.3),
+              large.FloorPerUnit / small.FloorPerUnit);
 }
 
 }  // namespace
@@ -135,7 +148,7 @@ int main(int argc, char** argv) {
   PrintRatio("areas-2000x5 / areas-100x5", results[5], results[4]);
   if (results[0].MaxRssKb > 0 && results[2].MaxRssKb > 0) {
     double perEntry = double(results[2].MaxRssKb - results[0].MaxRssKb) * 1024.0 / (65535 - 4000);
-    std::printf("%-34s %5.0f bytes  (target about 100 or less: %s)\n", "peak RSS growth per directory entry",
+    std::printf("%-30s %5.0f bytes (target about 100 or less: %s)\n", "peak RSS growth per entry",
                 perEntry, Verdict(perEntry <= 100));
   }
   return 0;

@@ -447,6 +447,181 @@ inline ChildRun RunChecked(const Command& command, bool tty, const char* who) {
   return run;
 }
 
+// Writes back what the setup left dirty, so that a timed run does not wait
+// for the writeback of files it is about to change.
+inline void SettleDisk(const std::string& root) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  Check(fd >= 0, "cannot open", root.c_str());
+  Check(::syncfs(fd) == 0, "cannot sync", root.c_str());
+  ::close(fd);
+}
+
+// ---------------------------------------------------------------- the floor
+
+// A loop that makes only the file system calls a maintenance run cannot
+// avoid, with every host name known in advance: per record one read and one
+// write of the listing record and (when files are checked) an open, fstat
+// and close of the listed file; per block a read, a write back and an append
+// to the pack file; then the sorted rewrite through .$B (when sorted), and
+// the copy-back, truncate and delete of the pack file.
+
+// The host names of one area's files, spelled out before the clock starts.
+struct AreaPaths {
+  std::string Listing, Ext, Pack, SortTemp;
+  std::string Files;  // the file directory, ending in '/'
+};
+
+inline AreaPaths PathsOf(const std::string& root, const BbsShape& shape, int a) {
+  std::string base = root + "/BBS/" + ListingName(a);
+  return {base + ".FB", base + ".FBE", base + ".$BE", base + ".$B", root + "/" + FileDirectory(shape, a) + "/"};
+}
+
+inline void PreadAll(int fd, void* data, size_t size, int64_t at, const std::string& path) {
+  Check(::pread(fd, data, size, at) == static_cast<ssize_t>(size), "cannot read", path.c_str());
+}
+inline void PwriteAll(int fd, const void* data, size_t size, int64_t at, const std::string& path) {
+  Check(::pwrite(fd, data, size, at) == static_cast<ssize_t>(size), "cannot write", path.c_str());
+}
+inline void WriteAll(int fd, const void* data, size_t size, const std::string& path) {
+  Check(::write(fd, data, size) == static_cast<ssize_t>(size), "cannot write", path.c_str());
+}
+inline int OpenOrDie(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags, 0644);
+  Check(fd >= 0, "cannot open", path.c_str());
+  return fd;
+}
+inline int64_t RecordCount(int fd, size_t recordSize, const std::string& path) {
+  struct stat st;
+  Check(::fstat(fd, &st) == 0, "cannot stat", path.c_str());
+  return st.st_size / static_cast<int64_t>(recordSize);
+}
+
+// The listed file's check: open, length and stamp, close.
+inline void LoopCheckFile(const char* path, FileRecord& record) {
+  int fd = ::open(path, O_RDWR);
+  if (fd < 0) {
+    record.SetFlags(record.Flags() | FlagOffline);
+    return;
+  }
+  struct stat st;
+  Check(::fstat(fd, &st) == 0, "cannot stat", path);
+  Check(::close(fd) == 0, "cannot close", path);
+  record.SetFlags(record.Flags() & ~FlagOffline);
+  record.SetFileSize(static_cast<int32_t>(st.st_size));
+  record.SetFileDate(static_cast<uint32_t>(st.st_mtime & ~1L));  // TZ is UTC here
+  record.SetPoints(static_cast<uint16_t>((st.st_size / 1024) / KbPerPoint));
+}
+
+struct LoopArea {
+  const AreaPaths* Paths;
+  int Listing, Ext, Pack;
+  int64_t Blocks;         // of the extended-description file, fixed during the pass
+  int64_t PackCount = 0;  // blocks appended to the pack file so far
+};
+
+// One chain: each block read, written back, appended to the pack file.
+inline void LoopChain(LoopArea& area, FileRecord& record) {
+  int32_t p = record.ExtDescStart();
+  if (p < 0 || p >= area.Blocks) {
+    record.SetExtDescStart(-1);
+    return;
+  }
+  record.SetExtDescStart(static_cast<int32_t>(area.PackCount));
+  ExtDescRecord block;
+  for (int64_t walked = 0; walked < area.Blocks; ++walked) {
+    int64_t at = p * int64_t{ExtDescRecord::Size};
+    PreadAll(area.Ext, block.Bytes.data(), ExtDescRecord::Size, at, area.Paths->Ext);
+    PwriteAll(area.Ext, block.Bytes.data(), ExtDescRecord::Size, at, area.Paths->Ext);
+    int32_t q = block.NextBlock();
+    bool more = q >= 0 && q < area.Blocks;
+    block.SetNextBlock(more ? static_cast<int32_t>(area.PackCount + 1) : -1);
+    WriteAll(area.Pack, block.Bytes.data(), ExtDescRecord::Size, area.Paths->Pack);
+    ++area.PackCount;
+    if (!more) break;
+    p = q;
+  }
+}
+
+struct LoopKey {
+  CountedString Name;
+  int32_t Record;
+};
+
+// The sorted rewrite through the temporary.
+inline void LoopRewrite(const AreaPaths& paths, std::vector<LoopKey>& keys) {
+  std::sort(keys.begin(), keys.end(), [](const LoopKey& x, const LoopKey& y) { return x.Name < y.Name; });
+  Check(::rename(paths.Listing.c_str(), paths.SortTemp.c_str()) == 0, "cannot rename", paths.Listing.c_str());
+  int old = OpenOrDie(paths.SortTemp, O_RDWR);
+  int fresh = OpenOrDie(paths.Listing, O_RDWR | O_CREAT | O_TRUNC);
+  FileRecord record;
+  for (const LoopKey& key : keys) {
+    PreadAll(old, record.Bytes.data(), FileRecord::Size, key.Record * int64_t{FileRecord::Size}, paths.SortTemp);
+    WriteAll(fresh, record.Bytes.data(), FileRecord::Size, paths.Listing);
+  }
+  Check(::close(fresh) == 0 && ::close(old) == 0, "cannot close", paths.Listing.c_str());
+  Check(::unlink(paths.SortTemp.c_str()) == 0, "cannot delete", paths.SortTemp.c_str());
+}
+
+// The copy-back of the pack file over the extended-description file.
+inline void LoopCopyBack(LoopArea& area) {
+  const AreaPaths& paths = *area.Paths;
+  ExtDescRecord block;
+  for (int64_t r = 0; r < area.PackCount; ++r) {
+    int64_t at = r * int64_t{ExtDescRecord::Size};
+    PreadAll(area.Pack, block.Bytes.data(), ExtDescRecord::Size, at, paths.Pack);
+    PwriteAll(area.Ext, block.Bytes.data(), ExtDescRecord::Size, at, paths.Ext);
+  }
+  Check(::ftruncate(area.Ext, area.PackCount * int64_t{ExtDescRecord::Size}) == 0, "cannot truncate",
+        paths.Ext.c_str());
+  Check(::close(area.Ext) == 0 && ::close(area.Pack) == 0, "cannot close", paths.Ext.c_str());
+  Check(::unlink(paths.Pack.c_str()) == 0, "cannot delete", paths.Pack.c_str());
+}
+
+// hostNames[i]: the host name of the file listed at position i of a fresh
+// listing, which the loop is allowed to know in advance.
+inline void LoopOverArea(const AreaPaths& paths, const std::vector<std::string>& hostNames, RunWork work) {
+  char path[4096];
+  std::memcpy(path, paths.Files.data(), paths.Files.size());
+  LoopArea area{&paths, OpenOrDie(paths.Listing, O_RDWR), OpenOrDie(paths.Ext, O_RDWR),
+                OpenOrDie(paths.Pack, O_RDWR | O_CREAT | O_TRUNC), 0};
+  area.Blocks = RecordCount(area.Ext, ExtDescRecord::Size, paths.Ext);
+  int64_t count = RecordCount(area.Listing, FileRecord::Size, paths.Listing);
+  std::vector<LoopKey> keys(static_cast<size_t>(count));
+  FileRecord record;
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t at = i * int64_t{FileRecord::Size};
+    PreadAll(area.Listing, record.Bytes.data(), FileRecord::Size, at, paths.Listing);
+    const std::string& name = hostNames[static_cast<size_t>(i)];
+    std::memcpy(path + paths.Files.size(), name.c_str(), name.size() + 1);
+    if (work.FilesChecked) LoopCheckFile(path, record);
+    LoopChain(area, record);
+    keys[static_cast<size_t>(i)] = {record.Name(), static_cast<int32_t>(i)};
+    PwriteAll(area.Listing, record.Bytes.data(), FileRecord::Size, at, paths.Listing);
+  }
+  Check(::close(area.Listing) == 0, "cannot close", paths.Listing.c_str());
+  if (work.Sorted && count > 0 && count < 4000) LoopRewrite(paths, keys);  // larger listings are not sorted
+  LoopCopyBack(area);
+}
+
+enum class Settle : bool { No, Yes };
+
+// The floor on freshly written listings; Settle::Yes syncs the disk first.
+inline double TimeLoop(const std::string& root, const BbsShape& shape, RunWork work, Settle settle = Settle::No) {
+  WriteListings(root, shape);
+  if (settle == Settle::Yes) SettleDisk(root);
+  std::vector<std::vector<std::string>> hostNames(static_cast<size_t>(shape.Areas));
+  std::vector<AreaPaths> paths;
+  for (int a = 0; a < shape.Areas; ++a) {
+    for (int i = 0; i < shape.Records; ++i) hostNames[static_cast<size_t>(a)].push_back(HostFileName(FileAt(shape, a, i)));
+    paths.push_back(PathsOf(root, shape, a));
+  }
+  double start = Now();
+  for (int a = 0; a < shape.Areas; ++a) LoopOverArea(paths[static_cast<size_t>(a)], hostNames[static_cast<size_t>(a)], work);
+  double seconds = Now() - start;
+  CheckResult(root, shape, "loop", work);
+  return seconds;
+}
+
 inline double Megabytes(long kb) { return static_cast<double>(kb) / 1024.0; }
 
 // What the spawning itself adds to a child's peak RSS: fork copies the

@@ -1,22 +1,58 @@
 #!/bin/sh
-# make demo: builds a sample BBS under BUILD/demo, runs zelk on it and shows
-# the listings before and after.
+# make demo: builds a sample BBS, shows its areas with zelk-show, runs every
+# job of zelk on it and shows the areas again.
+#   demo.sh [BUILD [DIR]]     (DIR defaults to BUILD/demo)
 set -e
-build=${1:-build}
-demo="$build/demo"
+build=$(cd "${1:-build}" && pwd)
+demo=${2:-$build/demo}
 rm -rf "$demo"
+mkdir -p "$demo"
+demo=$(cd "$demo" && pwd)
 "$build/zelk_demo" make "$demo"
-echo "== Listings before the run"
-"$build/zelk_demo" show "$demo/BBS/UTILS.FB"
+
+# The archives that carry a FILE_ID.DIZ are packed now, with zip.
+if command -v zip >/dev/null 2>&1 && command -v unzip >/dev/null 2>&1; then
+  for source in "$demo"/DIZ/*/*.ZIP; do
+    area=$(basename "$(dirname "$source")")
+    (cd "$source" && zip -q -X "$demo/FILES/$area/$(basename "$source")" *)
+  done
+else
+  echo "(zip or unzip is not installed: NEWTOOL.ZIP and SPACE.ZIP are left out;"
+  echo " apt-get install zip unzip shows the FILE_ID.DIZ import too)"
+fi
+
+export ZELK_DRIVE_C="$demo" KESTRAND='C:\BBS' TZ=UTC
+show() { "$build/zelk-show" "$@"; }
+areas() {
+  for area in UTILS GAMES CDROM; do
+    echo
+    show "$area"
+  done
+}
+
+echo "================ The sample BBS in $demo, before the run"
+show
+areas
+for list in "$demo"/FILES/*/FILES.BBS; do
+  echo
+  echo "---- ${list#$demo/}, to be imported"
+  cat "$list"
+done
 echo
-echo "== zelk /F /CR /CO /CS /CD /CP /S /E"
+echo "================ zelk-show --check: what a run will find"
+show --check || true
+echo
+echo "================ zelk /F /CR /I /ID /CO /CS /CD /CP /S /E"
 set +e
-ZELK_DRIVE_C="$demo" KESTRAND='C:\BBS' "$build/zelk" /F /CR /CO /CS /CD /CP /S /E >"$demo/screen.txt"
+"$build/zelk" /F /CR /I /ID /CO /CS /CD /CP /S /E >"$demo/screen.txt" 2>"$demo/archivers.txt"
 rc=$?
 set -e
 cat "$demo/screen.txt"
-echo "(exit code $rc)"
+echo "(exit code $rc; what the archivers wrote to standard error is in $demo/archivers.txt)"
 echo
-echo "== Listings after the run"
-"$build/zelk_demo" show "$demo/BBS/UTILS.FB"
-"$build/zelk_demo" show "$demo/BBS/GAMES.FB"
+echo "================ After the run"
+areas
+echo
+echo "================ zelk-show --check after the run"
+show --check || true
+exit $rc

@@ -1,114 +1,263 @@
-// Builds a small sample BBS for "make demo", or prints an area's listing.
-//   zelk_demo make DIR    creates DIR/BBS (CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT,
-//                         two areas) and DIR/FILES/...
-//   zelk_demo show FILE   prints the records of a listing (.FB)
+// Builds the sample BBS of "make demo" under DIR, every binary file written
+// through the program's own record layer (drive C: is DIR):
+//   zelk_demo make DIR
+// DIR/BBS holds CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT (ZIP through unzip),
+// FILES.IDX and the listings of three areas; DIR/FILES/... the files on
+// disk with FILES.BBS lists; DIR/DIZ/... the texts that tools/demo.sh packs
+// into ZIP archives with their FILE_ID.DIZ.
+// Each area is set up so that one run of every job shows its effect:
+// descriptions in mixed case with colour codes, extended descriptions with
+// a block no file references, sizes, dates and offline flags that differ
+// from the disk, new list entries with continuation lines, a duplicate, and
+// a CD-ROM area that the run passes over.
+#include <sys/time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bbsdata/archive_table.h"
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
+#include "bbsdata/file_index.h"
 #include "bbsdata/listing_records.h"
+#include "host/record_file.h"
+#include "util/calendar.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void PutCounted(uint8_t* bytes, size_t offset, const std::string& text) {
-  bytes[offset] = static_cast<uint8_t>(text.size());
-  std::memcpy(bytes + offset + 1, text.data(), text.size());
+constexpr uint8_t FlagsListed = 0x0C;  // what the BBS sets on every record it creates
+constexpr uint8_t PointsBySize = 2;    // CONFIG.KS points mode: from the size
+constexpr uint16_t KbPerPoint = 10;
+
+fs::path Root;
+
+// A whole record file through the host layer: created, each record written.
+template <typename Record>
+void WriteRecordFile(const std::string& dosName, const std::vector<Record>& records) {
+  RecordFile file;
+  MustCreateRecordFile(file, dosName, Record::Size);
+  for (size_t k = 0; k < records.size(); ++k) {
+    SeekRecord(file, static_cast<int64_t>(k));
+    WriteRecord(file, records[k].Bytes.data());
+  }
+  CloseRecordFile(file);
 }
 
-void Save(const fs::path& path, const void* data, size_t size) {
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(data, 1, size, f) != size) {
+  if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
     std::perror(path.c_str());
     std::exit(1);
   }
-  std::fclose(f);
 }
 
-template <typename Record>
-void SaveRecords(const fs::path& path, const std::vector<Record>& records) {
-  std::string bytes;
-  for (const Record& r : records) bytes.append(reinterpret_cast<const char*>(r.Bytes.data()), Record::Size);
-  Save(path, bytes.data(), bytes.size());
+uint32_t Date(int year, int month, int day) {
+  return ToEpochSeconds(static_cast<int16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
+                        12, 0, 0);
 }
 
-AreaRecord Area(const std::string& name, const std::string& listing, const std::string& files) {
+// A file on disk of a given size and modification time (noon, UTC).
+void WriteDiskFile(const std::string& relative, size_t size, int year, int month, int day) {
+  fs::path path = Root / relative;
+  WriteText(path, std::string(size, 'x'));
+  struct timeval times[2] = {};
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(Date(year, month, day));
+  if (utimes(path.c_str(), times) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+}
+
+AreaRecord Area(const std::string& name, const std::string& listing, const std::string& files, uint8_t flags) {
   AreaRecord area;
-  PutCounted(area.Bytes.data(), 0, name);
-  PutCounted(area.Bytes.data(), 41, listing);
-  PutCounted(area.Bytes.data(), 59, files);
-  PutCounted(area.Bytes.data(), 328, "C:\\BBS\\");
+  area.SetAreaName(name);
+  area.SetListingName(listing);
+  area.SetFilePath(files);
+  area.SetAreaFlags(flags);
+  area.SetListingPath("C:\\BBS\\");
   return area;
 }
 
-FileRecord File(const std::string& name, const std::string& description, int32_t ext, uint16_t downloads) {
+// "FILE.ZIP" in the listing's form: the name part blank-filled to 8.
+std::string Listed(const std::string& name) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  base.resize(std::max<size_t>(base.size(), 8), ' ');
+  return base + name.substr(dot);
+}
+
+struct Listing {
+  std::string Name;
+  std::string Description;
+  int32_t ExtDescStart = -1;
+  int32_t Size = 0;
+  uint32_t FileDate = 0;
+  uint8_t Flags = FlagsListed;
+  uint16_t Points = 0;
+  uint16_t Downloads = 0;
+};
+
+FileRecord File(const Listing& l) {
   FileRecord f;
-  f.SetName(name);
-  f.SetDescription(description);
-  f.SetExtDescStart(ext);
-  f.SetDownloads(downloads);
-  f.SetFlags(0x0C);
+  f.SetName(Listed(l.Name));
+  f.SetDescription(l.Description);
+  f.SetExtDescStart(l.ExtDescStart);
+  f.SetFileSize(l.Size);
+  f.SetFileDate(l.FileDate);
+  f.SetUploadDate(ToEpochSeconds(1996, 1, 15, 9, 30, 0));
+  f.SetFlags(l.Flags);
+  f.SetPoints(l.Points);
+  f.SetDownloads(l.Downloads);
   f.SetUploader("Sysop");
   return f;
 }
 
-ExtDescRecord Block(const std::string& owner, std::vector<std::string> lines, int32_t next) {
+ExtDescRecord Block(const std::string& owner, const std::vector<std::string>& lines, int32_t next) {
   ExtDescRecord b;
-  b.SetOwnerName(owner);
+  b.SetOwnerName(Listed(owner));
   for (size_t k = 0; k < lines.size(); ++k) b.SetLine(static_cast<int>(k + 1), lines[k]);
   b.SetNextBlock(next);
   return b;
 }
 
-int Make(const fs::path& dir) {
-  fs::create_directories(dir / "BBS");
-  fs::create_directories(dir / "FILES" / "UTILS");
-  fs::create_directories(dir / "FILES" / "GAMES");
-  ConfigRecord config;
-  PutCounted(config.Bytes.data(), 2, "C:\\BBS\\");
-  SetU16(config.Bytes.data(), 6770, 10);  // 10 KB per download point
-  Save(dir / "BBS" / "CONFIG.KS", config.Bytes.data(), config.Bytes.size());
-  SaveRecords(dir / "BBS" / "FAREAS.DAT",
-              std::vector<AreaRecord>{Area("|11Utilities", "UTILS", "C:\\FILES\\UTILS\\"),
-                                      Area("|14Games", "GAMES", "C:\\FILES\\GAMES\\")});
-  std::string archive(3470, '\0');
-  Save(dir / "BBS" / "ARCHIVE.DAT", archive.data(), archive.size());
 
-  Save(dir / "FILES" / "UTILS" / "pkview.zip", std::string(20480, 'u').data(), 20480);
-  Save(dir / "FILES" / "UTILS" / "diskfix.arj", std::string(5120, 'u').data(), 5120);
-  SaveRecords(dir / "BBS" / "UTILS.FB",
-              std::vector<FileRecord>{File("PKVIEW  .ZIP", "|15VIEWS zip AND arj ARCHIVES v2.1", 2, 12),
-                                      File("DISKFIX .ARJ", "repairs ms-dos disks (new)", 0, 40),
-                                      File("GONE    .ZIP", "a file that was deleted", -1, 3)});
-  SaveRecords(dir / "BBS" / "UTILS.FBE",
-              std::vector<ExtDescRecord>{Block("DISKFIX.ARJ", {"works with cd-rom drives too"}, -1),
-                                         Block("OLD", {"nobody points here any more"}, -1),
-                                         Block("PKVIEW.ZIP", {"|09shows gif and jpg files", "for the bbs sysop"}, -1)});
-  Save(dir / "FILES" / "GAMES" / "chess.zip", std::string(2048, 'g').data(), 2048);
-  SaveRecords(dir / "BBS" / "GAMES.FB",
-              std::vector<FileRecord>{File("CHESS   .ZIP", "CHESS GAME FOR DOS", -1, 7)});
-  SaveRecords(dir / "BBS" / "GAMES.FBE", std::vector<ExtDescRecord>{});
-  return 0;
+void WriteConfig() {
+  ConfigRecord config;
+  config.SetDataPath("C:\\BBS\\");
+  config.SetPointsMode(PointsBySize);
+  config.SetKbPerPoint(KbPerPoint);
+  WriteRecordFile("C:\\BBS\\CONFIG.KS", std::vector<ConfigRecord>{config});
+  WriteRecordFile("C:\\BBS\\FAREAS.DAT",
+                  std::vector<AreaRecord>{Area("|11Utilities", "UTILS", "C:\\FILES\\UTILS\\", 0),
+                                          Area("|14Games |07and |14fun", "GAMES", "C:\\FILES\\GAMES\\", 0),
+                                          Area("|12Shareware CD-ROM", "CDROM", "C:\\CDROM\\", AreaFlagCdRom)});
+  ArchiverTableRecord archivers;
+  archivers.SetActive(1, true);
+  archivers.SetExtension(1, "ZIP");
+  archivers.SetExtractCommand(1, "unzip -o -j -C -qq ~AF ~AI -d ~AP");
+  WriteRecordFile("C:\\BBS\\ARCHIVE.DAT", std::vector<ArchiverTableRecord>{archivers});
 }
 
-int Show(const fs::path& file) {
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) {
-    std::perror(file.c_str());
-    return 1;
+// Utilities: wrong sizes and dates, a missing file, a file back on disk
+// that is still flagged offline, an orphaned block, and a FILES.BBS with
+// two new files, continuation lines, a duplicate and a missing file.
+void WriteUtilities(std::vector<IndexRecord>& index) {
+  std::vector<Listing> files = {
+      {"PKVIEW.ZIP", "|15VIEWS zip AND arj ARCHIVES v2.1", 2, 18000, Date(1995, 2, 1), FlagsListed, 1, 12},
+      {"DISKFIX.ARJ", "repairs ms-dos disks (NEW VERSION)", 0, 51200, Date(1995, 9, 9), FlagsListed, 5, 40},
+      {"GONE.ZIP", "a file that was deleted", -1, 3000, Date(1994, 5, 5), FlagsListed, 0, 3},
+      {"BACK.ZIP", "|10BACK on disk after a restore", -1, 4096, Date(1996, 1, 1), FlagsListed | FlagOffline, 0, 1},
+  };
+  std::vector<FileRecord> records;
+  for (const Listing& l : files) records.push_back(File(l));
+  WriteRecordFile("C:\\BBS\\UTILS.FB", records);
+  WriteRecordFile("C:\\BBS\\UTILS.FBE",
+                  std::vector<ExtDescRecord>{
+                      Block("DISKFIX.ARJ", {"works with CD-ROM DRIVES too", "|09fixes fat and bad sectors"}, -1),
+                      Block("OLDTOOL.ZIP", {"nobody points here any more"}, -1),
+                      Block("PKVIEW.ZIP", {"|09shows GIF and jpg FILES", "for the bbs sysop"}, -1)});
+  WriteDiskFile("FILES/UTILS/pkview.zip", 20480, 1996, 3, 14);
+  WriteDiskFile("FILES/UTILS/diskfix.arj", 65536, 1996, 4, 2);
+  WriteDiskFile("FILES/UTILS/back.zip", 4096, 1996, 1, 1);
+  WriteText(Root / "FILES/UTILS/FILES.BBS",
+            "NEWTOOL.ZIP  The list's own line, replaced by the FILE_ID.DIZ\n"
+            "+ a continuation line that the DIZ replaces as well\n"
+            "README.TXT   how TO use THE utilities\n"
+            "+ second line of the readme's description\n"
+            "| third line, marked with a bar\n"
+            "PKVIEW.ZIP   a duplicate: listed already, so rejected\n"
+            "NOTHERE.ZIP  no such file on disk, so not imported without /IM\n");
+  WriteDiskFile("FILES/UTILS/README.TXT", 2500, 1996, 5, 1);
+  WriteText(Root / "DIZ/UTILS/NEWTOOL.ZIP/FILE_ID.DIZ",
+            "NEWTOOL v1.0 - a NEW tool FOR the BBS\r\n"
+            "Imported from the FILE_ID.DIZ inside\r\n"
+            "the zip archive, line three\r\n");
+  WriteText(Root / "DIZ/UTILS/NEWTOOL.ZIP/NEWTOOL.EXE", std::string(30000, 'n'));
+  for (const Listing& l : files) {
+    IndexRecord entry;
+    entry.SetName(Listed(l.Name));
+    entry.SetArea(0);
+    index.push_back(entry);
   }
-  FileRecord r;
-  std::printf("%-12s %-45s %8s %6s %5s %4s\n", "Name", "Description", "Size", "Points", "Ext", "Flag");
-  while (std::fread(r.Bytes.data(), 1, FileRecord::Size, f) == FileRecord::Size) {
-    std::printf("%-12s %-45s %8d %6u %5d %4x\n", r.Name().Str().c_str(), r.Description().Str().c_str(),
-                r.FileSize(), r.Points(), r.ExtDescStart(), r.Flags());
+}
+
+// Games: colour codes in mixed case, and a FILES.BBS whose first entry is
+// listed in another area (rejected) and whose second brings a DIZ of seven
+// lines.
+void WriteGames(std::vector<IndexRecord>& index) {
+  std::vector<Listing> files = {
+      {"TETRIS.ZIP", "|12FALLING |14blocks |15GAME", -1, 12000, Date(1995, 1, 1), FlagsListed, 1, 99},
+      {"CHESS.ZIP", "CHESS GAME FOR DOS with |11VGA", 0, 2048, Date(1995, 1, 1), FlagsListed, 0, 7},
+  };
+  std::vector<FileRecord> records;
+  for (const Listing& l : files) records.push_back(File(l));
+  WriteRecordFile("C:\\BBS\\GAMES.FB", records);
+  WriteRecordFile("C:\\BBS\\GAMES.FBE",
+                  std::vector<ExtDescRecord>{Block("CHESS.ZIP", {"PLAYS against THE computer", "or a friend"}, 1),
+                                             Block("CHESS.ZIP", {"|14TEN levels"}, -1),
+                                             Block("OLD.ZIP", {"an orphaned block"}, -1)});
+  WriteDiskFile("FILES/GAMES/tetris.zip", 12000, 1995, 1, 1);
+  WriteDiskFile("FILES/GAMES/chess.zip", 48000, 1996, 6, 6);
+  WriteText(Root / "FILES/GAMES/FILES.BBS",
+            "DISKFIX.ARJ  listed in the Utilities area: a duplicate\n"
+            "SPACE.ZIP    space shooter\n");
+  WriteDiskFile("FILES/GAMES/DISKFIX.ARJ", 100, 1996, 1, 1);
+  WriteText(Root / "DIZ/GAMES/SPACE.ZIP/FILE_ID.DIZ",
+            "SPACE WARS 2.0 - shoot THE aliens\r\n"
+            "line 2 of the diz\r\nline 3 of the diz\r\nline 4 of the diz\r\n"
+            "line 5 of the diz\r\nline 6 of the diz\r\nline 7 goes into a second block\r\n");
+  WriteText(Root / "DIZ/GAMES/SPACE.ZIP/SPACE.EXE", std::string(70000, 's'));
+  for (const Listing& l : files) {
+    IndexRecord entry;
+    entry.SetName(Listed(l.Name));
+    entry.SetArea(1);
+    index.push_back(entry);
   }
-  std::fclose(f);
+}
+
+// The CD-ROM area: its sizes are wrong too, but a run without /R leaves it.
+void WriteCdRom(std::vector<IndexRecord>& index) {
+  WriteRecordFile("C:\\BBS\\CDROM.FB",
+                  std::vector<FileRecord>{File({"DOOM.ZIP", "|13shareware DOOM", -1, 1, Date(1994, 1, 1)})});
+  WriteRecordFile("C:\\BBS\\CDROM.FBE", std::vector<ExtDescRecord>{});
+  WriteDiskFile("CDROM/doom.zip", 200000, 1994, 12, 10);
+  IndexRecord entry;
+  entry.SetName(Listed("DOOM.ZIP"));
+  entry.SetArea(2);
+  index.push_back(entry);
+}
+
+// FILES.IDX: a header counting the sorted part, then every name in
+// normalised order.
+void WriteIndex(std::vector<IndexRecord> names) {
+  std::sort(names.begin(), names.end(), [](const IndexRecord& a, const IndexRecord& b) {
+    return NormalisedName(a.Name()) < NormalisedName(b.Name());
+  });
+  IndexRecord header;
+  header.SetArea(static_cast<int16_t>(names.size() + 1));
+  names.insert(names.begin(), header);
+  WriteRecordFile("C:\\BBS\\FILES.IDX", names);
+}
+
+int Make(const fs::path& dir) {
+  Root = fs::absolute(dir);
+  fs::create_directories(Root / "BBS");
+  setenv("ZELK_DRIVE_C", Root.c_str(), 1);
+  setenv("TZ", "UTC", 1);
+  WriteConfig();
+  std::vector<IndexRecord> index;
+  WriteUtilities(index);
+  WriteGames(index);
+  WriteCdRom(index);
+  WriteIndex(index);
   return 0;
 }
 
@@ -116,7 +265,6 @@ int Show(const fs::path& file) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "make") == 0) return Make(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "show") == 0) return Show(argv[2]);
-  std::fprintf(stderr, "usage: zelk_demo make DIR | show LISTING.FB\n");
+  std::fprintf(stderr, "usage: zelk_demo make DIR\n");
   return 2;
 }

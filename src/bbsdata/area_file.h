@@ -20,6 +20,13 @@ struct AreaRecord {
   uint8_t AreaFlags() const { return Bytes[105]; }
   CountedString ListingPath() const { return GetCounted(Bytes.data(), Size, 328); }
   bool CdRom() const { return (AreaFlags() & AreaFlagCdRom) != 0; }
+
+  // For tools that write a BBS (the demo, the tests); the program never does.
+  void SetAreaName(const CountedString& s) { SetCounted(Bytes.data(), 0, 40, s); }
+  void SetListingName(const CountedString& s) { SetCounted(Bytes.data(), 41, 17, s); }
+  void SetFilePath(const CountedString& s) { SetCounted(Bytes.data(), 59, 45, s); }
+  void SetAreaFlags(uint8_t v) { Bytes[105] = v; }
+  void SetListingPath(const CountedString& s) { SetCounted(Bytes.data(), 328, 82, s); }
 };
 static_assert(sizeof(AreaRecord) == 411);
 

@@ -15,6 +15,11 @@ struct ConfigRecord {
   uint8_t SwapToEms() const { return Bytes[1572]; }
   uint8_t PointsMode() const { return Bytes[6765]; }
   uint16_t KbPerPoint() const { return GetU16(Bytes.data(), 6770); }
+
+  // For tools that write a BBS (the demo, the tests); the program never does.
+  void SetDataPath(const CountedString& s) { SetCounted(Bytes.data(), 2, 255, s); }
+  void SetPointsMode(uint8_t v) { Bytes[6765] = v; }
+  void SetKbPerPoint(uint16_t v) { SetU16(Bytes.data(), 6770, v); }
 };
 static_assert(sizeof(ConfigRecord) == 7076);
 

@@ -207,6 +207,8 @@ void OpenIndex() { MustOpenRecordFile(IndexFile, Config.DataPath() + "FILES.IDX"
 
 void CloseIndex() { CloseQuietly(IndexFile); }
 
+void FlushIndex() { FlushRecordFile(IndexFile); }
+
 void ReadIndexRecord(int32_t n) {
   ReadRecordRun(IndexFile, std::max<int32_t>(n, 0), 1, CurrentIndex.Bytes.data());
 }
@@ -266,14 +268,13 @@ void AppendIndexEntry(const FileRecord& file, uint16_t areaNumber) {
   CurrentIndex = IndexRecord{};
   CurrentIndex.SetName(file.Name());
   CurrentIndex.SetArea(static_cast<int16_t>(areaNumber));
-  int64_t count = RecordCount(IndexFile);
-  if (count == 0) {
+  if (RecordCount(IndexFile) == 0) {
     std::array<uint8_t, 2 * IndexRecord::Size> headerAndEntry{};
     std::copy(CurrentIndex.Bytes.begin(), CurrentIndex.Bytes.end(), headerAndEntry.begin() + IndexRecord::Size);
     AppendRecordRun(IndexFile, headerAndEntry.data(), 2);
     return;
   }
-  WriteIndexRecord(static_cast<int32_t>(count));
+  AppendRecordRun(IndexFile, CurrentIndex.Bytes.data(), 1);  // at the true end, as WriteIndexRecord at the count
 }
 
 CountedString NormalisedName(const CountedString& name) { return UpperCase(RemoveChar(name, ' ')); }

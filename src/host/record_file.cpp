@@ -185,6 +185,45 @@ void WriteRecord(RecordFile& file, const void* record) {
   ++file.Position;
 }
 
+void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
+  if (count <= 0) return;
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
+  const char* bytes = static_cast<const char*>(records);
+  size_t total = size_t(count) * file.RecordSize;
+  off_t start = off_t(first) * off_t(file.RecordSize);
+  size_t done = 0;
+  while (done < total) {
+    ssize_t n = pwrite(file.Fd, bytes + done, total - done, start + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+    if (n == 0) RuntimeError(DosWriteError, file.DosName);
+    done += size_t(n);
+  }
+  file.OpenStatFresh = false;
+  int64_t end = int64_t(start) + int64_t(total);
+  if (file.Created && end > file.KnownLength) file.KnownLength = end;
+  file.Position = first + count;
+}
+
+void FlushRecordFile(RecordFile& file) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
+  if (fsync(file.Fd) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+}
+
+void FlushDirectoryOf(RecordFile& file) {
+  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
+  size_t slash = file.HostPath.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : file.HostPath.substr(0, slash + 1);
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  int result = fsync(fd);
+  int err = errno;
+  close(fd);
+  // Some file systems do not flush directories; their entries are then as
+  // durable as they get.
+  if (result != 0 && err != EINVAL && err != EBADF) RuntimeError(WriteErrorFromErrno(err), file.DosName);
+}
+
 // Taken afresh, as other programs may write the file, unless the program
 // created the file itself.
 int64_t RecordCount(RecordFile& file) {

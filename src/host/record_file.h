@@ -58,6 +58,14 @@ void ReadRecord(RecordFile& file, void* record);
 int TryReadRecord(RecordFile& file, void* record);
 // Writes one record at the position; a short write is error 101.
 void WriteRecord(RecordFile& file, const void* record);
+// Writes count records from record first on, in one call; a failure ends
+// the run as for WriteRecord.
+void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records);
+// Makes the file's written data durable (fsync); a failure is error 101.
+void FlushRecordFile(RecordFile& file);
+// Makes the directory entries of the file's directory durable, so that a
+// file just created survives a power loss; a failure is error 101.
+void FlushDirectoryOf(RecordFile& file);
 // File length divided by the record size, rounded down.
 int64_t RecordCount(RecordFile& file);
 int64_t FileLengthBytes(RecordFile& file);

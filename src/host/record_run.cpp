@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,13 +21,12 @@ struct stat MustStat(RecordFile& file) {
   return st;
 }
 
-// Writes all bytes with the file's flags as they are; returns 0 or the
-// errno of the failure, with done telling how many bytes went out.
-int WriteAll(int fd, const char* bytes, size_t size, off_t offset, bool positioned, size_t& done) {
+// Writes all bytes at the offset; returns 0 or the errno of the failure,
+// with done telling how many bytes went out.
+int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& done) {
   done = 0;
   while (done < size) {
-    ssize_t n = positioned ? pwrite(fd, bytes + done, size - done, offset + off_t(done))
-                           : write(fd, bytes + done, size - done);
+    ssize_t n = pwrite(fd, bytes + done, size - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
@@ -35,14 +35,43 @@ int WriteAll(int fd, const char* bytes, size_t size, off_t offset, bool position
   return 0;
 }
 
-// Takes back the bytes of a failed append, but only while they are still
-// the end of the file: a record another program appended after them must
-// not be cut.
-void UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
-  struct stat st;
-  if (end > start && fstat(file.Fd, &st) == 0 && st.st_size == end) {
-    if (ftruncate(file.Fd, start) != 0) return;
+// One appending write of the whole; the file offset ends after it. Where
+// the system has no appending flag for a single write, the file's own
+// append mode is switched on around it.
+int AppendOnce(int fd, const char* bytes, size_t size, ssize_t& n) {
+#ifdef RWF_APPEND
+  struct iovec piece = {const_cast<char*>(bytes), size};
+  n = pwritev2(fd, &piece, 1, -1, RWF_APPEND);
+  if (n >= 0 || (errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)) return n < 0 ? errno : 0;
+#endif
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_APPEND) != 0) return errno;
+  n = write(fd, bytes, size);
+  int err = n < 0 ? errno : 0;
+  fcntl(fd, F_SETFL, flags);
+  return err;
+}
+
+int AppendAll(int fd, const char* bytes, size_t size, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = 0;
+    int err = AppendOnce(fd, bytes + done, size - done, n);
+    if (err == EINTR) continue;
+    if (err != 0) return err;
+    if (n == 0) return ENOSPC;
+    done += size_t(n);
   }
+  return 0;
+}
+
+// Takes back the bytes of an append, but only while they are still the end
+// of the file: a record another program appended after them must not be
+// cut. True when they were taken back.
+bool UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
+  struct stat st;
+  if (end <= start || fstat(file.Fd, &st) != 0 || st.st_size != end) return false;
+  return ftruncate(file.Fd, start) == 0;
 }
 
 }  // namespace
@@ -69,36 +98,31 @@ int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
   const char* bytes = static_cast<const char*>(records);
   size_t size = size_t(count) * file.RecordSize;
   file.OpenStatFresh = false;
-  int64_t length = file.Created ? file.KnownLength : int64_t(MustStat(file).st_size);
-  off_t start = 0;
+  // The system puts an appending write at the end as it is then, in one
+  // piece and after any other appending write under way; the offset
+  // afterwards tells where it went. (A look at the length first would not
+  // do: it may show another program's record half copied.)
   size_t done = 0;
-  int err = 0;
-  if (length % file.RecordSize != 0) {
-    start = off_t(length / file.RecordSize) * off_t(file.RecordSize);
-    err = WriteAll(file.Fd, bytes, size, start, true, done);
-  } else {
-    // With O_APPEND the system puts the write at the end as it is then, in
-    // one piece; the offset afterwards tells where it went.
-    int flags = fcntl(file.Fd, F_GETFL);
-    if (flags < 0 || fcntl(file.Fd, F_SETFL, flags | O_APPEND) != 0) {
-      RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  int err = AppendAll(file.Fd, bytes, size, done);
+  off_t end = lseek(file.Fd, 0, SEEK_CUR);
+  if (end < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  off_t start = end - off_t(done);
+  if (err == 0 && start % off_t(file.RecordSize) != 0) {
+    // The file ended in a partial record that no write will finish (a torn
+    // write): the records take its place, as an append at the record count
+    // does, so that they stay records to every reader.
+    if (UndoPartialAppend(file, start, end)) {
+      start = start / off_t(file.RecordSize) * off_t(file.RecordSize);
+      err = WriteAllAt(file.Fd, bytes, size, start, done);
     }
-    err = WriteAll(file.Fd, bytes, size, 0, false, done);
-    off_t end = lseek(file.Fd, 0, SEEK_CUR);
-    fcntl(file.Fd, F_SETFL, flags);
-    if (end < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
-    start = end - off_t(done);
   }
   if (err != 0) {
     UndoPartialAppend(file, start, start + off_t(done));
     RuntimeError(WriteErrorOf(err), file.DosName);
   }
-  int64_t end = int64_t(start) + int64_t(size);
-  if (file.Created && end > file.KnownLength) file.KnownLength = end;
-  file.Position = end / file.RecordSize;
-  // A landing place inside a record can only come from another program's
-  // partial record written in the same instant; the records still count
-  // from where their first byte is.
+  int64_t last = int64_t(start) + int64_t(size);
+  if (file.Created && last > file.KnownLength) file.KnownLength = last;
+  file.Position = last / file.RecordSize;
   return int64_t(start) / file.RecordSize;
 }
 

@@ -16,9 +16,10 @@
 int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records);
 
 // Appends count records in one write at the end of the file as it is at
-// the moment of the write, and returns the record number of the first.
-// When the file ends in a partial record (a torn write, no record to any
-// reader), the records go at the record count instead, over those bytes.
+// the moment of the write, after any appending write of another program
+// under way, and returns the record number of the first. When the file
+// ended in a partial record that no write finishes (a torn write, no
+// record to any reader), the records take its place instead.
 // A failed or short write takes its own partial bytes away again when
 // nothing was appended after them, then ends the run with the run-time
 // error; the records before stay as they were.

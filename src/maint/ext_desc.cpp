@@ -5,11 +5,15 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/file_ops.h"
+#include "maint/area_commit.h"
 #include "maint/formatter.h"
+#include "maint/sorting.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "util/program_exit.h"
 #include "util/text.h"
+
+bool PackThisArea = false;
 
 namespace {
 
@@ -69,8 +73,21 @@ void PackBlock(ExtDescRecord& block, bool last) {
 
 }  // namespace
 
+// The pack needs room for the staged listing and for a pack file as large
+// as the .FBE at most (a chain reached from two records is stored twice, so
+// that is an estimate); without it the area is not packed, as a sort
+// without room is not done.
 void BeginPacking() {
+  PackThisArea = false;
   if (!Options.PackExtended) return;
+  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + FileLengthBytes(State.ExtDescFile);
+  if (AreaFreeSpace() < need) {
+    State.NoSpaceToSort = true;
+    return;
+  }
+  PackThisArea = true;
+  BeginStaging(true);
+  NoteWalkedBlocks();
   MustCreateRecordFile(State.ScratchExtFile, AreaFileName(".$BE"), ExtDescRecord::Size);
 }
 
@@ -86,7 +103,7 @@ void ProcessExtDesc() {
     return;
   }
   ReadExtDescRecord(State.ExtDescFile, start, block);
-  if (Options.PackExtended) {
+  if (PackThisArea) {
     file.SetExtDescStart(static_cast<int32_t>(RecordCount(State.ScratchExtFile)));
   }
 
@@ -99,7 +116,7 @@ void ProcessExtDesc() {
     }
     int32_t next = block.NextBlock();
     bool last = !FollowsOn(next, blocks);
-    if (Options.PackExtended) PackBlock(block, last);
+    if (PackThisArea) PackBlock(block, last);
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
     current = next;
@@ -108,23 +125,8 @@ void ProcessExtDesc() {
   ClearVisited();
 }
 
+// The packed blocks reach the .FBE through the area's commit, together
+// with the listing that points at them.
 void FinishPacking() {
-  if (!Options.PackExtended) {
-    CloseRecordFile(State.ExtDescFile);
-    return;
-  }
-  ExtDescRecord& block = State.CurrentExtDesc;
-  int64_t count = RecordCount(State.ScratchExtFile);
-  for (int64_t r = 0; r < count; ++r) {
-    ReadExtDescRecord(State.ScratchExtFile, r, block);
-    WriteExtDescRecord(State.ExtDescFile, r, block);
-  }
-  // Cut after the last block copied: the old chains beyond it are gone.
-  SeekRecord(State.ExtDescFile, count);
-  TruncateAtPosition(State.ExtDescFile);
-  CloseRecordFile(State.ExtDescFile);
-  CloseRecordFile(State.ScratchExtFile);
-  CountedString scratchName = AreaFileName(".$BE");
-  int error = DeleteDosFile(scratchName);
-  if (error != 0) RuntimeError(error, scratchName);
+  if (!PackThisArea) CloseRecordFile(State.ExtDescFile);
 }

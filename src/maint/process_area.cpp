@@ -5,6 +5,7 @@
 #include "host/dos_error.h"
 #include "import/diz_import.h"
 #include "import/files_bbs_import.h"
+#include "maint/area_commit.h"
 #include "maint/ext_desc.h"
 #include "maint/file_check.h"
 #include "maint/formatter.h"
@@ -56,29 +57,45 @@ void TreatRecord(int64_t i) {
 void ProcessArea() {
   CurrentBarCells = 0;
   SortThisArea = false;
+  RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   BeginPacking();
   if (Options.ImportFilesBbs) ImportAreaLists();
   TestSortFeasibility();
+  if (SortThisArea) {
+    BeginStaging(false);
+    HoldStagedRecords();
+  }
   ClearActivityLine();
   State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
   if (State.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
 
-  int64_t count = RecordCount(State.ListingFile);
-  for (int64_t i = 0; i < count; ++i) {
-    ReadFileRecord(State.ListingFile, i, State.CurrentFile);
-    StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
-    ShowRecord(i, count);
-    TreatRecord(i);
-    WriteFileRecord(State.ListingFile, i, State.CurrentFile);
+  // Records another program appends during the pass are visited too: the
+  // listing is counted again until a count finds nothing new. With a staged
+  // listing, the live one keeps its old records until the commit.
+  int64_t i = 0;
+  for (;;) {
+    NoteWalkedBlocks();
+    int64_t count = RecordCount(State.ListingFile);
+    if (i >= count) break;
+    for (; i < count; ++i) {
+      ReadFileRecord(State.ListingFile, i, State.CurrentFile);
+      StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
+      ShowRecord(i, count);
+      TreatRecord(i);
+      if (Staging()) {
+        StageRecord(State.CurrentFile);
+      } else {
+        WriteFileRecord(State.ListingFile, i, State.CurrentFile);
+      }
+    }
   }
 
   if (SortThisArea) {
     QuickSort(1, State.SortCount);
     RewriteListing();
-  } else {
-    CloseRecordFile(State.ListingFile);
   }
   std::free(State.SortTable);
   State.SortTable = nullptr;
   FinishPacking();
+  CommitArea();
 }

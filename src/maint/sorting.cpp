@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "host/file_ops.h"
+#include "maint/area_commit.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "util/paths.h"
@@ -18,7 +20,6 @@ namespace {
 constexpr size_t KeyOffset = 2;        // SortKey follows the 16-bit RecordNumber
 constexpr size_t NameKeyBytes = 13;    // a CountedString[12]
 constexpr size_t NameCapacity = 12;
-constexpr int64_t SortSpaceAllowance = 50000;  // added to the free space, not required on top
 
 using SortEntry = std::array<uint8_t, SortEntrySize>;
 
@@ -77,23 +78,19 @@ void SortRange(int32_t lo, int32_t hi) {
   }
 }
 
-void CopyListingRecords(RecordFile& from, RecordFile& to) {
-  for (int32_t i = 0; i < State.SortCount; ++i) {
-    uint16_t recordNumber = GetU16(Entry(i + 1), 0);
-    ReadFileRecord(from, recordNumber, State.CurrentFile);
-    WriteFileRecord(to, i, State.CurrentFile);
-  }
-}
-
 }  // namespace
 
+int64_t AreaFreeSpace() {
+  return FreeSpaceForTests ? *FreeSpaceForTests : DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
+}
+
+// The sort needs room for the staged listing, unless the pack has already
+// made room for it.
 void TestSortFeasibility() {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
-  int64_t need = count * static_cast<int64_t>(FileRecord::Size);
-  int64_t free = FreeSpaceForTests ? *FreeSpaceForTests
-                                   : DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
-  if (free + SortSpaceAllowance < need) {
+  int64_t need = Staging() ? 0 : StagedListingBytes(count);
+  if (AreaFreeSpace() < need) {
     State.NoSpaceToSort = true;
     return;
   }
@@ -131,18 +128,7 @@ void SwapEntries(uint16_t a, uint16_t b) {
 }
 
 void RewriteListing() {
-  CountedString listingName = AreaFileName(".FB");
-  CountedString oldName = AreaFileName(".$B");
-  CloseRecordFile(State.ListingFile);
-  int error = RenameDosFile(listingName, oldName);
-  if (error != 0) RuntimeError(error, listingName);
-
-  RecordFile oldListing;
-  MustOpenRecordFile(oldListing, oldName, FileRecord::Size);
-  MustCreateRecordFile(State.ListingFile, listingName, FileRecord::Size);
-  CopyListingRecords(oldListing, State.ListingFile);
-  CloseRecordFile(State.ListingFile);
-  CloseRecordFile(oldListing);
-  error = DeleteDosFile(oldName);
-  if (error != 0) RuntimeError(error, oldName);
+  std::vector<uint16_t> order(State.SortCount);
+  for (int32_t k = 0; k < State.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(k + 1), 0);
+  SetStagedOrder(std::move(order));
 }

@@ -1,5 +1,6 @@
 // Sorting the listing: a table of 15-byte entries filled during the pass,
-// sorted in memory, then the listing rewritten through a temporary.
+// sorted in memory, then the listing rewritten through the staged listing
+// of the area's commit.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,14 @@ extern bool SortThisArea;
 // When set, replaces the free-space query of the sort decision (tests).
 extern std::optional<int64_t> FreeSpaceForTests;
 
+// Free bytes on the listing's drive (FreeSpaceForTests when set).
+int64_t AreaFreeSpace();
+
 void TestSortFeasibility();
 // Entry k (from 1) of SortTable gets RecordNumber recordNumber and the key
 // of the record for the chosen sort field.
 void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record);
 void QuickSort(uint16_t lo, uint16_t hi);
 void SwapEntries(uint16_t a, uint16_t b);
+// Gives the staged new listing the table's order; the commit writes it.
 void RewriteListing();

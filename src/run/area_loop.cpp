@@ -1,6 +1,7 @@
 #include "run/area_loop.h"
 
 #include "bbsdata/area_file.h"
+#include "maint/area_commit.h"
 #include "maint/process_area.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
@@ -52,6 +53,9 @@ void RunAreaLoop() {
     if (!OpenAreaFiles()) continue;
     if (AreaSkipped(State.AreaNumber)) {
       WriteColourAt(37, 19, "|15SKIPPING    ");
+      // An interrupted commit is finished even here: until then the area's
+      // files are half old, half new.
+      RecoverAreaTemporaries(false, false);
       CloseRecordFile(State.ListingFile);
       CloseRecordFile(State.ExtDescFile);
       continue;

@@ -35,6 +35,11 @@ std::string PaddedLeft(std::string text, size_t width) {
   return text;
 }
 
+// "1 file", "2 files".
+std::string Counted(int64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 json CountOrNull(int error, int64_t count) { return error == 0 ? json(count) : json(nullptr); }
 
 json AreaJson(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) {
@@ -65,11 +70,11 @@ void AreaHeader(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) 
   Out("Area " + std::to_string(k + 1) + ": ");
   OutDosText(area.AreaName());
   Out("\n  Listing   " + DosToUtf8(files.ListingName));
-  Out(files.ListingError == 0 ? ", " + std::to_string(files.Records) + " files"
+  Out(files.ListingError == 0 ? ", " + Counted(files.Records, "file")
                               : " does not open (" + std::string(DosErrorMeaning(files.ListingError)) + ")");
   if (files.ListingTail != 0) Out(", " + std::to_string(files.ListingTail) + " bytes of a partial record");
   Out("\n  Extended  " + DosToUtf8(files.ExtDescName));
-  Out(files.ExtDescError == 0 ? ", " + std::to_string(files.Blocks) + " blocks"
+  Out(files.ExtDescError == 0 ? ", " + Counted(files.Blocks, "block")
                               : " does not open (" + std::string(DosErrorMeaning(files.ExtDescError)) + ")");
   if (files.ExtDescTail != 0) Out(", " + std::to_string(files.ExtDescTail) + " bytes of a partial block");
   Out("\n  Files in  " + DosToUtf8(area.FilePath()) + "\n  CD-ROM    " + (area.CdRom() ? "yes" : "no") +
@@ -136,7 +141,7 @@ json FileJson(int64_t i, const FileRecord& record, ChainWalk& walk) {
 void ShowAreaList(ShownBbs& bbs, ViewFormat format) {
   if (format == ViewFormat::Text) {
     Out("BBS " + DosToUtf8(bbs.Directory) + ", data in " + DosToUtf8(bbs.Config.DataPath()) + ", " +
-        std::to_string(bbs.AreaCount) + " areas\n");
+        Counted(bbs.AreaCount, "area") + "\n");
     Out(" Area  Records  CD-ROM  " + Padded("Name", NameColumnWidth) + "  " +
         Padded("Listing", ListingColumnWidth) + "  Files\n");
   } else {

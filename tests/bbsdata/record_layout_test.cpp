@@ -127,25 +127,30 @@ TEST(RecordLayout, RecordSizes) {
 TEST(RecordLayout, ConfigRecord) {
   CheckIntFields<ConfigRecord>({
       {"SwapToEms", 1572, 1, false, [](auto& r) { return r.SwapToEms(); }, {}},
-      {"PointsMode", 6765, 1, false, [](auto& r) { return r.PointsMode(); }, {}},
-      {"KbPerPoint", 6770, 2, false, [](auto& r) { return r.KbPerPoint(); }, {}},
+      {"PointsMode", 6765, 1, false, [](auto& r) { return r.PointsMode(); },
+       [](auto& r, int64_t v) { r.SetPointsMode(static_cast<uint8_t>(v)); }},
+      {"KbPerPoint", 6770, 2, false, [](auto& r) { return r.KbPerPoint(); },
+       [](auto& r, int64_t v) { r.SetKbPerPoint(static_cast<uint16_t>(v)); }},
   });
   // DataPath has no field behind it that the program reads; a full-length
   // path shows that it starts at offset 2.
   CheckTextFields<ConfigRecord>({
-      {"DataPath", 2, 255, [](auto& r) { return r.DataPath(); }, {}},
+      {"DataPath", 2, 255, [](auto& r) { return r.DataPath(); }, [](auto& r, auto& s) { r.SetDataPath(s); }},
   });
 }
 
 TEST(RecordLayout, AreaRecord) {
   CheckTextFields<AreaRecord>({
-      {"AreaName", 0, 40, [](auto& r) { return r.AreaName(); }, {}},
-      {"ListingName", 41, 17, [](auto& r) { return r.ListingName(); }, {}},
-      {"FilePath", 59, 45, [](auto& r) { return r.FilePath(); }, {}},
-      {"ListingPath", 328, 82, [](auto& r) { return r.ListingPath(); }, {}},
+      {"AreaName", 0, 40, [](auto& r) { return r.AreaName(); }, [](auto& r, auto& s) { r.SetAreaName(s); }},
+      {"ListingName", 41, 17, [](auto& r) { return r.ListingName(); },
+       [](auto& r, auto& s) { r.SetListingName(s); }},
+      {"FilePath", 59, 45, [](auto& r) { return r.FilePath(); }, [](auto& r, auto& s) { r.SetFilePath(s); }},
+      {"ListingPath", 328, 82, [](auto& r) { return r.ListingPath(); },
+       [](auto& r, auto& s) { r.SetListingPath(s); }},
   });
   CheckIntFields<AreaRecord>({
-      {"AreaFlags", 105, 1, false, [](auto& r) { return r.AreaFlags(); }, {}},
+      {"AreaFlags", 105, 1, false, [](auto& r) { return r.AreaFlags(); },
+       [](auto& r, int64_t v) { r.SetAreaFlags(static_cast<uint8_t>(v)); }},
   });
   AreaRecord area;
   area.Bytes[105] = 0x08;

@@ -274,7 +274,7 @@ TEST(Maintenance, SortLimitIs3999Records) {
   }
 }
 
-TEST(Maintenance, OneRecordIsRewrittenThroughTheTemporary) {
+TEST(Maintenance, OneRecordIsRewrittenInPlace) {
   OneArea area;
   area.Write({MakeFileRecord("ONLY.ZIP", "one")});
   std::string before = ReadBytes(area.Listing);
@@ -286,8 +286,10 @@ TEST(Maintenance, OneRecordIsRewrittenThroughTheTemporary) {
   area.Run({"/S"});
   struct stat now{};
   ASSERT_EQ(stat(area.Listing.c_str(), &now), 0);
-  EXPECT_NE(now.st_ino, old.st_ino);
+  // The BBS holds the listing open: it is written over, never replaced.
+  EXPECT_EQ(now.st_ino, old.st_ino);
   EXPECT_EQ(ReadBytes(area.Listing), before);
+  EXPECT_FALSE(HostFileExists(area.Bbs.Host("BBS/AREA1.$B")));
 }
 
 TEST(Maintenance, NoActionOptionLeavesFilesByteForByte) {
@@ -327,8 +329,10 @@ TEST(Maintenance, RuntimeErrorPartWayLeavesTheStatusScreen) {
   EXPECT_EQ(CellAttr(d, 11, 17), 0x0F);
   EXPECT_EQ(ScreenText(d, 18, 37, 8), "AREA2");
   EXPECT_EQ(ScreenText(d, 18, 11, 11), "    2/2");
-  EXPECT_EQ(ScreenText(d, 19, 11, 11), "    3/3");
-  EXPECT_EQ(ScreenText(d, 19, 37, 12), "LAST.ZIP");
+  // The leftover is refused before the area's first record is read: the
+  // record line still shows the first area's last record.
+  EXPECT_EQ(ScreenText(d, 19, 11, 11), "    1/1");
+  EXPECT_EQ(ScreenText(d, 19, 37, 12), "A.ZIP");
   EXPECT_EQ(ScreenText(d, 21, 66, 3), "100");
   EXPECT_EQ(ScreenText(d, 22, 66, 3), "100");
   EXPECT_EQ(CellChar(d, 23, 11), 0xFE);  // sort mark
@@ -337,11 +341,12 @@ TEST(Maintenance, RuntimeErrorPartWayLeavesTheStatusScreen) {
   EXPECT_EQ(ScreenText(d, 8, 19, 10), "[0-2]");
   bool found = false;
   for (int row = 1; row <= 25; ++row) {
-    found |= ScreenText(d, row).find("Runtime error 5: access denied: C:\\BBS\\AREA2.") == 0;
+    found |= ScreenText(d, row).find("Runtime error 5: access denied: C:\\BBS\\AREA2.$B") == 0;
   }
   EXPECT_TRUE(found) << run.Output;
-  // The listing of the failed area is still complete.
+  // The listing of the failed area is untouched, the leftover too.
   EXPECT_EQ(ReadRecords<FileRecord>(bbs.Host("BBS/AREA2.FB")).size(), 3u);
+  EXPECT_EQ(ReadBytes(bbs.Host("BBS/area2.$b")), "left over from an interrupted run");
 }
 
 TEST(Maintenance, AreaRangeAndCdRomRules) {

@@ -1,5 +1,6 @@
 #include "maint/ext_desc.h"
 
+#include "maint/area_commit.h"
 #include "maint_fixture.h"
 
 namespace {
@@ -16,6 +17,11 @@ ExtDescRecord Tagged(int tag, int32_t next) {
 
 class ExtDescTest : public MaintFixture {
  protected:
+  // Packing stages the listing beside the blocks: an empty one will do.
+  void OpenExtDesc(const std::vector<ExtDescRecord>& blocks) {
+    MaintFixture::OpenExtDesc(blocks);
+    if (!IsOpen(State.ListingFile)) OpenListing({});
+  }
   // A pool of count tagged blocks, each ending its own chain unless linked.
   std::vector<ExtDescRecord> Pool(int count) {
     std::vector<ExtDescRecord> blocks;
@@ -208,6 +214,7 @@ TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
   Walk(-1);
   Walk(6);
   FinishPacking();
+  CommitArea();
   EXPECT_FALSE(IsOpen(State.ExtDescFile));
   EXPECT_FALSE(IsOpen(State.ScratchExtFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
@@ -228,6 +235,7 @@ TEST_F(ExtDescTest, PackingAnEmptyListingEmptiesTheFile) {
   testlib::WriteBytes(ListingHost(".FBE"), bytes);
   BeginPacking();
   FinishPacking();
+  CommitArea();
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), "");
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
 }
@@ -241,6 +249,7 @@ TEST_F(ExtDescTest, PackingEmptiesALeftoverTemporary) {
   Walk(1);
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   FinishPacking();
+  CommitArea();
   std::vector<ExtDescRecord> disk = OnDisk();
   EXPECT_EQ(disk.size(), 1u);
   ExpectPackedChain(disk, 0, pool, {1});

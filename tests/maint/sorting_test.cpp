@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "maint/area_commit.h"
 #include "maint_fixture.h"
 
 namespace {
@@ -198,14 +199,13 @@ struct FeasibilityCase {
   bool NoSpace;
 };
 
+// The sort needs room for the staged listing: a header record and the records.
 TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
   const FeasibilityCase cases[] = {
-      {"344 records on a full disk", 344, 0, true, true, false},
-      {"345 records on a full disk", 345, 0, true, false, true},
-      {"345 records with just enough room", 345, 25, true, true, false},
+      {"345 records with just enough room", 345, 346 * 145, true, true, false},
+      {"345 records one byte short", 345, 346 * 145 - 1, true, false, true},
+      {"1 record on a full disk", 1, 0, true, false, true},
       {"345 records on an unknown drive", 345, -1, true, false, true},
-      {"344 records on an unknown drive", 344, -1, true, true, false},
-      {"1 record on an unknown drive", 1, -1, true, true, false},
       {"3999 records with room", 3999, 2147483647, true, true, false},
       {"4000 records", 4000, 2147483647, true, false, false},
       {"4000 records on a full disk", 4000, 0, true, false, false},
@@ -252,16 +252,29 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
   return r;
 }
 
-TEST_F(SortingTest, RewriteWritesTheListingInTableOrderThroughATemporary) {
+// The pass as it goes for a sorted area: stage every record, sort, commit.
+void SortAndCommit(const std::vector<FileRecord>& records) {
+  BeginStaging(false);
+  HoldStagedRecords();
+  for (size_t i = 0; i < records.size(); ++i) {
+    FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
+    StageRecord(records[i]);
+  }
+  QuickSort(1, State.SortCount);
+  RewriteListing();
+  CommitArea();
+}
+
+TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   const std::vector<FileRecord> records = {Patterned("MIDDLE.ZIP", 1), Patterned("ZULU.ZIP", 2),
                                            Patterned("ALPHA.ZIP", 3)};
   OpenListing(records);
+  struct stat before{};
+  ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
-  FreeSpaceForTests = 0;
   TestSortFeasibility();
   ASSERT_TRUE(SortThisArea);
-  Sort(records);
-  RewriteListing();
+  SortAndCommit(records);
   EXPECT_FALSE(IsOpen(State.ListingFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
   std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
@@ -269,36 +282,40 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderThroughATemporary) {
   EXPECT_EQ(listing[0].Bytes, records[2].Bytes);
   EXPECT_EQ(listing[1].Bytes, records[0].Bytes);
   EXPECT_EQ(listing[2].Bytes, records[1].Bytes);
+  // The BBS holds the listing open: it is written over, never replaced.
+  struct stat after{};
+  ASSERT_EQ(stat(ListingHost(".FB").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   const FileRecord only = Patterned("ONLY.ZIP", 9);
   OpenListing({only});
-  // A partial record at the end is not part of the new listing.
+  // A partial record at the end may be another program's append under way:
+  // it is left as it is.
   std::string withTail = testlib::ReadBytes(ListingHost(".FB")) + "half a record";
   testlib::WriteBytes(ListingHost(".FB"), withTail);
   Options.SortFiles = true;
   Options.SortField = 2;
-  FreeSpaceForTests = 0;
   TestSortFeasibility();
   ASSERT_TRUE(SortThisArea);
   ASSERT_EQ(State.SortCount, 1);
-  Sort({only});
-  RewriteListing();
-  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")),
-            std::string(reinterpret_cast<const char*>(only.Bytes.data()), FileRecord::Size));
+  SortAndCommit({only});
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), withTail);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
 }
 
-TEST_F(SortingTest, LeftoverTemporaryEndsTheRunAndKeepsTheListing) {
+TEST_F(SortingTest, ForeignTemporaryIsRefusedBeforeAnythingChanges) {
   const std::vector<FileRecord> records = {Patterned("B.ZIP", 1), Patterned("A.ZIP", 2)};
   OpenListing(records);
+  OpenExtDesc({});
   testlib::WriteBytes(ListingHost(".$B"), "left from an earlier run");
   std::string listing = testlib::ReadBytes(ListingHost(".FB"));
-  State.SortCount = 2;
-  Sort(records);
-  EXPECT_EXIT(RewriteListing(), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(RecoverAreaTemporaries(true, true), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), listing);
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".$B")), "left from an earlier run");
+  // A run that cannot need the name leaves it alone.
+  RecoverAreaTemporaries(false, false);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".$B")), "left from an earlier run");
 }
 

@@ -1,0 +1,194 @@
+// Runs stopped at each of their changes to a file (killed, or failing as on
+// a full disk), then run again: the result must be that of a run nobody
+// disturbed, byte for byte, with no temporary left, and in between the
+// files must hold the old state, the new one, or a commit the next run
+// finishes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "testlib/bbs_builder.h"
+#include "testlib/crash_harness.h"
+
+using namespace testlib;
+
+namespace {
+
+// One area of twelve files whose listing is out of name order and whose
+// chains lie scattered and out of listing order in the .FBE, between
+// blocks nothing points at; one record points nowhere, one past the end.
+void WriteScatteredArea(const TestBbs& bbs, const std::string& listingName = "AREA1") {
+  const char* names[] = {"KILO.ZIP", "CHARLIE.ZIP", "ALPHA.ZIP", "JULIET.ZIP", "ECHO.ZIP", "BRAVO.ZIP",
+                         "LIMA.ZIP", "DELTA.ZIP",   "HOTEL.ZIP", "FOXTROT.ZIP", "INDIA.ZIP", "GOLF.ZIP"};
+  const int files = 12;
+  // Block slots: each file's chain takes (i % 3) + 1 of them, in a mixed
+  // order; the free slots hold unused blocks.
+  const int slots = 40;
+  std::vector<int> order(slots);
+  for (int k = 0; k < slots; ++k) order[k] = (k * 17 + 5) % slots;
+  std::vector<ExtDescRecord> blocks(slots);
+  for (int k = 0; k < slots; ++k) blocks[k] = MakeExtBlock("UNUSED", {"unused block " + std::to_string(k)}, -1);
+  std::vector<FileRecord> listing;
+  int next = 0;
+  for (int i = 0; i < files; ++i) {
+    std::string name = BlankFilled(names[i]);
+    int length = i % 3 + 1;
+    std::vector<int> chain;
+    for (int b = 0; b < length; ++b) chain.push_back(order[next++]);
+    for (int b = 0; b < length; ++b) {
+      int32_t link = b + 1 < length ? chain[b + 1] : -1;
+      blocks[chain[b]] = MakeExtBlock(name, {"extended LINE " + std::to_string(b) + " of " + names[i],
+                                             "|12second line"}, link);
+    }
+    int32_t start = chain[0];
+    if (i == 4) start = -1;
+    if (i == 7) start = slots + 3;
+    FileRecord record = MakeFileRecord(name, std::string("the FILE ") + names[i], start, 1000 + i);
+    record.SetDownloads(static_cast<uint16_t>(50 - i));
+    listing.push_back(record);
+  }
+  WriteRecords(bbs.Host("BBS/" + listingName + ".FB"), listing);
+  WriteRecords(bbs.Host("BBS/" + listingName + ".FBE"), blocks);
+}
+
+// True when the area's listing temporary is one this program marked
+// complete: its commit header's first byte, name and phase.
+bool CompleteCommitLeft(const TreeSnapshot& tree, const std::string& listingName = "AREA1") {
+  auto found = tree.find("BBS/" + listingName + ".$B");
+  if (found == tree.end()) return false;
+  const std::string& bytes = found->second.Bytes;
+  return bytes.size() >= 145 && bytes.compare(0, 8, std::string("\xFFZELK$B\x01", 8)) == 0 && bytes[8] >= 1;
+}
+
+// The live files hold the old state or the new one, or a commit is left
+// that the next run finishes.
+std::string StateBetween(const TreeSnapshot& initial, const TreeSnapshot& done, const TreeSnapshot& between) {
+  if (CompleteCommitLeft(between)) return "";
+  for (const char* file : {"BBS/AREA1.FB", "BBS/AREA1.FBE"}) {
+    const std::string& now = between.at(file).Bytes;
+    if (now != initial.at(file).Bytes && now != done.at(file).Bytes) {
+      return std::string(file) + " is neither old nor new";
+    }
+  }
+  if (between.at("BBS/AREA1.FB").Bytes != initial.at("BBS/AREA1.FB").Bytes &&
+      between.at("BBS/AREA1.FBE").Bytes != done.at("BBS/AREA1.FBE").Bytes) {
+    return "new listing with old blocks";
+  }
+  return "";
+}
+
+struct CrashCase {
+  std::vector<std::string> Args;
+  // /F writes the treated blocks back in place as the pass goes, as it
+  // does without a crash: the old state then is a partly treated one.
+  bool WritesInPlace;
+};
+
+const CrashCase CrashCases[] = {
+    {{"/S", "/E"}, false},
+    {{"/F", "/E"}, true},
+    {{"/E"}, false},
+    {{"/S"}, false},
+    {{"/S:1", "/E", "/F", "/CR"}, true},
+};
+
+std::string Label(const std::vector<std::string>& args) {
+  std::string label;
+  for (const std::string& a : args) label += a + " ";
+  return label;
+}
+
+// What a run stopped at a change stands for: a run that did not happen when
+// it stopped before its commit was marked, else a run that did (the next
+// run finishes it, then does its own work on top).
+struct Expected {
+  Baseline Once, Twice;
+  const TreeSnapshot& After(const TreeSnapshot& between) const {
+    return CompleteCommitLeft(between) ? Twice.After : Once.After;
+  }
+};
+
+class ScatteredArea : public ::testing::Test {
+ protected:
+  TestBbs Bbs;
+  TreeSnapshot Initial;
+  void SetUp() override {
+    WriteStandardBbs(Bbs);
+    WriteScatteredArea(Bbs);
+    Initial = SnapshotTree(Bbs);
+  }
+};
+
+class CrashTest : public ScatteredArea, public ::testing::WithParamInterface<CrashCase> {
+ protected:
+  Expected Undisturbed(const std::vector<std::string>& args) {
+    Expected e;
+    e.Once = RunUndisturbed(Bbs, Initial, args);
+    e.Twice = RunUndisturbed(Bbs, e.Once.After, args);
+    EXPECT_EQ(e.Once.Run.ExitCode, 0) << e.Once.Run.Output;
+    EXPECT_EQ(e.Twice.Run.ExitCode, 0) << e.Twice.Run.Output;
+    EXPECT_NE(DescribeDifferences(Initial, e.Once.After), "");
+    return e;
+  }
+  // Stops every run of the case at each of its changes in turn, with the
+  // fault given for change n.
+  template <typename Fault, typename Check>
+  void AtEveryChange(const CrashCase& c, Fault fault, Check check) {
+    SCOPED_TRACE(Label(c.Args));
+    Expected e = Undisturbed(c.Args);
+    for (int64_t n : FaultPoints(e.Once.Changes, 1)) {
+      SCOPED_TRACE("stopped at change " + std::to_string(n) + " of " + std::to_string(e.Once.Changes));
+      CrashOutcome out = RunFaultedThenRerun(Bbs, Initial, c.Args, fault(n));
+      check(out.Faulted);
+      if (!c.WritesInPlace) EXPECT_EQ(StateBetween(Initial, e.Once.After, out.Between), "");
+      ASSERT_EQ(out.Rerun.ExitCode, 0) << out.Rerun.Output;
+      ASSERT_EQ(DescribeDifferences(e.After(out.Between), out.After), "");
+    }
+  }
+};
+
+TEST_P(CrashTest, KilledAtAnyChangeTheNextRunEndsAsAnUndisturbedRun) {
+  AtEveryChange(GetParam(), KillAt, [](const RunResult& run) { ASSERT_EQ(run.ExitCode, 128 + 9) << run.Output; });
+}
+
+TEST_P(CrashTest, AFullDiskAtAnyChangeEndsTheRunWithItsOldOrNewData) {
+  AtEveryChange(GetParam(), [](int64_t n) { return FailAt(n, 101); }, [](const RunResult& run) {
+    ASSERT_EQ(run.ExitCode, 101) << run.Output;
+    EXPECT_NE(run.Output.find("Runtime error 101: disk write error"), std::string::npos) << run.Output;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CrashTest, ::testing::ValuesIn(CrashCases),
+                         [](const ::testing::TestParamInfo<CrashCase>& info) {
+                           std::string name;
+                           for (const std::string& a : info.param.Args) {
+                             for (char ch : a) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           }
+                           return name;
+                         });
+
+// A crash during the copy-back, then a run with other options: the commit
+// is finished first, whatever the new run is asked to do.
+TEST_F(ScatteredArea, AnInterruptedCommitIsFinishedByAnyLaterRun) {
+  Baseline base = RunUndisturbed(Bbs, Initial, {"/S", "/E"});
+  ASSERT_EQ(base.Run.ExitCode, 0) << base.Run.Output;
+  int tried = 0;
+  for (int64_t n : FaultPoints(base.Changes, 1)) {
+    RestoreTree(Bbs, Initial);
+    RunResult killed = RunZelk(Bbs, {"/S", "/E"}, {{"ZELK_FAULT", KillAt(n)}});
+    ASSERT_EQ(killed.ExitCode, 128 + 9);
+    if (!CompleteCommitLeft(SnapshotTree(Bbs))) continue;
+    ++tried;
+    RunResult other = RunZelk(Bbs, {"/CS"});
+    ASSERT_EQ(other.ExitCode, 0) << other.Output;
+    // The same files as the undisturbed run (the listed files' stamps are not
+    // compared, and /CS changes nothing here: none of them is on disk).
+    EXPECT_EQ(DescribeDifferences(base.After, SnapshotTree(Bbs)), "") << "killed at " << n;
+  }
+  EXPECT_GT(tried, 3);
+}
+
+}  // namespace
