@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,8 +44,15 @@ const json& Named(const json& area, const std::string& name) {
 
 TEST(Demo, ShowsEveryJob) {
   TestBbs bbs;
+  // Copies of the programs: the archive extraction directory lies beside
+  // the program, and other tests run the built one at the same time.
+  std::string build = bbs.Host("build");
+  std::filesystem::create_directories(build);
+  for (const char* program : {"zelk", "zelk-show", "zelk_demo"}) {
+    std::filesystem::copy_file(std::string(ZELK_BUILD_DIR) + "/" + program, build + "/" + program);
+  }
   std::string demo = bbs.Host("demo");
-  RunResult run = RunProgram("/bin/sh", bbs, {ZELK_SOURCE_DIR "/tools/demo.sh", ZELK_BUILD_DIR, demo});
+  RunResult run = RunProgram("/bin/sh", bbs, {ZELK_SOURCE_DIR "/tools/demo.sh", build, demo});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_NE(run.Output.find("(exit code 0;"), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find("================ After the run"), std::string::npos);
@@ -94,7 +102,9 @@ TEST(Demo, ShowsEveryJob) {
   for (const json& file : games["files"]) {
     EXPECT_EQ(file["description"].get<std::string>().find('|'), std::string::npos) << file["name"];
   }
-  if (archives) EXPECT_EQ(Named(games, "SPACE   .ZIP")["extended"].size(), 6u);
+  if (archives) {
+    EXPECT_EQ(Named(games, "SPACE   .ZIP")["extended"].size(), 6u);
+  }
 
   // The CD-ROM area is passed over: its wrong size stays.
   json cdrom = Area(bbs, demo, "CDROM");
