@@ -207,6 +207,8 @@ void OpenIndex() { MustOpenRecordFile(IndexFile, Config.DataPath() + "FILES.IDX"
 
 void CloseIndex() { CloseQuietly(IndexFile); }
 
+void FlushIndex() { FlushRecordFile(IndexFile); }
+
 void ReadIndexRecord(int32_t n) {
   ReadRecordRun(IndexFile, std::max<int32_t>(n, 0), 1, CurrentIndex.Bytes.data());
 }

@@ -55,6 +55,9 @@ bool LookupName(const CountedString& name);
 // 0-based area number and six zero bytes.
 void AppendIndexEntry(const FileRecord& file, uint16_t areaNumber);
 
+// Makes the open index's appended names durable.
+void FlushIndex();
+
 // The form names are compared in: blanks removed, ASCII letters upper-cased.
 CountedString NormalisedName(const CountedString& name);
 // A stored name's form: upper-cased and cut to 12, blanks removed, cut to 12.

@@ -30,6 +30,7 @@ struct ListState {
   TextFile File;
   CountedString Held;
   bool Holding = false;
+  int64_t Imported = 0;  // entries of this list written
 };
 
 ListState List;
@@ -108,7 +109,10 @@ void ProcessHeldLine(const CountedString& line) {
   if (IsEntryLine(line)) {
     CountedString word = ExtractWord(line, 1);
     CountedString listingName = ListingNameOf(word);
-    if (Accepted(listingName) && !ImportEntry(listingName, DescriptionOf(line, word))) return;
+    if (Accepted(listingName)) {
+      ++List.Imported;
+      if (!ImportEntry(listingName, DescriptionOf(line, word))) return;
+    }
   }
   SkipContinuationLines();
 }
@@ -135,6 +139,14 @@ void TakeFileFacts(const CountedString& full) {
   file.SetFileDate(ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second));
   file.SetFileSize(static_cast<int32_t>(size > LargestSize ? LargestSize : size));
   file.SetFlags(flags);
+}
+
+void MakeImportDurable() {
+  FlushRecordFile(State.ExtDescFile);
+  FlushRecordFile(State.ListingFile);
+  OpenIndex();
+  FlushIndex();
+  CloseIndex();
 }
 
 }  // namespace
@@ -164,13 +176,16 @@ void ImportListFile(const CountedString& listName) {
   }
   List.Held = ReadTrimmed();
   List.Holding = true;
+  List.Imported = 0;
   while (List.Holding) {
     List.Holding = false;
     ProcessHeldLine(List.Held);
   }
   CloseTextFile(List.File);
-  // Only now: every entry of the list has been written.
+  // Only now: every entry of the list has been written, and is on disk
+  // before the list is gone, whatever the file system's order of writes.
   if (Options.DeleteFilesBbs) {
+    if (List.Imported > 0) MakeImportDurable();
     if (int err = DeleteDosFile(full)) RuntimeError(err, full);
   }
 }

@@ -113,8 +113,9 @@ void WriteHeldRecords() {
       chunk.clear();
     }
   };
+  int64_t held = static_cast<int64_t>(Stage.Pending.size() / FileRecord::Size);
   for (uint16_t k : Stage.Order) add(k);
-  for (int64_t k = static_cast<int64_t>(Stage.Order.size()); k < Stage.Count - Stage.Written; ++k) add(k);
+  for (int64_t k = static_cast<int64_t>(Stage.Order.size()); k < held; ++k) add(k);
   WriteStaged(chunk.data(), static_cast<int64_t>(chunk.size() / FileRecord::Size));
   Stage.Pending.clear();
 }

@@ -152,4 +152,9 @@ TEST_F(ImportCrash, ImportStoppedAtEveryChange) { StopAtEveryChange({"/I"}, fals
 
 TEST_F(ImportCrash, ImportMissingStoppedAtEveryChange) { StopAtEveryChange({"/I", "/IM"}, true, false); }
 
+// With the sort and the pack after the import in the same pass.
+TEST_F(ImportCrash, ImportSortAndPackStoppedAtEveryChange) {
+  StopAtEveryChange({"/I", "/S", "/E"}, false, true);
+}
+
 }  // namespace

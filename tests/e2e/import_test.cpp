@@ -240,6 +240,19 @@ TEST(Import, NamesFlagsPointsAndUploader) {
   for (const FileRecord& f : files) EXPECT_EQ(f.Uploader().Str(), "Joe Sysop");
 }
 
+TEST(Import, BothListsImportedAndDeleted) {
+  ImportBbs bbs;
+  bbs.File("A.ZIP");
+  bbs.File("B.ZIP");
+  bbs.List("A.ZIP one\r\n", "FILES.BBS");
+  bbs.List("B.ZIP two\r\n", "FILES.BB1");
+  bbs.Run({"/I"});
+  // FILES.BB1 comes first in the directory search.
+  EXPECT_EQ(Names(bbs.Files()), (std::vector<std::string>{"B       .ZIP", "A       .ZIP"}));
+  EXPECT_FALSE(HostFileExists(bbs.InArea("FILES.BBS")));
+  EXPECT_FALSE(HostFileExists(bbs.InArea("FILES.BB1")));
+}
+
 TEST(Import, ListsAreDeletedUnlessIKAndEmptyOnesStay) {
   ImportBbs bbs;
   bbs.File("A.ZIP");

@@ -1,0 +1,62 @@
+#include "import/files_bbs_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../maint/maint_fixture.h"
+#include "../run/screen_cells.h"
+#include "bbsdata/file_index.h"
+#include "import/duplicate_check.h"
+#include "util/console.h"
+
+using namespace screen_cells;
+
+namespace {
+
+class ListImportTest : public MaintFixture {
+ protected:
+  void SetUp() override {
+    MaintFixture::SetUp();
+    ResetConsoleForTests();
+    SetCounted(Config.Bytes.data(), 2, 80, CountedString("T:\\BBS\\"));
+    Options.UploaderName = "ZELK";
+    ForgetIndexCache();
+    testlib::WriteIndex(Bbs, 1, {{"DUP.ZIP", 3}});
+    OpenListing({});
+    OpenExtDesc({});
+  }
+  void TearDown() override {
+    ForgetIndexCache();
+    MaintFixture::TearDown();
+  }
+  // The activity line after importing a list, trailing blanks removed.
+  std::string LineAfter(const std::string& list) {
+    testlib::WriteList(Bbs, "FILES/FILES.BBS", list);
+    NoteListedNames();
+    ImportListFile("FILES.BBS");
+    ForgetListedNames();
+    std::string text = ScreenText(14, 15, 63);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST_F(ListImportTest, ActivityLineMessages) {
+  testlib::WriteBytes(FileHost("A.ZIP"), "a");
+  testlib::WriteBytes(FileHost("DUP.ZIP"), "d");
+  EXPECT_EQ(LineAfter("MISSING.ZIP not on disk\r\n"), "Importing FILES.BBS");
+  EXPECT_EQ(LineAfter("DUP.ZIP listed\r\n"), "\"DUP     .ZIP\" duplicates existing file - ignored");
+  EXPECT_EQ(LineAfter("A.ZIP new\r\n"), "\"A       .ZIP\" - importing FILES.BBS description");
+  EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
+}
+
+TEST_F(ListImportTest, ListingNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"FILE.ZIP", "FILE    .ZIP"},     {"readme.1st", "readme  .1st"},    {"A.B", "A       .B"},
+      {"LONGERNAME.ZIP", "LONGERNA.ZIP"}, {"X.ABCDEF", "X       .ABC"},  {"..\\DIR\\F.ZIP", "F       .ZIP"},
+      {"NODOT.", "NODOT   ."},
+  };
+  for (const auto& [word, expected] : cases) EXPECT_EQ(ListingNameOf(word).Str(), expected) << word;
+}
+
+}  // namespace
