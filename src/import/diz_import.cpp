@@ -21,8 +21,8 @@ constexpr const char* DescriptionFiles[] = {"FILE_ID.DIZ", "DESC.SDI"};
 
 CountedString Quoted(const CountedString& name) { return "\"" + name + "\""; }
 
-CountedString InExtractDirectory(const CountedString& member) {
-  return ExtractDirectory() + "\\" + member;
+CountedString InDirectory(const CountedString& directory, const CountedString& member) {
+  return directory + "\\" + member;
 }
 
 // A fresh work block: zero-filled, owned by CurrentFile, ending the chain.
@@ -61,7 +61,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
   bool found = false;
   if (RunCommand(command) != CommandStopped) {
     for (const char* member : DescriptionFiles) {
-      if (!IsPlainFile(InExtractDirectory(member))) continue;
+      if (!ExtractedFileThere(directory, member)) continue;
       found = true;
       ReadDescriptionFile(member);
       break;
@@ -77,9 +77,11 @@ void ReadDescriptionFile(const CountedString& member) {
   FileRecord& file = State.CurrentFile;
   ExtDescRecord& block = State.CurrentExtDesc;
   file.SetExtDescStart(-1);
-  CountedString name = InExtractDirectory(member);
+  CountedString directory = ExtractDirectory();
+  InputFile input;
+  if (int err = OpenExtractedFile(input, directory, member)) RuntimeError(err, InDirectory(directory, member));
   TextFile text;
-  if (int err = OpenTextFile(text, name)) RuntimeError(err, name);
+  AttachTextFile(text, input);
   NewChain chain;
   int64_t lineCount = 0;
   int slot = 1;

@@ -27,11 +27,18 @@ int Peek(TextFile& file) {
 
 int OpenTextFile(TextFile& file, const CountedString& name) {
   CloseTextFile(file);
-  if (int err = OpenInputFile(file.Input, name)) return err;
+  InputFile input;
+  if (int err = OpenInputFile(input, name)) return err;
+  AttachTextFile(file, input);
+  return 0;
+}
+
+void AttachTextFile(TextFile& file, const InputFile& input) {
+  CloseTextFile(file);
+  file.Input = input;
   if (!file.Buffer) file.Buffer = std::make_unique<char[]>(BlockBytes);
   file.Pos = file.End = 0;
   file.Ended = false;
-  return 0;
 }
 
 bool TextFileAtEnd(TextFile& file) {

@@ -41,6 +41,9 @@ struct TextFile {
 
 // Opens a text file for reading: 0, or the DOS error number.
 int OpenTextFile(TextFile& file, const CountedString& name);
+// Reads a file that is already open for reading (one found another way
+// than by its name); it is closed with the text file.
+void AttachTextFile(TextFile& file, const InputFile& input);
 // True at the end of the file or at a Ctrl-Z.
 bool TextFileAtEnd(TextFile& file);
 // The next line, without its line end; the empty text at the end.

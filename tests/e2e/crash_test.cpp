@@ -107,7 +107,8 @@ std::string Label(const std::vector<std::string>& args) {
 struct Expected {
   Baseline Once, Twice;
   const TreeSnapshot& After(const TreeSnapshot& between) const {
-    return CompleteCommitLeft(between) ? Twice.After : Once.After;
+    bool done = CompleteCommitLeft(between) || DescribeDifferences(Once.After, between).empty();
+    return done ? Twice.After : Once.After;
   }
 };
 
@@ -143,7 +144,9 @@ class CrashTest : public ScatteredArea, public ::testing::WithParamInterface<Cra
       SCOPED_TRACE("stopped at change " + std::to_string(n) + " of " + std::to_string(e.Once.Changes));
       CrashOutcome out = RunFaultedThenRerun(Bbs, Initial, c.Args, fault(n));
       check(out.Faulted);
-      if (!c.WritesInPlace) EXPECT_EQ(StateBetween(Initial, e.Once.After, out.Between), "");
+      if (!c.WritesInPlace) {
+        EXPECT_EQ(StateBetween(Initial, e.Once.After, out.Between), "");
+      }
       ASSERT_EQ(out.Rerun.ExitCode, 0) << out.Rerun.Output;
       ASSERT_EQ(DescribeDifferences(e.After(out.Between), out.After), "");
     }

@@ -1,0 +1,191 @@
+// FILE_ID.DIZ benchmark: times `zelk /D` over one area of ZIP archives,
+// each extracted with unzip, against a loop that only runs the same unzip
+// command lines through /bin/sh -c, one after the other. The loop is the
+// floor: starting the shell and the archiver is most of the cost, and the
+// ratio of the two is the figure that matters (target: at most 1.2). Every
+// run's result is checked before its time is counted.
+//
+//   diz_bench [--files N] [--repeat N] [--dir DIR] [--zelk PATH] [--keep] [--overhead]
+//
+// --overhead puts the shell's "true" in the archiver's place, on both
+// sides: what is left is the program's own cost per archive.
+#include <spawn.h>
+
+#include "bench_bbs.h"
+#include "bbsdata/archive_table.h"
+
+using namespace bench;
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* UnzipTemplate = "unzip -o -j -C -qq ~AF ~AI -d ~AP";
+constexpr const char* TrueTemplate = "true ~AF ~AI -d ~AP";
+constexpr int DizLines = 3;
+
+struct BenchOptions {
+  int Files = 500;
+  int Repeat = 3;
+  bool Keep = false;
+  bool Overhead = false;
+  std::string BaseDir = "/tmp";
+  std::string Zelk = ZELK_BINARY;
+};
+
+BenchOptions ParseArguments(int argc, char** argv) {
+  BenchOptions options;
+  for (int k = 1; k < argc; ++k) {
+    std::string word = argv[k];
+    if (word == "--files") options.Files = NumberArgument(argc, argv, k, 1, 9999);
+    else if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 100);
+    else if (word == "--keep") options.Keep = true;
+    else if (word == "--overhead") options.Overhead = true;
+    else if (word == "--dir" && k + 1 < argc) options.BaseDir = argv[++k];
+    else if (word == "--zelk" && k + 1 < argc) options.Zelk = argv[++k];
+    else Die("unknown argument %s (see the comment at the top of diz_bench.cpp)", argv[k]);
+  }
+  return options;
+}
+
+std::string ArchiveName(int k) { return Printf("file%d.zip", k); }
+std::string ListedName(int k) { return Printf("%-8s.ZIP", Printf("FILE%d", k).c_str()); }
+std::string DizLine(int k, int line) { return Printf("File %d, line %d", k, line); }
+
+// Runs argv to its end, its error output discarded; its exit status.
+int Spawn(const std::vector<std::string>& argv, const char* directory = nullptr) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  std::string previous = fs::current_path();
+  if (directory != nullptr) fs::current_path(directory);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (directory != nullptr) fs::current_path(previous);
+  Check(err == 0, "cannot start", args[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) Check(errno == EINTR, "waitpid failed");
+  return status;
+}
+
+// One area whose archives each hold a FILE_ID.DIZ of three lines naming it.
+void WriteBbs(const std::string& root, const BenchOptions& options) {
+  fs::create_directories(root + "/BBS");
+  fs::create_directories(root + "/FILES");
+  fs::create_directories(root + "/PROG");
+  ConfigRecord config;
+  PutCounted(config.Bytes.data(), 2, "C:\\BBS\\");  // DataPath
+  WriteWhole(root + "/BBS/CONFIG.KS", config.Bytes.data(), ConfigRecord::Size);
+  AreaRecord area;
+  PutCounted(area.Bytes.data(), 0, "DIZ benchmark");  // AreaName
+  PutCounted(area.Bytes.data(), 41, "AREA1");          // ListingName
+  PutCounted(area.Bytes.data(), 59, "C:\\FILES\\");    // FilePath
+  PutCounted(area.Bytes.data(), 328, "C:\\BBS\\");     // ListingPath
+  WriteRecords(root + "/BBS/FAREAS.DAT", std::vector<AreaRecord>{area});
+  ArchiverTableRecord table;
+  table.SetActive(1, true);
+  table.SetExtension(1, "ZIP");
+  table.SetExtractCommand(1, options.Overhead ? TrueTemplate : UnzipTemplate);
+  WriteWhole(root + "/BBS/ARCHIVE.DAT", table.Bytes.data(), table.Bytes.size());
+  std::string stage = root + "/stage";
+  for (int k = 1; k <= options.Files; ++k) {
+    fs::create_directories(stage);
+    std::string text;
+    for (int line = 1; line <= DizLines; ++line) text += DizLine(k, line) + "\r\n";
+    WriteWhole(stage + "/FILE_ID.DIZ", text.data(), text.size());
+    std::string archive = root + "/FILES/" + ArchiveName(k);
+    Check(Spawn({"zip", "-q", "-X", archive, "FILE_ID.DIZ"}, stage.c_str()) == 0, "zip failed for", archive.c_str());
+  }
+  fs::remove_all(stage);
+  fs::copy_file(options.Zelk, root + "/PROG/zelk", fs::copy_options::overwrite_existing);
+}
+
+void WriteListing(const std::string& root, const BenchOptions& options) {
+  std::vector<FileRecord> files(static_cast<size_t>(options.Files));
+  for (int k = 1; k <= options.Files; ++k) {
+    FileRecord& file = files[size_t(k - 1)];
+    file.SetName(ListedName(k));
+    file.SetDescription("Old description");
+    file.SetExtDescStart(-1);
+  }
+  WriteRecords(root + "/BBS/AREA1.FB", files);
+  WriteWhole(root + "/BBS/AREA1.FBE", "", 0);
+}
+
+// Every record took its archive's description, and nothing is left behind.
+void CheckResult(const std::string& root, const BenchOptions& options) {
+  std::vector<uint8_t> listing = ReadWhole(root + "/BBS/AREA1.FB");
+  std::vector<uint8_t> blocks = ReadWhole(root + "/BBS/AREA1.FBE");
+  if (listing.size() != size_t(options.Files) * FileRecord::Size) Die("the listing changed size");
+  for (int k = 1; k <= options.Files; ++k) {
+    FileRecord file;
+    std::copy_n(listing.begin() + long(k - 1) * long(FileRecord::Size), FileRecord::Size, file.Bytes.begin());
+    if (file.Description().Str() != DizLine(k, 1)) Die("file %d kept its old description", k);
+    int32_t start = file.ExtDescStart();
+    if (start < 0 || size_t(start + 1) * ExtDescRecord::Size > blocks.size()) Die("file %d has no block", k);
+    ExtDescRecord block;
+    std::copy_n(blocks.begin() + long(start) * long(ExtDescRecord::Size), ExtDescRecord::Size, block.Bytes.begin());
+    if (block.Line(2).Str() != DizLine(k, 3) || block.NextBlock() != -1) Die("file %d has a wrong block", k);
+  }
+  if (fs::exists(root + "/PROG/$$ZELK$$.TMP")) Die("the extraction directory was left behind");
+}
+
+// The command lines the program builds, spelled out before the clock starts.
+std::vector<std::string> UnzipLines(const std::string& root, const BenchOptions& options) {
+  std::vector<std::string> lines;
+  for (int k = 1; k <= options.Files; ++k) {
+    lines.push_back(std::string(options.Overhead ? "true" : "unzip -o -j -C -qq") + " '" + root + "/FILES/" + ArchiveName(k) +
+                    "' FILE_ID.DIZ DESC.SDI -d '" + root + "/loop/' > /dev/null");
+  }
+  return lines;
+}
+
+double TimeLoop(const std::string& root, const std::vector<std::string>& lines, bool overhead) {
+  fs::create_directories(root + "/loop");
+  double start = Now();
+  for (const std::string& line : lines) Spawn({"/bin/sh", "-c", line});
+  double seconds = Now() - start;
+  if (!overhead && !fs::exists(root + "/loop/FILE_ID.DIZ")) Die("the loop extracted nothing");
+  fs::remove_all(root + "/loop");
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BenchName = "diz_bench";
+  KeepBenchSmall();
+  BenchOptions options = ParseArguments(argc, argv);
+  std::string root = MakeRoot(options.BaseDir);
+  BenchRoot = root;
+  WriteBbs(root, options);
+  Command zelk = bench::ZelkCommand(root, root + "/PROG/zelk", {"/D"});
+  std::vector<std::string> lines = UnzipLines(root, options);
+
+  double bestZelk = 1e30, bestLoop = 1e30;
+  for (int r = 0; r < options.Repeat; ++r) {
+    WriteListing(root, options);
+    ChildRun run = RunChecked(zelk, false, "zelk /D");
+    if (!options.Overhead) CheckResult(root, options);
+    bestZelk = std::min(bestZelk, run.Seconds);
+    bestLoop = std::min(bestLoop, TimeLoop(root, lines, options.Overhead));
+  }
+  double files = options.Files;
+  std::printf("files: %d, best of %d\n", options.Files, options.Repeat);
+  std::printf("zelk /D:            %8.1f files/s  (%.3f s)\n", files / bestZelk, bestZelk);
+  std::printf("%s loop (sh -c): %8.1f files/s  (%.3f s)\n", options.Overhead ? " true" : "unzip",
+              files / bestLoop, bestLoop);
+  std::printf("ratio zelk/loop:    %8.2f  (target: at most 1.2)\n", bestZelk / bestLoop);
+  std::printf("zelk's own cost:    %8.3f ms per archive\n", (bestZelk - bestLoop) * 1000 / files);
+  if (options.Keep) {
+    WriteListing(root, options);
+    std::printf("kept: %s\n  %s\n", root.c_str(), ShellLine(zelk).c_str());
+  } else {
+    fs::remove_all(root);
+  }
+  return 0;
+}
