@@ -21,7 +21,7 @@ constexpr std::array<uint8_t, 8> Magic = {0xFF, 'Z', 'E', 'L', 'K', '$', 'B', 1}
 enum Phase : uint8_t {
   Building = 0,      // not complete: the next run drops the temporaries
   Complete = 1,      // complete: the next run copies both back
-  BlocksCopied = 2,  // the .FBE holds the new blocks: only the listing is left
+  Copied = 2,        // both live files hold the new state: only the deletes are left
 };
 
 struct CommitHeader {
@@ -60,7 +60,7 @@ FileRecord EncodeHeader(const CommitHeader& h) {
 
 bool DecodeHeader(const FileRecord& r, CommitHeader& h) {
   if (!std::equal(Magic.begin(), Magic.end(), r.Bytes.begin())) return false;
-  if (r.Bytes[8] > BlocksCopied || r.Bytes[9] > 1) return false;
+  if (r.Bytes[8] > Copied || r.Bytes[9] > 1) return false;
   h.Phase = r.Bytes[8];
   h.Pack = r.Bytes[9] == 1;
   h.Records = GetI64(r.Bytes.data(), 16);
@@ -186,18 +186,22 @@ void CutPackedFile(const CommitHeader& h) {
   TruncateAtPosition(State.ExtDescFile);
 }
 
-// The copy-back, from the phase the header records. Writing the same bytes
-// again is harmless, so a copy that was cut off is simply done again.
+// The copy-back of a commit marked complete. Writing the same bytes again
+// is harmless, so a copy that was cut off is simply done again. The two
+// copies follow each other at once: between them the live listing still
+// points into the old numbering of the blocks.
 void FinishCommit(CommitHeader& h, RecordFile& staged, RecordFile& pack) {
-  if (h.Phase == Complete && h.Pack) {
-    CopyRecords<ExtDescRecord>(pack, 0, State.ExtDescFile, 0, h.PackBlocks);
-    FlushRecordFile(State.ExtDescFile);
-    h.Phase = BlocksCopied;
-    WriteHeader(staged, h);
-  }
-  if (h.Pack) CutPackedFile(h);
+  if (h.Phase != Complete) return;
+  if (h.Pack) CopyRecords<ExtDescRecord>(pack, 0, State.ExtDescFile, 0, h.PackBlocks);
   CopyRecords<FileRecord>(staged, 1, State.ListingFile, 0, h.Records);
+  if (h.Pack) {
+    CutPackedFile(h);
+    FlushRecordFile(State.ExtDescFile);
+  }
   FlushRecordFile(State.ListingFile);
+  // Not flushed: when the mark is lost, the copy is only done once more.
+  h.Phase = Copied;
+  WriteHeader(staged, h);
 }
 
 void DeleteTemporary(const CountedString& name) {
@@ -257,6 +261,7 @@ void RecoverAreaTemporaries(bool stagedName, bool packName) {
   CloseQuietly(staged);
   if (packState == Found::Own) DeleteTemporary(packFile);
   if (stagedState == Found::Own) DeleteTemporary(stagedFile);
+  if (usable) FlushDirectoryOf(staged);
 }
 
 void BeginStaging(bool withPack) {
@@ -327,5 +332,8 @@ void CommitArea() {
   // finished, a pack file without its listing temporary is never used.
   if (Stage.Pack) DeleteTemporary(AreaFileName(".$BE"));
   DeleteTemporary(AreaFileName(".$B"));
+  // A commit whose deletes a power loss took back would be copied again
+  // over what the BBS wrote since.
+  FlushDirectoryOf(Stage.File);
   Stage = StagingState{};
 }

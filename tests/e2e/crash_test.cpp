@@ -107,7 +107,8 @@ std::string Label(const std::vector<std::string>& args) {
 struct Expected {
   Baseline Once, Twice;
   const TreeSnapshot& After(const TreeSnapshot& between) const {
-    return CompleteCommitLeft(between) ? Twice.After : Once.After;
+    bool done = CompleteCommitLeft(between) || DescribeDifferences(Once.After, between).empty();
+    return done ? Twice.After : Once.After;
   }
 };
 
