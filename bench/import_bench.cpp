@@ -7,7 +7,7 @@
 // run's result is checked before its time counts.
 //
 //   import_bench [--areas N] [--entries N] [--sorted N] [--tail N]
-//                [--repeat N] [--dir DIR] [--zelk PATH] [--keep]
+//                [--repeat N] [--dir DIR] [--zelk PATH] [--keep] [--ik]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +33,7 @@ struct BenchOptions {
   int Tail = 200000;
   int Repeat = 3;
   bool Keep = false;
+  bool KeepLists = false;  // zelk /I /IK: no list deleted, so nothing flushed before
   std::string BaseDir = "/tmp";
   std::string Zelk = ZELK_BINARY;
 };
@@ -47,6 +48,7 @@ BenchOptions ParseArguments(int argc, char** argv) {
     else if (word == "--tail") options.Tail = NumberArgument(argc, argv, k, 0, 9999999);
     else if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 100);
     else if (word == "--keep") options.Keep = true;
+    else if (word == "--ik") options.KeepLists = true;
     else if (word == "--dir" && k + 1 < argc) options.BaseDir = argv[++k];
     else if (word == "--zelk" && k + 1 < argc) options.Zelk = argv[++k];
     else Die("unknown argument %s (see the comment at the top of import_bench.cpp)", argv[k]);
@@ -117,11 +119,15 @@ void WriteEntryFiles(const std::string& root, const BenchOptions& o) {
   }
 }
 
-// Empty listings, the index as it was, and the lists: before every run.
+// Empty listings, the index as it was, and the lists: before every run,
+// each a new file (a file emptied and written again is flushed by some file
+// systems when it is closed, which would slow the run that follows).
 void WriteFreshState(const std::string& root, const BenchOptions& o) {
+  ::unlink(IndexPath(root).c_str());
   WriteIndexFile(root, o);
   for (int a = 0; a < o.Areas; ++a) {
     std::string base = root + "/BBS/" + ListingName(a);
+    for (const std::string& path : {base + ".FB", base + ".FBE", ListPath(root, a)}) ::unlink(path.c_str());
     WriteWhole(base + ".FB", "", 0);
     WriteWhole(base + ".FBE", "", 0);
     std::string list;
@@ -141,7 +147,7 @@ std::string BlankFilled(const std::string& name) {
 
 // What the import must leave: every new entry once, in list order, with
 // its block; no duplicate; every new name appended to the index; no list.
-void CheckImport(const std::string& root, const BenchOptions& o, const char* who) {
+void CheckImport(const std::string& root, const BenchOptions& o, const char* who, bool listsKept = false) {
   std::vector<uint8_t> index = ReadWhole(IndexPath(root));
   size_t appended = index.size() / IndexRecord::Size - size_t(o.Sorted) - size_t(o.Tail);
   size_t expected = 0;
@@ -165,7 +171,7 @@ void CheckImport(const std::string& root, const BenchOptions& o, const char* who
       ++i;
     }
     if (listing.size() != i * FileRecord::Size) Die("%s: area %d: %zu records, %zu expected", who, a + 1, listing.size() / FileRecord::Size, i);
-    if (fs::exists(ListPath(root, a))) Die("%s: area %d: the list was not deleted", who, a + 1);
+    if (fs::exists(ListPath(root, a)) != listsKept) Die("%s: area %d: the list was %sdeleted", who, a + 1, listsKept ? "" : "not ");
     expected += i;
   }
   if (appended != expected) Die("%s: %zu names appended to the index, %zu expected", who, appended, expected);
@@ -277,13 +283,13 @@ int main(int argc, char** argv) {
   std::printf("index: %d sorted + %d tail records (%.1f MB); %d entries in %d areas, %d of them duplicates\n",
               o.Sorted, o.Tail, double(o.Sorted + o.Tail) * IndexRecord::Size / 1048576.0, o.Entries, o.Areas,
               duplicates);
-  Command command = ZelkCommand(root, o.Zelk, {"/I"});
+  Command command = ZelkCommand(root, o.Zelk, o.KeepLists ? std::vector<std::string>{"/I", "/IK"} : std::vector<std::string>{"/I"});
   double best = 1e30, loop = 1e30;
   long peakKb = 0;
   for (int r = 1; r <= o.Repeat; ++r) {
     WriteFreshState(root, o);
     ChildRun run = RunChecked(command, false, "zelk /I");
-    CheckImport(root, o, "zelk /I");
+    CheckImport(root, o, "zelk /I", o.KeepLists);
     best = std::min(best, run.Seconds);
     peakKb = std::max(peakKb, run.MaxRssKb);
     double looped = TimeLoop(root, o);

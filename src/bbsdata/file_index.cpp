@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bbsdata/config.h"
@@ -101,6 +102,7 @@ struct KeptIndex {
   int64_t TailStart = 1;
   std::vector<uint32_t> Slots;  // record number + 1; 0 is empty
   int64_t TailKeys = 0;
+  std::unique_ptr<uint8_t[]> Block;  // what one read takes in, made once
 };
 
 KeptIndex Kept;
@@ -143,14 +145,15 @@ void AddTailKeys(size_t from) {
 // Reads records from the kept count to the end in blocks; the last record
 // read and, from record 0, the header are remembered for the next check.
 void ReadOn() {
-  std::vector<uint8_t> block(size_t(BlockRecords) * IndexRecord::Size);
+  if (!Kept.Block) Kept.Block = std::make_unique_for_overwrite<uint8_t[]>(size_t(BlockRecords) * IndexRecord::Size);
+  const uint8_t* block = Kept.Block.get();
   for (;;) {
     int64_t first = int64_t(Kept.Keys.size());
-    int64_t n = ReadRecordRun(IndexFile, first, BlockRecords, block.data());
-    for (int64_t i = 0; i < n; ++i) Kept.Keys.push_back(StoredKey(&block[size_t(i) * IndexRecord::Size]));
+    int64_t n = ReadRecordRun(IndexFile, first, BlockRecords, Kept.Block.get());
+    for (int64_t i = 0; i < n; ++i) Kept.Keys.push_back(StoredKey(block + size_t(i) * IndexRecord::Size));
     if (n > 0) {
-      if (first == 0) std::copy_n(block.begin(), IndexRecord::Size, Kept.Header.begin());
-      std::copy_n(block.begin() + (n - 1) * IndexRecord::Size, IndexRecord::Size, Kept.Last.begin());
+      if (first == 0) std::copy_n(block, IndexRecord::Size, Kept.Header.begin());
+      std::copy_n(block + (n - 1) * IndexRecord::Size, IndexRecord::Size, Kept.Last.begin());
     }
     if (n < BlockRecords) return;
   }
@@ -268,7 +271,7 @@ void AppendIndexEntry(const FileRecord& file, uint16_t areaNumber) {
   CurrentIndex = IndexRecord{};
   CurrentIndex.SetName(file.Name());
   CurrentIndex.SetArea(static_cast<int16_t>(areaNumber));
-  if (RecordCount(IndexFile) == 0) {
+  if (FileLengthBytes(IndexFile) < int64_t(IndexRecord::Size)) {  // the open's own look answers
     std::array<uint8_t, 2 * IndexRecord::Size> headerAndEntry{};
     std::copy(CurrentIndex.Bytes.begin(), CurrentIndex.Bytes.end(), headerAndEntry.begin() + IndexRecord::Size);
     AppendRecordRun(IndexFile, headerAndEntry.data(), 2);

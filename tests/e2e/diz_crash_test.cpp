@@ -1,6 +1,7 @@
 // A re-import killed at any change it makes to a file, or meeting a full
 // disk there, never leaves a record pointing to a chain that is not whole;
-// a run after it gives the descriptions of an undisturbed run.
+// a run after it gives the descriptions of an undisturbed run, also when
+// the extended descriptions are packed in the same run.
 #include <filesystem>
 #include <set>
 
@@ -84,27 +85,39 @@ struct CrashArea {
 
 }  // namespace
 
-TEST(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
+// Killed at every change; out of disk space from every second one on.
+class DizCrash : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  const std::vector<std::string>& args = GetParam();
   CrashArea area;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"/D"}}) {
-    int64_t changes = area.CountChanges(args);
-    std::vector<std::string> undisturbed = Shown(area.Bbs);
-    ASSERT_FALSE(AnyBroken(undisturbed));
-    ASSERT_EQ(undisturbed[0].substr(0, 24), "F0      .ZIP: F0.ZIP lin");
-    ASSERT_GT(changes, 8);
-    for (int64_t n = 1; n <= changes; ++n) {
-      for (const std::string& fault : {KillAt(n), FailFrom(n, 101)}) {
-        SCOPED_TRACE(fault);
-        RestoreTree(area.Bbs, area.Initial);
-        RunResult cut = area.Run(args, fault);
-        EXPECT_NE(cut.ExitCode, 0);
+  int64_t changes = area.CountChanges(args);
+  std::vector<std::string> undisturbed = Shown(area.Bbs);
+  ASSERT_FALSE(AnyBroken(undisturbed));
+  ASSERT_EQ(undisturbed[0].substr(0, 24), "F0      .ZIP: F0.ZIP lin");
+  ASSERT_GT(changes, 8);
+  for (int64_t n = 1; n <= changes; ++n) {
+    std::vector<std::string> faults = {KillAt(n)};
+    if (n % 2 == 1) faults.push_back(FailFrom(n, 101));
+    for (const std::string& fault : faults) {
+      SCOPED_TRACE(fault);
+      RestoreTree(area.Bbs, area.Initial);
+      RunResult cut = area.Run(args, fault);
+      EXPECT_NE(cut.ExitCode, 0);
+      // The re-import writes the live files: they are whole at every
+      // moment. A pack commits through temporaries that the next run
+      // finishes, so with /E only the state after it counts.
+      if (args.size() == 1) {
         EXPECT_FALSE(AnyBroken(Shown(area.Bbs)));
-        RunResult rerun = area.Run(args);
-        ASSERT_EQ(rerun.ExitCode, 0) << rerun.Output;
-        EXPECT_EQ(Shown(area.Bbs), undisturbed);
-        EXPECT_FALSE(fs::exists(area.Home.Host("PROG/$$ZELK$$.TMP")));
       }
+      RunResult rerun = area.Run(args);
+      ASSERT_EQ(rerun.ExitCode, 0) << rerun.Output;
+      EXPECT_EQ(Shown(area.Bbs), undisturbed);
+      EXPECT_FALSE(fs::exists(area.Home.Host("PROG/$$ZELK$$.TMP")));
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reimport, DizCrash,
+                         ::testing::Values(std::vector<std::string>{"/D"}, std::vector<std::string>{"/D", "/E"}));

@@ -249,6 +249,8 @@ TEST(ZelkShow, FindsTheBbsAsZelkDoes) {
   RunResult missing = RunShow(bbs, {}, wrong);
   EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_EQ(missing.Output, "zelk-show: no CONFIG.KS in C:\\NOWHERE\\\n");
+  RunResult unmapped = RunShow(bbs, {}, {{"KESTRAND", "D:\\BBS"}});
+  EXPECT_EQ(unmapped.Output, "zelk-show: no CONFIG.KS in D:\\BBS\\ (drive D: has no ZELK_DRIVE_D)\n");
 }
 
 TEST(ZelkShow, HelpVersionAndWrongWords) {
