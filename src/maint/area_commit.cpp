@@ -264,6 +264,11 @@ void RecoverAreaTemporaries(bool stagedName, bool packName) {
   if (usable) FlushDirectoryOf(staged);
 }
 
+void ClearStaging() {
+  CloseQuietly(Stage.File);
+  Stage = StagingState{};
+}
+
 void BeginStaging(bool withPack) {
   if (Stage.Active) return;
   Stage = StagingState{};

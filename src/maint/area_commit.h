@@ -23,6 +23,10 @@ int64_t StagedListingBytes(int64_t records);
 // alone. The area's files must be open.
 void RecoverAreaTemporaries(bool stagedName, bool packName);
 
+// Each pass starts with nothing staged: forgets what an earlier pass left
+// (closing its file, changing nothing on disk).
+void ClearStaging();
+
 // Starts the staged listing (creating <name>.$B); withPack tells that the
 // pack file belongs to the same commit. A second call only adds nothing.
 void BeginStaging(bool withPack);

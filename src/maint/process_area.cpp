@@ -57,6 +57,7 @@ void TreatRecord(int64_t i) {
 void ProcessArea() {
   CurrentBarCells = 0;
   SortThisArea = false;
+  ClearStaging();
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   BeginPacking();
   if (Options.ImportFilesBbs) ImportAreaLists();

@@ -45,16 +45,9 @@ void WriteBigArea(const TestBbs& bbs, const std::string& host, int count) {
   WriteRecords(bbs.Host("BBS/" + host + ".FBE"), blocks);
 }
 
-// Appends whole records at the end, as the BBS does; returns the number of
-// the first.
-int64_t AppendAtEnd(int fd, const void* bytes, size_t size) {
-  if (::write(fd, bytes, size) != static_cast<ssize_t>(size)) _exit(3);
-  return (::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(size)) / static_cast<off_t>(ExtDescRecord::Size);
-}
-
 // Uploads every two milliseconds until the stop file appears: two blocks,
-// then the record that points at them. The exit code tells how many were
-// made, in hundreds of uploads and the rest in a file.
+// then the record that points at them. How many were made goes into the
+// file counted.
 [[noreturn]] void Upload(const TestBbs& bbs, const std::string& stop, const std::string& counted) {
   int ext = ::open(bbs.Host("BBS/AREA1.FBE").c_str(), O_WRONLY | O_APPEND);
   int listing = ::open(bbs.Host("BBS/AREA1.FB").c_str(), O_WRONLY | O_APPEND);
@@ -169,7 +162,10 @@ TEST(LiveUploads, SigtermAndCtrlCInTheMiddleLeaveWhatTheNextRunCompletes) {
       RunResult stopped = WaitForRun(started);
       if (stopped.ExitCode != 0) {
         ++interrupted;
-        EXPECT_EQ(stopped.ExitCode, stop.ExitCode) << stopped.Output;
+        // A signal that comes before the handlers are in place ends the
+        // process as the system does.
+        EXPECT_TRUE(stopped.ExitCode == stop.ExitCode || stopped.ExitCode == 128 + stop.Signal)
+            << stopped.ExitCode << stopped.Output;
       }
       RunResult again = RunZelk(bbs, {"/S", "/E"});
       ASSERT_EQ(again.ExitCode, 0) << again.Output;

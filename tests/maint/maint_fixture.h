@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bbsdata/config.h"
+#include "maint/area_commit.h"
+#include "maint/ext_desc.h"
 #include "maint/sorting.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
@@ -32,6 +34,8 @@ class MaintFixture : public ::testing::Test {
     State.NoSpaceToSort = false;
     State.SortCount = 0;
     SortThisArea = false;
+    PackThisArea = false;
+    ClearStaging();
     FreeSpaceForTests.reset();
   }
 
