@@ -34,7 +34,11 @@ void StartBlock(ExtDescRecord& block) {
 
 }  // namespace
 
-CountedString ExtractDirectory() { return ProgramDirectory() + ExtractDirectoryName; }
+// The program's own place does not change while it runs.
+CountedString ExtractDirectory() {
+  static const CountedString directory = ProgramDirectory() + ExtractDirectoryName;
+  return directory;
+}
 
 void ReimportListedDiz() {
   CountedString name = State.CurrentFile.Name();
@@ -55,9 +59,10 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
   CountedString directory = ExtractDirectory();
-  MakeDosDirectory(directory);  // may be there already: it is emptied next
+  // One that is there already holds what an earlier run left: it is emptied.
+  bool made = MakeDosDirectory(directory) == 0;
   std::string command = BuildExtractCommand(k, State.CurrentArea.FilePath() + listingName, directory);
-  DeleteExtractedFiles(directory);
+  if (!made) DeleteExtractedFiles(directory);
   bool found = false;
   if (RunCommand(command) != CommandStopped) {
     for (const char* member : DescriptionFiles) {

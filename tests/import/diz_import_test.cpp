@@ -1,0 +1,35 @@
+// The activity line of the two description imports; an archive without an
+// archiver entry makes nothing and runs nothing.
+#include "import/diz_import.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "bbsdata/archive_table.h"
+#include "run/run_state.h"
+#include "run/screen_cells.h"
+#include "util/console.h"
+
+using namespace screen_cells;
+
+TEST(DizImportActivity, EachImportSaysWhatItChecks) {
+  ResetConsoleForTests();
+  ArchiverTable = ArchiverTableRecord{};
+  State.CurrentFile = FileRecord{};
+  State.CurrentFile.SetName("TOOL    .ARJ");
+  State.CurrentFile.SetDescription("Kept");
+  WriteColourAt(14, 15, std::string(63, 'x'));  // what a clearing covers
+  ReimportListedDiz();
+  EXPECT_EQ(ScreenText(14, 15, 63), "\"TOOL    .ARJ\" - Checking for FILE_ID.DIZ " + std::string(21, ' '));
+  EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
+  EXPECT_FALSE(ImportNewFileDiz("NEW     .ZIP"));
+  EXPECT_EQ(ScreenText(14, 15, 63), "\"NEW     .ZIP\" checking for FILE_ID.DIZ" + std::string(24, ' '));
+  EXPECT_EQ(State.CurrentFile.Description(), "Kept");
+  std::string directory = ExtractDirectory().Str();
+  std::replace(directory.begin(), directory.end(), '\\', '/');
+  EXPECT_TRUE(directory.ends_with("/$$ZELK$$.TMP"));
+  EXPECT_FALSE(std::filesystem::exists(directory));
+  ResetConsoleForTests();
+}
