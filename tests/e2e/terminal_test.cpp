@@ -163,6 +163,7 @@ bool WaitFor(const std::string& path, int seconds = 30) {
 struct TmuxRun {
   std::string Socket;
   std::string Directory;
+  std::string SocketPath;
 
   TmuxRun(const TestBbs& bbs, const std::string& zelk, const std::vector<std::string>& args,
           const std::string& name)
@@ -176,8 +177,14 @@ struct TmuxRun {
     WriteBytes(bbs.Host(".run.sh"), script);
     Tmux("-f /dev/null new-session -d -x 80 -y 25 -s t " + Quoted("sh " + bbs.Host(".run.sh")));
     Tmux("set-option -g status off");
+    SocketPath = Tmux("display-message -p '#{socket_path}'");
+    while (!SocketPath.empty() && SocketPath.back() == '\n') SocketPath.pop_back();
   }
-  ~TmuxRun() { Tmux("kill-server"); }
+  // The server leaves its socket behind when it is killed.
+  ~TmuxRun() {
+    Tmux("kill-server");
+    if (!SocketPath.empty()) ::unlink(SocketPath.c_str());
+  }
 
   std::string Tmux(const std::string& arguments) const {
     return Shell("LANG=C.UTF-8 tmux -u -L " + Socket + " " + arguments + " 2>/dev/null");
