@@ -195,3 +195,42 @@ TEST_F(ScatteredArea, AnInterruptedCommitIsFinishedByAnyLaterRun) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ForeignCase {
+  const char* Name;  // host name of the file in the way
+  std::vector<std::string> Args;
+  int ExitCode;      // 5 when the run needs the name, else 0
+};
+
+// A file under a temporary's name that this program did not write is never
+// used, emptied or removed: a run that needs the name stops before it
+// changes anything, naming that file.
+TEST_F(ScatteredArea, AForeignFileUnderATemporarysNameIsRefusedByName) {
+  const ForeignCase cases[] = {
+      {"AREA1.$B", {"/S"}, 5},  {"area1.$b", {"/E"}, 5},  {"AREA1.$BE", {"/E"}, 5},
+      {"AREA1.$BE", {"/S"}, 0}, {"AREA1.$B", {"/CS"}, 0},
+  };
+  for (const ForeignCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " with " + Label(c.Args));
+    RestoreTree(Bbs, Initial);
+    const std::string foreign = "an older program's listing";
+    WriteBytes(Bbs.Host(std::string("BBS/") + c.Name), foreign);
+    RunResult run = RunZelk(Bbs, c.Args);
+    ASSERT_EQ(run.ExitCode, c.ExitCode) << run.Output;
+    TreeSnapshot after = SnapshotTree(Bbs);
+    EXPECT_EQ(after.at(std::string("BBS/") + c.Name).Bytes, foreign);
+    if (c.ExitCode == 5) {
+      std::string upper = c.Name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\" + upper), std::string::npos)
+          << run.Output;
+      for (const char* file : {"BBS/AREA1.FB", "BBS/AREA1.FBE"}) {
+        EXPECT_EQ(after.at(file).Bytes, Initial.at(file).Bytes) << file;
+      }
+    }
+  }
+}
+
+}  // namespace
