@@ -31,6 +31,44 @@ constexpr int DosNotEnoughMemory = 8;       // what DOS answers a start without 
 
 enum class WaitEnd { Ended, TimedOut, Break };
 
+// The group of the child being waited for, for the handlers below; 0 when none.
+volatile sig_atomic_t RunningGroup = 0;
+
+// A run ended by SIGTERM or SIGHUP (a time limit of cron or of the
+// operator, a closed session) takes the archiver's group with it: in a
+// group of its own, the archiver would otherwise outlive the run and,
+// when it hangs, never end. Only async-signal-safe calls here.
+void EndWithChildGroup(int signal) {
+  pid_t group = pid_t(RunningGroup);
+  if (group > 0) {
+    kill(-group, SIGTERM);
+    kill(-group, SIGCONT);
+  }
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// While a child runs, SIGTERM and SIGHUP end the run through the handler
+// above; afterwards they are as they were.
+struct EndSignals {
+  struct sigaction Term, Hangup;
+};
+
+void CatchEndSignals(pid_t group, EndSignals& saved) {
+  RunningGroup = sig_atomic_t(group);
+  struct sigaction action {};
+  action.sa_handler = EndWithChildGroup;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, &saved.Term);
+  sigaction(SIGHUP, &action, &saved.Hangup);
+}
+
+void RestoreEndSignals(const EndSignals& saved) {
+  sigaction(SIGTERM, &saved.Term, nullptr);
+  sigaction(SIGHUP, &saved.Hangup, nullptr);
+  RunningGroup = 0;
+}
+
 void SleepMillis(int64_t millis) {
   timespec pause{time_t(millis / 1000), long(millis % 1000) * 1000000L};
   nanosleep(&pause, nullptr);
@@ -170,6 +208,8 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
     outcome.StartError = StartErrorFromErrno(err);
     return outcome;
   }
+  EndSignals saved;
+  CatchEndSignals(pid, saved);
   int pidfd = OpenProcessDescriptor(pid);
   int limit = ChildTimeLimitSeconds();
   WaitEnd end = WaitForChild(pid, pidfd, limit == 0 ? -1 : int64_t(limit) * 1000, true);
@@ -180,5 +220,6 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
     ReapGroup(pid);  // what the child left running and has ended meanwhile
   }
   if (pidfd >= 0) close(pidfd);
+  RestoreEndSignals(saved);
   return outcome;
 }

@@ -16,7 +16,8 @@ struct ChildOutcome {
 // other words as its arguments and waits for it. A child that has not
 // ended after the time limit, or when Ctrl-Break is pressed meanwhile, is
 // sent SIGTERM and, 5 seconds later, SIGKILL, together with every process
-// of its group.
+// of its group. A SIGTERM or SIGHUP that ends the run meanwhile sends the
+// group SIGTERM first, so that no archiver outlives the run.
 ChildOutcome RunChildProgram(const std::vector<std::string>& argv);
 
 // ZELK_CHILD_TIMEOUT in seconds: 120 when unset or not a number, 0 for no limit.

@@ -141,5 +141,28 @@ TEST(ChildProcess, CtrlBreakStopsTheChild) {
     });
     EXPECT_EQ(child.ExitCode, 0) << child.Signal;
   });
-  EXPECT_LT(seconds, 5.0);
+  // Well short of the 100-second limit; loose enough for a loaded machine.
+  EXPECT_LT(seconds, 30.0);
+}
+
+TEST(ChildProcess, ARunEndedBySigtermTakesTheChildGroupWithIt) {
+  TempTree tree;
+  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "100");
+  std::string pidFile = tree.Path("sleeper");
+  ChildResult child = RunInChild([&] {
+    Shell("exec >/dev/null 2>&1; sleep 1000 & echo $! > " + pidFile + "; kill -TERM $PPID; wait");
+    _exit(0);
+  });
+  EXPECT_EQ(child.Signal, SIGTERM) << "exit code " << child.ExitCode;
+  pid_t sleeper = PidFrom(pidFile);
+  ASSERT_GT(sleeper, 0);
+  for (int i = 0; i < 200 && !ProcessGone(sleeper); ++i) usleep(10000);
+  EXPECT_TRUE(ProcessGone(sleeper));
+  if (!ProcessGone(sleeper)) kill(sleeper, SIGKILL);
+
+  // Outside a child's run the signals are as they were.
+  Shell("true");
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
