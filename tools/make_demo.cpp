@@ -25,7 +25,7 @@
 #include "bbsdata/config.h"
 #include "bbsdata/file_index.h"
 #include "bbsdata/listing_records.h"
-#include "host/record_file.h"
+#include "runtime/record_io.h"
 #include "util/calendar.h"
 
 namespace fs = std::filesystem;

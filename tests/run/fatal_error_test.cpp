@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "run/screen_images.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 namespace {
 
