@@ -32,6 +32,7 @@
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
 #include "bbsdata/listing_records.h"
+#include "tools/bbs_writer.h"
 
 namespace bench {
 
@@ -116,20 +117,11 @@ inline int FileAt(const BbsShape& shape, int area, int i) {
 // upper case, its name part filled with blanks to 8 characters. Past 9999 the
 // name part is F and up to 7 digits.
 inline std::string HostFileName(int k) { return Printf(k <= 9999 ? "file%d.zip" : "f%d.zip", k); }
-inline std::string ListedName(int k) {
-  std::string base = Printf(k <= 9999 ? "FILE%d" : "F%d", k);
-  base.resize(8, ' ');
-  return base + ".ZIP";
-}
+inline std::string ListedName(int k) { return bbswriter::BlankFilled(Printf(k <= 9999 ? "FILE%d.ZIP" : "F%d.ZIP", k)); }
 
 inline int32_t FileLength(int k) { return 200 + (k * 37) % 2800; }  // some above 1 KB, for points
 inline int32_t FileStamp(int k) { return FirstStamp + 120 * k; }    // even seconds, as DOS keeps them
 inline uint16_t FileDownloads(int k) { return static_cast<uint16_t>(k % 500); }
-
-inline void PutCounted(uint8_t* bytes, size_t offset, const std::string& text) {
-  bytes[offset] = static_cast<uint8_t>(text.size());
-  std::memcpy(bytes + offset + 1, text.data(), text.size());
-}
 
 inline void WriteWhole(const std::string& path, const void* data, size_t size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -140,10 +132,7 @@ inline void WriteWhole(const std::string& path, const void* data, size_t size) {
 
 template <typename Record>
 void WriteRecords(const std::string& path, const std::vector<Record>& records) {
-  std::vector<uint8_t> bytes(records.size() * Record::Size);
-  for (size_t r = 0; r < records.size(); ++r) {
-    std::memcpy(bytes.data() + r * Record::Size, records[r].Bytes.data(), Record::Size);
-  }
+  std::string bytes = bbswriter::RecordBytes(records);
   WriteWhole(path, bytes.data(), bytes.size());
 }
 
@@ -155,21 +144,14 @@ inline std::string DosDirectory(const std::string& hostRelative) {
 
 inline void WriteBbsFiles(const std::string& root, const BbsShape& shape) {
   fs::create_directories(root + "/BBS");
-  ConfigRecord config;
-  PutCounted(config.Bytes.data(), 2, "C:\\BBS\\");   // DataPath
-  SetU16(config.Bytes.data(), 6770, KbPerPoint);    // KbPerPoint
-  WriteWhole(root + "/BBS/CONFIG.KS", config.Bytes.data(), ConfigRecord::Size);
-  std::vector<AreaRecord> areas(static_cast<size_t>(shape.Areas));
+  WriteRecords(root + "/BBS/CONFIG.KS", std::vector<ConfigRecord>{bbswriter::MakeConfig("C:\\BBS\\", 0, KbPerPoint)});
+  std::vector<AreaRecord> areas;
   for (int a = 0; a < shape.Areas; ++a) {
-    uint8_t* bytes = areas[static_cast<size_t>(a)].Bytes.data();
-    PutCounted(bytes, 0, Printf("|11Benchmark area |14%d", a + 1));            // AreaName
-    PutCounted(bytes, 41, ListingName(a));                                      // ListingName
-    PutCounted(bytes, 59, DosDirectory(FileDirectory(shape, a)));               // FilePath
-    PutCounted(bytes, 328, "C:\\BBS\\");                                        // ListingPath
+    areas.push_back(bbswriter::MakeArea({Printf("|11Benchmark area |14%d", a + 1), ListingName(a),
+                                         DosDirectory(FileDirectory(shape, a)), "C:\\BBS\\", 0}));
   }
   WriteRecords(root + "/BBS/FAREAS.DAT", areas);
-  std::string archive(3470, '\0');  // ARCHIVE.DAT: ten empty entries of 347 bytes
-  WriteWhole(root + "/BBS/ARCHIVE.DAT", archive.data(), archive.size());
+  WriteRecords(root + "/BBS/ARCHIVE.DAT", std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable()});
 }
 
 // The listed files on disk; no run changes them, so they are made once for
@@ -208,10 +190,7 @@ inline const char* const ExtLineTexts[] = {
 inline std::string Line(const char* format, int k) { return Printf(format, k); }
 
 inline FileRecord ListedRecord(int k, int32_t extStart) {
-  FileRecord record;
-  record.SetName(ListedName(k));
-  record.SetDescription(Line(DescriptionTexts[k % 4], k));
-  record.SetExtDescStart(extStart);
+  FileRecord record = bbswriter::MakeFileRecord(ListedName(k), Line(DescriptionTexts[k % 4], k), extStart);
   record.SetUploadDate(static_cast<uint32_t>(FirstStamp));
   record.SetFlags(k % 3 == 0 ? 0x1C : 0x0C);  // some marked offline, for the check to clear
   record.SetDownloads(FileDownloads(k));
@@ -220,13 +199,9 @@ inline FileRecord ListedRecord(int k, int32_t extStart) {
 }
 
 inline ExtDescRecord ExtBlock(int k, int part, int32_t next) {
-  ExtDescRecord block;
-  block.SetOwnerName(ListedName(k));
-  for (int line = 1; line <= ExtDescRecord::LineCount; ++line) {
-    block.SetLine(line, Line(ExtLineTexts[(line + part) % 5], k + part));
-  }
-  block.SetNextBlock(next);
-  return block;
+  std::vector<std::string> lines;
+  for (int line = 1; line <= ExtDescRecord::LineCount; ++line) lines.push_back(Line(ExtLineTexts[(line + part) % 5], k + part));
+  return bbswriter::MakeExtBlock(ListedName(k), lines, next);
 }
 
 // Fresh listings: file i's two blocks are i and 2n-1-i, so the chains cross

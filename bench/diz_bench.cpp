@@ -49,7 +49,7 @@ BenchOptions ParseArguments(int argc, char** argv) {
 }
 
 std::string ArchiveName(int k) { return Printf("file%d.zip", k); }
-std::string ListedName(int k) { return Printf("%-8s.ZIP", Printf("FILE%d", k).c_str()); }
+std::string ListedName(int k) { return bbswriter::BlankFilled(Printf("FILE%d.ZIP", k)); }
 std::string DizLine(int k, int line) { return Printf("File %d, line %d", k, line); }
 
 // Runs argv to its end, its error output discarded; its exit status.
@@ -77,20 +77,11 @@ void WriteBbs(const std::string& root, const BenchOptions& options) {
   fs::create_directories(root + "/BBS");
   fs::create_directories(root + "/FILES");
   fs::create_directories(root + "/PROG");
-  ConfigRecord config;
-  PutCounted(config.Bytes.data(), 2, "C:\\BBS\\");  // DataPath
-  WriteWhole(root + "/BBS/CONFIG.KS", config.Bytes.data(), ConfigRecord::Size);
-  AreaRecord area;
-  PutCounted(area.Bytes.data(), 0, "DIZ benchmark");  // AreaName
-  PutCounted(area.Bytes.data(), 41, "AREA1");          // ListingName
-  PutCounted(area.Bytes.data(), 59, "C:\\FILES\\");    // FilePath
-  PutCounted(area.Bytes.data(), 328, "C:\\BBS\\");     // ListingPath
-  WriteRecords(root + "/BBS/FAREAS.DAT", std::vector<AreaRecord>{area});
-  ArchiverTableRecord table;
-  table.SetActive(1, true);
-  table.SetExtension(1, "ZIP");
-  table.SetExtractCommand(1, options.Overhead ? TrueTemplate : UnzipTemplate);
-  WriteWhole(root + "/BBS/ARCHIVE.DAT", table.Bytes.data(), table.Bytes.size());
+  WriteRecords(root + "/BBS/CONFIG.KS", std::vector<ConfigRecord>{bbswriter::MakeConfig("C:\\BBS\\")});
+  WriteRecords(root + "/BBS/FAREAS.DAT", std::vector<AreaRecord>{bbswriter::MakeArea({.Name = "DIZ benchmark"})});
+  WriteRecords(root + "/BBS/ARCHIVE.DAT",
+               std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(
+                   {{1, true, "ZIP", options.Overhead ? TrueTemplate : UnzipTemplate}})});
   std::string stage = root + "/stage";
   for (int k = 1; k <= options.Files; ++k) {
     fs::create_directories(stage);
@@ -105,13 +96,8 @@ void WriteBbs(const std::string& root, const BenchOptions& options) {
 }
 
 void WriteListing(const std::string& root, const BenchOptions& options) {
-  std::vector<FileRecord> files(static_cast<size_t>(options.Files));
-  for (int k = 1; k <= options.Files; ++k) {
-    FileRecord& file = files[size_t(k - 1)];
-    file.SetName(ListedName(k));
-    file.SetDescription("Old description");
-    file.SetExtDescStart(-1);
-  }
+  std::vector<FileRecord> files;
+  for (int k = 1; k <= options.Files; ++k) files.push_back(bbswriter::MakeFileRecord(ListedName(k), "Old description"));
   WriteRecords(root + "/BBS/AREA1.FB", files);
   WriteWhole(root + "/BBS/AREA1.FBE", "", 0);
 }

@@ -23,6 +23,7 @@
 #include "bbsdata/file_index.h"
 
 using namespace bench;
+using bbswriter::BlankFilled;
 
 namespace {
 
@@ -94,19 +95,11 @@ std::string Lower(std::string text) {
 std::string IndexPath(const std::string& root) { return root + "/BBS/FILES.IDX"; }
 std::string ListPath(const std::string& root, int a) { return root + "/" + FileDirectory(BbsShape{}, a) + "/FILES.BBS"; }
 
-void AppendIndexRecord(std::vector<uint8_t>& bytes, const std::string& name, int16_t area) {
-  size_t at = bytes.size();
-  bytes.resize(at + IndexRecord::Size);
-  PutCounted(bytes.data() + at, 0, name);
-  SetU16(bytes.data() + at, 13, static_cast<uint16_t>(area));
-}
-
 void WriteIndexFile(const std::string& root, const BenchOptions& o) {
-  std::vector<uint8_t> bytes;
-  AppendIndexRecord(bytes, "", static_cast<int16_t>(o.Sorted));
-  for (int k = 1; k < o.Sorted; ++k) AppendIndexRecord(bytes, SortedName(k), static_cast<int16_t>(k % 50));
-  for (int k = 1; k <= o.Tail; ++k) AppendIndexRecord(bytes, TailName(k), static_cast<int16_t>(k % 50));
-  WriteWhole(IndexPath(root), bytes.data(), bytes.size());
+  std::vector<bbswriter::IndexName> names;
+  for (int k = 1; k < o.Sorted; ++k) names.push_back({SortedName(k), static_cast<int16_t>(k % 50)});
+  for (int k = 1; k <= o.Tail; ++k) names.push_back({TailName(k), static_cast<int16_t>(k % 50)});
+  WriteRecords(IndexPath(root), bbswriter::MakeIndex(static_cast<int16_t>(o.Sorted), names));
 }
 
 // The files the lists name, in lower case on disk, made once.
@@ -136,13 +129,6 @@ void WriteFreshState(const std::string& root, const BenchOptions& o) {
     }
     WriteWhole(ListPath(root, a), list.data(), list.size());
   }
-}
-
-std::string BlankFilled(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  base.resize(std::max<size_t>(base.size(), 8), ' ');
-  return base + name.substr(dot);
 }
 
 // What the import must leave: every new entry once, in list order, with
@@ -227,9 +213,10 @@ void LoopOverArea(const std::string& root, const BenchOptions& o, int a) {
     Check(::write(listing, record.Bytes.data(), FileRecord::Size) == FileRecord::Size, "cannot write", "listing");
     int index = OpenOrDie(indexPath, O_RDWR | O_APPEND);
     Check(::fstat(index, &st) == 0, "cannot stat", indexPath.c_str());
-    std::vector<uint8_t> entry;
-    AppendIndexRecord(entry, BlankFilled(e.Name), static_cast<int16_t>(a));
-    Check(::write(index, entry.data(), entry.size()) == IndexRecord::Size, "cannot write", indexPath.c_str());
+    IndexRecord entry;
+    entry.SetName(BlankFilled(e.Name));
+    entry.SetArea(static_cast<int16_t>(a));
+    Check(::write(index, entry.Bytes.data(), IndexRecord::Size) == IndexRecord::Size, "cannot write", indexPath.c_str());
     Check(::close(index) == 0, "cannot close", indexPath.c_str());
   }
   Check(::close(listing) == 0 && ::close(ext) == 0, "cannot close", base.c_str());
@@ -251,7 +238,7 @@ double TimeLoop(const std::string& root, const BenchOptions& o) {
 // whole index (a name that is not there, so the whole tail is read).
 double PlainLookupMillis(const std::string& root) {
   ::setenv("ZELK_DRIVE_C", root.c_str(), 1);
-  SetCounted(Config.Bytes.data(), 2, 80, CountedString("C:\\BBS\\"));
+  Config.SetDataPath("C:\\BBS\\");
   const int lookups = 10;
   double start = Now();
   for (int k = 0; k < lookups; ++k) {

@@ -1,5 +1,5 @@
 // Builds the sample BBS of "make demo" under DIR, every binary file written
-// through the program's own record layer (drive C: is DIR):
+// by the BBS writer that the tests share (drive C: is DIR):
 //   zelk_demo make DIR
 // DIR/BBS holds CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT (ZIP through unzip),
 // FILES.IDX and the listings of three areas; DIR/FILES/... the files on
@@ -20,12 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/archive_table.h"
-#include "bbsdata/area_file.h"
-#include "bbsdata/config.h"
-#include "bbsdata/file_index.h"
-#include "bbsdata/listing_records.h"
-#include "runtime/record_io.h"
+#include <stdexcept>
+
+#include "tools/bbs_writer.h"
 #include "util/calendar.h"
 
 namespace fs = std::filesystem;
@@ -38,16 +35,10 @@ constexpr uint16_t KbPerPoint = 10;
 
 fs::path Root;
 
-// A whole record file through the host layer: created, each record written.
+// A record file of the BBS directory.
 template <typename Record>
-void WriteRecordFile(const std::string& dosName, const std::vector<Record>& records) {
-  RecordFile file;
-  MustCreateRecordFile(file, dosName, Record::Size);
-  for (size_t k = 0; k < records.size(); ++k) {
-    SeekRecord(file, static_cast<int64_t>(k));
-    WriteRecord(file, records[k].Bytes.data());
-  }
-  CloseRecordFile(file);
+void WriteRecordFile(const std::string& name, const std::vector<Record>& records) {
+  bbswriter::WriteRecordFile((Root / "BBS" / name).string(), records);
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
@@ -77,22 +68,11 @@ void WriteDiskFile(const std::string& relative, size_t size, int year, int month
 }
 
 AreaRecord Area(const std::string& name, const std::string& listing, const std::string& files, uint8_t flags) {
-  AreaRecord area;
-  area.SetAreaName(name);
-  area.SetListingName(listing);
-  area.SetFilePath(files);
-  area.SetAreaFlags(flags);
-  area.SetListingPath("C:\\BBS\\");
-  return area;
+  return bbswriter::MakeArea({name, listing, files, "C:\\BBS\\", flags});
 }
 
 // "FILE.ZIP" in the listing's form: the name part blank-filled to 8.
-std::string Listed(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  base.resize(std::max<size_t>(base.size(), 8), ' ');
-  return base + name.substr(dot);
-}
+std::string Listed(const std::string& name) { return bbswriter::BlankFilled(name); }
 
 struct Listing {
   std::string Name;
@@ -106,11 +86,7 @@ struct Listing {
 };
 
 FileRecord File(const Listing& l) {
-  FileRecord f;
-  f.SetName(Listed(l.Name));
-  f.SetDescription(l.Description);
-  f.SetExtDescStart(l.ExtDescStart);
-  f.SetFileSize(l.Size);
+  FileRecord f = bbswriter::MakeFileRecord(Listed(l.Name), l.Description, l.ExtDescStart, l.Size);
   f.SetFileDate(l.FileDate);
   f.SetUploadDate(ToEpochSeconds(1996, 1, 15, 9, 30, 0));
   f.SetFlags(l.Flags);
@@ -121,35 +97,23 @@ FileRecord File(const Listing& l) {
 }
 
 ExtDescRecord Block(const std::string& owner, const std::vector<std::string>& lines, int32_t next) {
-  ExtDescRecord b;
-  b.SetOwnerName(Listed(owner));
-  for (size_t k = 0; k < lines.size(); ++k) b.SetLine(static_cast<int>(k + 1), lines[k]);
-  b.SetNextBlock(next);
-  return b;
+  return bbswriter::MakeExtBlock(Listed(owner), lines, next);
 }
 
-
 void WriteConfig() {
-  ConfigRecord config;
-  config.SetDataPath("C:\\BBS\\");
-  config.SetPointsMode(PointsBySize);
-  config.SetKbPerPoint(KbPerPoint);
-  WriteRecordFile("C:\\BBS\\CONFIG.KS", std::vector<ConfigRecord>{config});
-  WriteRecordFile("C:\\BBS\\FAREAS.DAT",
+  WriteRecordFile("CONFIG.KS", std::vector<ConfigRecord>{bbswriter::MakeConfig("C:\\BBS\\", PointsBySize, KbPerPoint)});
+  WriteRecordFile("FAREAS.DAT",
                   std::vector<AreaRecord>{Area("|11Utilities", "UTILS", "C:\\FILES\\UTILS\\", 0),
                                           Area("|14Games |07and |14fun", "GAMES", "C:\\FILES\\GAMES\\", 0),
                                           Area("|12Shareware CD-ROM", "CDROM", "C:\\CDROM\\", AreaFlagCdRom)});
-  ArchiverTableRecord archivers;
-  archivers.SetActive(1, true);
-  archivers.SetExtension(1, "ZIP");
-  archivers.SetExtractCommand(1, "unzip -o -j -C -qq ~AF ~AI -d ~AP");
-  WriteRecordFile("C:\\BBS\\ARCHIVE.DAT", std::vector<ArchiverTableRecord>{archivers});
+  WriteRecordFile("ARCHIVE.DAT", std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(
+                                     {{1, true, "ZIP", "unzip -o -j -C -qq ~AF ~AI -d ~AP"}})});
 }
 
 // Utilities: wrong sizes and dates, a missing file, a file back on disk
 // that is still flagged offline, an orphaned block, and a FILES.BBS with
 // two new files, continuation lines, a duplicate and a missing file.
-void WriteUtilities(std::vector<IndexRecord>& index) {
+void WriteUtilities(std::vector<bbswriter::IndexName>& index) {
   std::vector<Listing> files = {
       {"PKVIEW.ZIP", "|15VIEWS zip AND arj ARCHIVES v2.1", 2, 18000, Date(1995, 2, 1), FlagsListed, 1, 12},
       {"DISKFIX.ARJ", "repairs ms-dos disks (NEW VERSION)", 0, 51200, Date(1995, 9, 9), FlagsListed, 5, 40},
@@ -158,8 +122,8 @@ void WriteUtilities(std::vector<IndexRecord>& index) {
   };
   std::vector<FileRecord> records;
   for (const Listing& l : files) records.push_back(File(l));
-  WriteRecordFile("C:\\BBS\\UTILS.FB", records);
-  WriteRecordFile("C:\\BBS\\UTILS.FBE",
+  WriteRecordFile("UTILS.FB", records);
+  WriteRecordFile("UTILS.FBE",
                   std::vector<ExtDescRecord>{
                       Block("DISKFIX.ARJ", {"works with CD-ROM DRIVES too", "|09fixes fat and bad sectors"}, -1),
                       Block("OLDTOOL.ZIP", {"nobody points here any more"}, -1),
@@ -181,26 +145,21 @@ void WriteUtilities(std::vector<IndexRecord>& index) {
             "Imported from the FILE_ID.DIZ inside\r\n"
             "the zip archive, line three\r\n");
   WriteText(Root / "DIZ/UTILS/NEWTOOL.ZIP/NEWTOOL.EXE", std::string(30000, 'n'));
-  for (const Listing& l : files) {
-    IndexRecord entry;
-    entry.SetName(Listed(l.Name));
-    entry.SetArea(0);
-    index.push_back(entry);
-  }
+  for (const Listing& l : files) index.push_back({Listed(l.Name), 0});
 }
 
 // Games: colour codes in mixed case, and a FILES.BBS whose first entry is
 // listed in another area (rejected) and whose second brings a DIZ of seven
 // lines.
-void WriteGames(std::vector<IndexRecord>& index) {
+void WriteGames(std::vector<bbswriter::IndexName>& index) {
   std::vector<Listing> files = {
       {"TETRIS.ZIP", "|12FALLING |14blocks |15GAME", -1, 12000, Date(1995, 1, 1), FlagsListed, 1, 99},
       {"CHESS.ZIP", "CHESS GAME FOR DOS with |11VGA", 0, 2048, Date(1995, 1, 1), FlagsListed, 0, 7},
   };
   std::vector<FileRecord> records;
   for (const Listing& l : files) records.push_back(File(l));
-  WriteRecordFile("C:\\BBS\\GAMES.FB", records);
-  WriteRecordFile("C:\\BBS\\GAMES.FBE",
+  WriteRecordFile("GAMES.FB", records);
+  WriteRecordFile("GAMES.FBE",
                   std::vector<ExtDescRecord>{Block("CHESS.ZIP", {"PLAYS against THE computer", "or a friend"}, 1),
                                              Block("CHESS.ZIP", {"|14TEN levels"}, -1),
                                              Block("OLD.ZIP", {"an orphaned block"}, -1)});
@@ -215,45 +174,33 @@ void WriteGames(std::vector<IndexRecord>& index) {
             "line 2 of the diz\r\nline 3 of the diz\r\nline 4 of the diz\r\n"
             "line 5 of the diz\r\nline 6 of the diz\r\nline 7 goes into a second block\r\n");
   WriteText(Root / "DIZ/GAMES/SPACE.ZIP/SPACE.EXE", std::string(70000, 's'));
-  for (const Listing& l : files) {
-    IndexRecord entry;
-    entry.SetName(Listed(l.Name));
-    entry.SetArea(1);
-    index.push_back(entry);
-  }
+  for (const Listing& l : files) index.push_back({Listed(l.Name), 1});
 }
 
 // The CD-ROM area: its sizes are wrong too, but a run without /R leaves it.
-void WriteCdRom(std::vector<IndexRecord>& index) {
-  WriteRecordFile("C:\\BBS\\CDROM.FB",
+void WriteCdRom(std::vector<bbswriter::IndexName>& index) {
+  WriteRecordFile("CDROM.FB",
                   std::vector<FileRecord>{File({"DOOM.ZIP", "|13shareware DOOM", -1, 1, Date(1994, 1, 1)})});
-  WriteRecordFile("C:\\BBS\\CDROM.FBE", std::vector<ExtDescRecord>{});
+  WriteRecordFile("CDROM.FBE", std::vector<ExtDescRecord>{});
   WriteDiskFile("CDROM/doom.zip", 200000, 1994, 12, 10);
-  IndexRecord entry;
-  entry.SetName(Listed("DOOM.ZIP"));
-  entry.SetArea(2);
-  index.push_back(entry);
+  index.push_back({Listed("DOOM.ZIP"), 2});
 }
 
 // FILES.IDX: a header counting the sorted part, then every name in
 // normalised order.
-void WriteIndex(std::vector<IndexRecord> names) {
-  std::sort(names.begin(), names.end(), [](const IndexRecord& a, const IndexRecord& b) {
-    return NormalisedName(a.Name()) < NormalisedName(b.Name());
+void WriteIndex(std::vector<bbswriter::IndexName> names) {
+  std::sort(names.begin(), names.end(), [](const bbswriter::IndexName& a, const bbswriter::IndexName& b) {
+    return NormalisedName(a.Name) < NormalisedName(b.Name);
   });
-  IndexRecord header;
-  header.SetArea(static_cast<int16_t>(names.size() + 1));
-  names.insert(names.begin(), header);
-  WriteRecordFile("C:\\BBS\\FILES.IDX", names);
+  WriteRecordFile("FILES.IDX", bbswriter::MakeIndex(static_cast<int16_t>(names.size() + 1), names));
 }
 
 int Make(const fs::path& dir) {
   Root = fs::absolute(dir);
   fs::create_directories(Root / "BBS");
-  setenv("ZELK_DRIVE_C", Root.c_str(), 1);
   setenv("TZ", "UTC", 1);
   WriteConfig();
-  std::vector<IndexRecord> index;
+  std::vector<bbswriter::IndexName> index;
   WriteUtilities(index);
   WriteGames(index);
   WriteCdRom(index);
@@ -264,7 +211,14 @@ int Make(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "make") == 0) return Make(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "make") == 0) {
+    try {
+      return Make(argv[2]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zelk_demo: %s\n", e.what());
+      return 1;
+    }
+  }
   std::fprintf(stderr, "usage: zelk_demo make DIR\n");
   return 2;
 }

@@ -152,14 +152,7 @@ void MakeArchive(const std::string& kind, const std::string& hostPath,
 }
 
 void WriteArchiveSlots(const TestBbs& bbs, const std::vector<Slot>& slots) {
-  ArchiverTableRecord table;
-  for (const Slot& slot : slots) {
-    table.SetActive(slot.Number, slot.Active);
-    table.SetExtension(slot.Number, slot.Extension);
-    table.SetExtractCommand(slot.Number, slot.Command);
-  }
-  WriteBytes(bbs.Host("BBS/ARCHIVE.DAT"),
-             std::string(reinterpret_cast<const char*>(table.Bytes.data()), table.Bytes.size()));
+  WriteRecords(bbs.Host("BBS/ARCHIVE.DAT"), std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(slots)});
 }
 
 std::string CopyProgram(const TestBbs& bbs, const std::string& directory) {

@@ -36,13 +36,8 @@ bool CanUse(const std::string& kind);
 void MakeArchive(const std::string& kind, const std::string& hostPath,
                  const std::vector<Member>& members);
 
-// One ARCHIVE.DAT slot.
-struct Slot {
-  int Number = 1;  // 1 to 10
-  bool Active = true;
-  std::string Extension;
-  std::string Command;
-};
+// ARCHIVE.DAT with these slots set.
+using Slot = bbswriter::ArchiverSlot;
 void WriteArchiveSlots(const TestBbs& bbs, const std::vector<Slot>& slots);
 
 // A copy of the program in Root/<directory>/zelk; its extraction directory

@@ -11,59 +11,21 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
 
 namespace testlib {
 
 namespace fs = std::filesystem;
 
-TestBbs::TestBbs() {
-  char pattern[] = "/tmp/zelk-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  Root = pattern;
-  fs::create_directories(Host("BBS"));
-}
-
-TestBbs::~TestBbs() {
-  std::error_code ec;
-  // Read-only files and directories made by tests must not block the clean-up.
-  for (auto it = fs::recursive_directory_iterator(Root, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  fs::remove_all(Root, ec);
-}
+TestBbs::TestBbs() : Dir("zelk-test"), Root(Dir.Root) { fs::create_directories(Host("BBS")); }
 
 std::string TestBbs::Host(const std::string& relative) const { return Root + "/" + relative; }
 
-namespace {
-
-void PutCounted(uint8_t* bytes, size_t offset, const std::string& text) {
-  bytes[offset] = static_cast<uint8_t>(text.size());
-  std::memcpy(bytes + offset + 1, text.data(), text.size());
-}
-
-}  // namespace
-
 void WriteConfig(const TestBbs& bbs, const std::string& dataPath, uint16_t kbPerPoint,
                  uint8_t pointsMode, const std::string& hostDirectory) {
-  ConfigRecord config;
-  PutCounted(config.Bytes.data(), 2, dataPath);
-  config.Bytes[6765] = pointsMode;
-  SetU16(config.Bytes.data(), 6770, kbPerPoint);
-  fs::create_directories(bbs.Host(hostDirectory));
-  WriteBytes(bbs.Host(hostDirectory + "/CONFIG.KS"),
-             std::string(reinterpret_cast<const char*>(config.Bytes.data()), ConfigRecord::Size));
-}
-
-AreaRecord MakeArea(const AreaSpec& spec) {
-  AreaRecord area;
-  PutCounted(area.Bytes.data(), 0, spec.Name);
-  PutCounted(area.Bytes.data(), 41, spec.ListingName);
-  PutCounted(area.Bytes.data(), 59, spec.FilePath);
-  area.Bytes[105] = spec.Flags;
-  PutCounted(area.Bytes.data(), 328, spec.ListingPath);
-  return area;
+  WriteRecords(bbs.Host(hostDirectory + "/CONFIG.KS"),
+               std::vector<ConfigRecord>{bbswriter::MakeConfig(dataPath, pointsMode, kbPerPoint)});
 }
 
 void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
@@ -74,26 +36,12 @@ void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
 void WriteArchiveDat(const TestBbs& bbs,
                      const std::vector<std::pair<std::string, std::string>>& entries,
                      const std::string& hostDirectory) {
-  std::string bytes(3470, '\0');
-  for (size_t k = 0; k < entries.size() && k < 10; ++k) {
-    uint8_t* entry = reinterpret_cast<uint8_t*>(bytes.data()) + 347 * k;
-    entry[0] = 1;
-    PutCounted(entry, 1, entries[k].first);
-    PutCounted(entry, 107, entries[k].second);
-  }
-  WriteBytes(bbs.Host(hostDirectory + "/ARCHIVE.DAT"), bytes);
+  WriteRecords(bbs.Host(hostDirectory + "/ARCHIVE.DAT"),
+               std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(bbswriter::NumberedSlots(entries))});
 }
 
 std::string IndexBytes(int16_t sortedRecords, const std::vector<IndexName>& names) {
-  std::string bytes(21 * (names.size() + 1), '\0');
-  uint8_t* b = reinterpret_cast<uint8_t*>(bytes.data());
-  SetU16(b, 13, static_cast<uint16_t>(sortedRecords));
-  for (size_t i = 0; i < names.size(); ++i) {
-    uint8_t* record = b + 21 * (i + 1);
-    PutCounted(record, 0, names[i].Name.substr(0, 12));
-    SetU16(record, 13, static_cast<uint16_t>(names[i].Area));
-  }
-  return bytes;
+  return bbswriter::RecordBytes(bbswriter::MakeIndex(sortedRecords, names));
 }
 
 void WriteIndex(const TestBbs& bbs, int16_t sortedRecords, const std::vector<IndexName>& names,
@@ -115,45 +63,11 @@ void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas) {
   fs::create_directories(bbs.Host("FILES"));
 }
 
-std::string BlankFilled(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-  if (base.size() < 8) base.append(8 - base.size(), ' ');
-  return base + ext;
-}
-
-FileRecord MakeFileRecord(const std::string& name, const std::string& description,
-                          int32_t extDescStart, int32_t size) {
-  FileRecord record;
-  record.SetName(name);
-  record.SetDescription(description);
-  record.SetExtDescStart(extDescStart);
-  record.SetFileSize(size);
-  return record;
-}
-
-ExtDescRecord MakeExtBlock(const std::string& owner, const std::vector<std::string>& lines,
-                           int32_t next) {
-  ExtDescRecord block;
-  block.SetOwnerName(owner);
-  for (size_t k = 0; k < lines.size() && k < 5; ++k) block.SetLine(static_cast<int>(k + 1), lines[k]);
-  block.SetNextBlock(next);
-  return block;
-}
-
 void WriteBytes(const std::string& hostPath, const std::string& bytes) {
-  fs::create_directories(fs::path(hostPath).parent_path());
-  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + hostPath);
+  bbswriter::WriteHostFile(hostPath, bytes);
 }
 
-std::string ReadBytes(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadBytes(const std::string& hostPath) { return bbswriter::ReadHostFile(hostPath); }
 
 bool HostFileExists(const std::string& hostPath) { return fs::exists(hostPath); }
 

@@ -7,8 +7,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,14 +14,16 @@
 
 #include "bbsdata/area_file.h"
 #include "bbsdata/listing_records.h"
+#include "testlib/temp_dir.h"
+#include "tools/bbs_writer.h"
 
 namespace testlib {
 
 struct TestBbs {
+  TempDir Dir;
   std::string Root;  // host directory of drive C:
 
   TestBbs();
-  ~TestBbs();
   TestBbs(const TestBbs&) = delete;
   TestBbs& operator=(const TestBbs&) = delete;
 
@@ -31,45 +31,32 @@ struct TestBbs {
   std::string Host(const std::string& relative) const;
 };
 
-// CONFIG.KS: 7076 bytes, DataPath at offset 2, the points settings.
+// CONFIG.KS with the data path and the points settings.
 void WriteConfig(const TestBbs& bbs, const std::string& dataPath = "C:\\BBS\\",
                  uint16_t kbPerPoint = 0, uint8_t pointsMode = 0,
                  const std::string& hostDirectory = "BBS");
 
-struct AreaSpec {
-  std::string Name = "Test area";
-  std::string ListingName = "AREA1";
-  std::string FilePath = "C:\\FILES\\";
-  std::string ListingPath = "C:\\BBS\\";
-  uint8_t Flags = 0;
-};
-AreaRecord MakeArea(const AreaSpec& spec);
+using bbswriter::AreaSpec;
+using bbswriter::BlankFilled;
+using bbswriter::IndexName;
+using bbswriter::MakeArea;
+using bbswriter::MakeExtBlock;
+using bbswriter::MakeFileRecord;
+
 void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
                 const std::string& hostDirectory = "BBS");
-// ARCHIVE.DAT of 3470 bytes; entries are (extension, command), slot 1 first.
+// ARCHIVE.DAT; entries are (extension, command), slot 1 first.
 void WriteArchiveDat(const TestBbs& bbs,
                      const std::vector<std::pair<std::string, std::string>>& entries = {},
                      const std::string& hostDirectory = "BBS");
 // FILES.IDX: a header whose SortedRecords is sortedRecords, then one
 // record per name (blank-filled as given) with its 0-based area number.
-struct IndexName {
-  std::string Name;
-  int16_t Area = 0;
-};
 std::string IndexBytes(int16_t sortedRecords, const std::vector<IndexName>& names);
 void WriteIndex(const TestBbs& bbs, int16_t sortedRecords, const std::vector<IndexName>& names,
                 const std::string& hostDirectory = "BBS");
 // A complete BBS with one area for each AreaSpec (CONFIG.KS, FAREAS.DAT, ARCHIVE.DAT,
 // a FILES.IDX of its header alone, C:\FILES\ created).
 void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas = {AreaSpec{}});
-
-// "FILE.ZIP" -> "FILE    .ZIP", the blank-filled form the listings store.
-std::string BlankFilled(const std::string& name);
-
-FileRecord MakeFileRecord(const std::string& name, const std::string& description,
-                          int32_t extDescStart = -1, int32_t size = 0);
-ExtDescRecord MakeExtBlock(const std::string& owner, const std::vector<std::string>& lines,
-                           int32_t next);
 
 // A FILES.BBS-style list in an area's file directory (relative to the
 // root, '/' separated), written byte for byte: the test chooses the line ends.
@@ -81,20 +68,12 @@ bool HostFileExists(const std::string& hostPath);
 
 template <typename Record>
 void WriteRecords(const std::string& hostPath, const std::vector<Record>& records) {
-  std::string bytes;
-  for (const Record& r : records) bytes.append(reinterpret_cast<const char*>(r.Bytes.data()), Record::Size);
-  WriteBytes(hostPath, bytes);
+  bbswriter::WriteRecordFile(hostPath, records);
 }
 
 template <typename Record>
 std::vector<Record> ReadRecords(const std::string& hostPath) {
-  std::string bytes = ReadBytes(hostPath);
-  std::vector<Record> records(bytes.size() / Record::Size);
-  for (size_t i = 0; i < records.size(); ++i) {
-    std::copy_n(bytes.data() + i * Record::Size, Record::Size,
-                reinterpret_cast<char*>(records[i].Bytes.data()));
-  }
-  return records;
+  return bbswriter::ReadRecordFile<Record>(hostPath);
 }
 
 // False in a sanitizer build, whose shadow memory and quarantine of freed
