@@ -18,7 +18,7 @@ class DuplicateCheckTest : public MaintFixture {
   void SetUp() override {
     MaintFixture::SetUp();
     ResetConsoleForTests();
-    SetCounted(Config.Bytes.data(), 2, 80, CountedString("T:\\BBS\\"));
+    Config.SetDataPath("T:\\BBS\\");
     ForgetIndexCache();
     State.AreaNumber = 6;
   }

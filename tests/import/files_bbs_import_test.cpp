@@ -19,7 +19,7 @@ class ListImportTest : public MaintFixture {
   void SetUp() override {
     MaintFixture::SetUp();
     ResetConsoleForTests();
-    SetCounted(Config.Bytes.data(), 2, 80, CountedString("T:\\BBS\\"));
+    Config.SetDataPath("T:\\BBS\\");
     Options.UploaderName = "ZELK";
     ForgetIndexCache();
     testlib::WriteIndex(Bbs, 1, {{"DUP.ZIP", 3}});
