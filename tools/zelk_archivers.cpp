@@ -17,7 +17,7 @@
 #include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
-#include "run/run_options.h"
+#include "pass/run_options.h"
 #include "runtime/paths.h"
 #include "runtime/record_io.h"
 

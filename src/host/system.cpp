@@ -55,3 +55,5 @@ EpochSeconds NowEpochSeconds() {
   DosDateTime now = NowLocal();
   return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
 }
+
+bool ShareInstalled() { return true; }

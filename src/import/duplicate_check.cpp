@@ -7,8 +7,8 @@
 
 #include "bbsdata/file_index.h"
 #include "bbsdata/record_bytes.h"
-#include "run/run_state.h"
-#include "run/status_screen.h"
+#include "pass/run_state.h"
+#include "pass/status_screen.h"
 #include "runtime/console.h"
 #include "runtime/record_io.h"
 #include "util/text.h"

@@ -9,10 +9,11 @@
 #include "maint/ext_desc.h"
 #include "maint/file_check.h"
 #include "maint/formatter.h"
+#include "maint/packing.h"
 #include "maint/sorting.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
-#include "run/status_screen.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "pass/status_screen.h"
 #include "runtime/console.h"
 #include "runtime/program_exit.h"
 #include "runtime/record_io.h"
@@ -60,9 +61,9 @@ void ProcessArea() {
   SortThisArea = false;
   ClearStaging();
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
-  BeginPacking();
+  BeginPacking(AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists();
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   if (SortThisArea) {
     BeginStaging(false);
     HoldStagedRecords();

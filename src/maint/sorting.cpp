@@ -7,14 +7,13 @@
 
 #include "host/file_ops.h"
 #include "maint/area_commit.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
 #include "runtime/paths.h"
 #include "runtime/program_exit.h"
 #include "runtime/record_io.h"
 
 bool SortThisArea = false;
-std::optional<int64_t> FreeSpaceForTests;
 
 namespace {
 
@@ -82,16 +81,16 @@ void SortRange(int32_t lo, int32_t hi) {
 }  // namespace
 
 int64_t AreaFreeSpace() {
-  return FreeSpaceForTests ? *FreeSpaceForTests : DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
+  return DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
 }
 
 // The sort needs room for the staged listing, unless the pack has already
 // made room for it.
-void TestSortFeasibility() {
+void TestSortFeasibility(int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
   int64_t need = Staging() ? 0 : StagedListingBytes(count);
-  if (AreaFreeSpace() < need) {
+  if (freeSpace < need) {
     State.NoSpaceToSort = true;
     return;
   }

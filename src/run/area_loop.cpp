@@ -3,9 +3,9 @@
 #include "bbsdata/area_file.h"
 #include "maint/area_commit.h"
 #include "maint/process_area.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
-#include "run/status_screen.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "pass/status_screen.h"
 #include "runtime/console.h"
 #include "runtime/record_io.h"
 #include "util/text.h"
@@ -47,7 +47,7 @@ void RunAreaLoop() {
   int32_t count = AreaCount();
   for (int32_t n = 0; n < count; ++n) {
     State.AreaNumber = static_cast<uint16_t>(n);
-    ReadArea(n);
+    ReadArea(n, State.CurrentArea);
     WriteTotalPercentage(n, count);
     StepTotalBar(n, count);
     ShowArea(n, count);

@@ -1,6 +1,6 @@
 #include "run/fatal_error.h"
 
-#include "run/screen_images.h"
+#include "pass/screen_images.h"
 #include "runtime/console.h"
 #include "runtime/program_exit.h"
 

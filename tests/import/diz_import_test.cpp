@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bbsdata/archive_table.h"
-#include "run/run_state.h"
+#include "pass/run_state.h"
 #include "run/screen_cells.h"
 #include "runtime/console.h"
 

@@ -207,11 +207,10 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     CloseQuietly(State.ListingFile);
     OpenListingOfCount(c.Records);
     Options.SortFiles = c.SortFiles;
-    FreeSpaceForTests = c.Free;
     SortThisArea = false;
     State.NoSpaceToSort = false;
     State.SortCount = 0;
-    TestSortFeasibility();
+    TestSortFeasibility(c.Free);
     EXPECT_EQ(SortThisArea, c.Sorted);
     EXPECT_EQ(State.NoSpaceToSort, c.NoSpace);
     EXPECT_EQ(State.SortCount, c.Sorted ? c.Records : 0);
@@ -221,14 +220,14 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
 TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
   Options.SortFiles = true;
   OpenListingOfCount(345);
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   EXPECT_TRUE(SortThisArea);
   EXPECT_FALSE(State.NoSpaceToSort);
 
   // A drive without a mapping has -1 bytes free.
   SortThisArea = false;
   State.CurrentArea.SetListingPath("Q:\\BBS\\");
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   EXPECT_FALSE(SortThisArea);
   EXPECT_TRUE(State.NoSpaceToSort);
 }
@@ -261,7 +260,7 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   struct stat before{};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   ASSERT_TRUE(SortThisArea);
   SortAndCommit(records);
   EXPECT_FALSE(IsOpen(State.ListingFile));
@@ -286,7 +285,7 @@ TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   testlib::WriteBytes(ListingHost(".FB"), withTail);
   Options.SortFiles = true;
   Options.SortField = 2;
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   ASSERT_TRUE(SortThisArea);
   ASSERT_EQ(State.SortCount, 1);
   SortAndCommit({only});

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/screen_images.h"
+#include "pass/screen_images.h"
 #include "runtime/console.h"
 #include "testlib/temp_dir.h"
 

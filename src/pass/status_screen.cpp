@@ -1,9 +1,9 @@
-#include "run/status_screen.h"
+#include "pass/status_screen.h"
 
 #include <cmath>
 
-#include "run/run_options.h"
-#include "run/screen_images.h"
+#include "pass/run_options.h"
+#include "pass/screen_images.h"
 #include "runtime/console.h"
 #include "util/text.h"
 

@@ -1,9 +1,9 @@
-#include "run/screen_images.h"
+#include "pass/screen_images.h"
 
 #include <cstdint>
 #include <string_view>
 
-#include "run/version.h"
+#include "util/version.h"
 
 const char* const BannerTitle = "ZELK v" ZELK_VERSION " - Kestrand File Maintenance Utility";
 const char* const BannerLine3 =
