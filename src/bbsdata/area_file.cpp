@@ -2,6 +2,7 @@
 
 #include "bbsdata/config.h"
 #include "run/run_state.h"
+#include "runtime/record_io.h"
 
 namespace {
 RecordFile AreaFile;

@@ -2,13 +2,13 @@
 
 #include "bbsdata/archive_table.h"
 #include "bbsdata/area_file.h"
-#include "host/record_file.h"
 #include "host/run_lock.h"
 #include "run/fatal_error.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
-#include "util/paths.h"
-#include "util/program_exit.h"
+#include "runtime/paths.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 
 ConfigRecord Config;
 bool ShareLoaded = false;

@@ -7,10 +7,10 @@
 
 #include "bbsdata/file_index.h"
 #include "bbsdata/record_bytes.h"
-#include "host/record_run.h"
 #include "run/run_state.h"
 #include "run/status_screen.h"
-#include "util/console.h"
+#include "runtime/console.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {

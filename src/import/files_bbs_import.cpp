@@ -6,17 +6,18 @@
 #include "bbsdata/ext_desc_chain.h"
 #include "bbsdata/file_index.h"
 #include "host/file_ops.h"
-#include "host/record_run.h"
+#include "host/system.h"
 #include "import/diz_import.h"
 #include "import/duplicate_check.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "run/status_screen.h"
+#include "runtime/paths.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
+#include "runtime/text_file.h"
 #include "util/calendar.h"
-#include "util/paths.h"
-#include "util/program_exit.h"
 #include "util/text.h"
-#include "util/text_file.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "maint/sorting.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
-#include "util/program_exit.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 bool PackThisArea = false;

@@ -9,8 +9,9 @@
 #include "maint/area_commit.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
-#include "util/paths.h"
-#include "util/program_exit.h"
+#include "runtime/paths.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 
 bool SortThisArea = false;
 std::optional<int64_t> FreeSpaceForTests;

@@ -6,7 +6,8 @@
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "run/status_screen.h"
-#include "util/console.h"
+#include "runtime/console.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "run/run_state.h"
 #include "run/screen_images.h"
-#include "util/console.h"
+#include "runtime/console.h"
 #include "util/text.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "run/fatal_error.h"
 
 #include "run/screen_images.h"
-#include "util/console.h"
-#include "util/program_exit.h"
+#include "runtime/console.h"
+#include "runtime/program_exit.h"
 
 namespace {
 constexpr uint8_t Square = 0xFE;  // the small filled square in front of ERROR

@@ -2,7 +2,7 @@
 
 #include "host/system.h"
 #include "run/fatal_error.h"
-#include "util/paths.h"
+#include "runtime/paths.h"
 #include "util/text.h"
 
 RunOptions Options;

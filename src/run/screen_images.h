@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "util/console.h"
+#include "runtime/console.h"
 
 const ScreenImage& HelpScreen();    // 80 x 21
 const ScreenImage& StatusScreen();  // 80 x 25

@@ -13,8 +13,8 @@
 #include "run/fatal_error.h"
 #include "run/run_options.h"
 #include "run/version.h"
-#include "util/console.h"
-#include "util/program_exit.h"
+#include "runtime/console.h"
+#include "runtime/program_exit.h"
 
 constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row
 

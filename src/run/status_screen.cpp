@@ -4,7 +4,7 @@
 
 #include "run/run_options.h"
 #include "run/screen_images.h"
-#include "util/console.h"
+#include "runtime/console.h"
 #include "util/text.h"
 
 uint8_t TotalBarCells = 0;

@@ -4,7 +4,8 @@
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "run/run_options.h"
-#include "util/paths.h"
+#include "runtime/paths.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "../maint/maint_fixture.h"
 #include "../run/screen_cells.h"
 #include "bbsdata/file_index.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 

@@ -8,7 +8,7 @@
 #include "../run/screen_cells.h"
 #include "bbsdata/file_index.h"
 #include "import/duplicate_check.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 

@@ -15,6 +15,7 @@
 #include "maint/sorting.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
+#include "runtime/record_io.h"
 #include "testlib/bbs_builder.h"
 
 class MaintFixture : public ::testing::Test {

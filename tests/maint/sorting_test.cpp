@@ -8,6 +8,7 @@
 
 #include "maint/area_commit.h"
 #include "maint_fixture.h"
+#include "runtime/record_io.h"
 
 namespace {
 

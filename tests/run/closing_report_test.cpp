@@ -9,7 +9,7 @@
 #include "run/run_state.h"
 #include "run/screen_cells.h"
 #include "run/screen_images.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "run/screen_images.h"
+#include "runtime/console.h"
 #include "testlib/temp_dir.h"
-#include "util/console.h"
 
 namespace {
 

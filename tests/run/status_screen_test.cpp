@@ -10,7 +10,7 @@
 #include "run/run_options.h"
 #include "run/screen_cells.h"
 #include "run/screen_images.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 

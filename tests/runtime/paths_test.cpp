@@ -1,4 +1,4 @@
-#include "util/paths.h"
+#include "runtime/paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
