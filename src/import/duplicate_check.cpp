@@ -8,6 +8,7 @@
 #include "bbsdata/file_index.h"
 #include "bbsdata/record_bytes.h"
 #include "pass/run_state.h"
+#include "pass/screen_images.h"
 #include "pass/status_screen.h"
 #include "runtime/console.h"
 #include "runtime/record_io.h"
@@ -84,7 +85,8 @@ bool IsDuplicate(const CountedString& listingName) {
     }
   }
   if (found) {
-    WriteColourAt(14, 15, "|15\"" + listingName + "\" duplicates existing file - ignored");
+    WriteColourAt(ActivityField.Column, ActivityField.Row,
+                  "|15\"" + listingName + "\" duplicates existing file - ignored");
   } else {
     ClearActivityLine();
   }

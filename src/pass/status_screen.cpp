@@ -12,12 +12,6 @@ uint8_t CurrentBarCells = 0;
 
 namespace {
 
-constexpr uint8_t FullBlock = 0xDB;    // a drawn bar cell
-constexpr uint8_t OptionMark = 0xFE;   // the square that replaces a box's dot
-constexpr int BarColumn = 11;          // first cell of both bars
-constexpr int TotalRow = 21;
-constexpr int CurrentRow = 22;
-constexpr int PercentColumn = 66;
 // The bars are 50 cells wide but are stepped in 51sts of the count, so the
 // last cell's threshold is the count itself and the bar never overflows.
 constexpr int BarSteps = 51;
@@ -28,31 +22,36 @@ struct OptionPlace {
   bool RunOptions::*Flag;
 };
 
-// The box of every option the screen shows, in the order they are marked.
+constexpr OptionPlace Place(int column, int row, bool RunOptions::*flag) {
+  return {OptionBoxColumns[column], static_cast<uint8_t>(FirstOptionRow + row), flag};
+}
+
+// The box of every option the screen shows (column and row of the image's
+// boxes), in the order they are marked.
 constexpr OptionPlace OptionPlaces[] = {
-    {23, 10, &RunOptions::PackExtended},   {23, 11, &RunOptions::SortFiles},
-    {23, 12, &RunOptions::SkipCdRom},      {23, 13, &RunOptions::ImportFilesBbs},
-    {49, 10, &RunOptions::CheckSizes},     {49, 11, &RunOptions::CheckDates},
-    {49, 12, &RunOptions::CheckOffline},   {49, 13, &RunOptions::CheckPoints},
-    {78, 10, &RunOptions::FormatDescriptions}, {78, 11, &RunOptions::CapFirstLine},
-    {78, 12, &RunOptions::StripColours},
+    Place(0, 0, &RunOptions::PackExtended),   Place(0, 1, &RunOptions::SortFiles),
+    Place(0, 2, &RunOptions::SkipCdRom),      Place(0, 3, &RunOptions::ImportFilesBbs),
+    Place(1, 0, &RunOptions::CheckSizes),     Place(1, 1, &RunOptions::CheckDates),
+    Place(1, 2, &RunOptions::CheckOffline),   Place(1, 3, &RunOptions::CheckPoints),
+    Place(2, 0, &RunOptions::FormatDescriptions), Place(2, 1, &RunOptions::CapFirstLine),
+    Place(2, 2, &RunOptions::StripColours),
 };
 
 void WriteAreaRange() {
-  WriteColourAt(19, 8, "|08[|15" + IntToText(Options.FirstArea) + "|07-|15" +
+  WriteColourAt(AreaRangeField.Column, AreaRangeField.Row, "|08[|15" + IntToText(Options.FirstArea) + "|07-|15" +
                            IntToText(Options.LastArea) + "|08]");
 }
 
-void WritePercentage(int row, int32_t index, int32_t count) {
-  WriteColourAt(PercentColumn, static_cast<uint8_t>(row),
-                "|15" + PadLeft(IntToText(Percentage(index, count)), ' ', 3));
+void WritePercentage(const ScreenField& field, int32_t index, int32_t count) {
+  WriteColourAt(field.Column, field.Row,
+                "|15" + PadLeft(IntToText(Percentage(index, count)), ' ', field.Width));
 }
 
-void StepBar(uint8_t& cells, int row, int32_t index, int32_t count) {
+void StepBar(uint8_t& cells, const ScreenField& bar, int32_t index, int32_t count) {
   if (cells >= BarSteps) return;
   double step = count / static_cast<double>(BarSteps);
   if (index >= step * cells + step) {
-    WriteColourAt(static_cast<uint8_t>(BarColumn + cells), static_cast<uint8_t>(row),
+    WriteColourAt(static_cast<uint8_t>(bar.Column + cells), bar.Row,
                   "|15" + CountedString::Of(FullBlock));
     ++cells;
   }
@@ -67,7 +66,7 @@ void DrawStatusScreen() {
   WriteAreaRange();
   for (const OptionPlace& place : OptionPlaces) {
     if (Options.*place.Flag) {
-      WriteColourAt(place.Column, place.Row, "|15" + CountedString::Of(OptionMark));
+      WriteColourAt(place.Column, place.Row, "|15" + CountedString::Of(SmallSquare));
     }
   }
 }
@@ -81,22 +80,24 @@ uint8_t Percentage(int32_t index, int32_t count) {
 }
 
 void WriteTotalPercentage(int32_t index, int32_t count) {
-  WritePercentage(TotalRow, index, count);
+  WritePercentage(TotalPercentField, index, count);
 }
 
 void WriteCurrentPercentage(int32_t index, int32_t count) {
-  WritePercentage(CurrentRow, index, count);
+  WritePercentage(CurrentPercentField, index, count);
 }
 
-void StepTotalBar(int32_t index, int32_t count) { StepBar(TotalBarCells, TotalRow, index, count); }
+void StepTotalBar(int32_t index, int32_t count) { StepBar(TotalBarCells, TotalBarField, index, count); }
 
 void StepCurrentBar(int32_t index, int32_t count) {
-  StepBar(CurrentBarCells, CurrentRow, index, count);
+  StepBar(CurrentBarCells, CurrentBarField, index, count);
 }
 
-void ClearActivityLine() { WriteColourAt(14, 15, "|15" + PadRight(" ", ' ', 63)); }
+void ClearActivityLine() {
+  WriteColourAt(ActivityField.Column, ActivityField.Row, "|15" + PadRight(" ", ' ', ActivityField.Width));
+}
 
 void ShowActivity(const CountedString& message) {
   ClearActivityLine();
-  WriteColourAt(14, 15, message);
+  WriteColourAt(ActivityField.Column, ActivityField.Row, message);
 }
