@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t BlockRecords = 512;  // 72 KB of listing a read
 
-constexpr size_t NameBytes = 13;  // a listing Name: length byte and 12 characters
+constexpr size_t NameBytes = FileRecord::NameFieldBytes;
 
 // A listed name, 26 bytes: its normalised form (the sort key) and the
 // Name field as stored.
@@ -60,7 +60,7 @@ void NoteListedNames() {
     for (int64_t i = 0; i < n; ++i) {
       ListedName listed;
       listed.Key = KeyBytes(NormalisedStoredName(block[size_t(i)].Name()));
-      std::copy_n(block[size_t(i)].Bytes.begin(), NameBytes, listed.Stored.begin());
+      std::copy_n(block[size_t(i)].NameField(), NameBytes, listed.Stored.begin());
       Listed.push_back(listed);
     }
     if (n < BlockRecords) break;

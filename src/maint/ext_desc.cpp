@@ -16,7 +16,6 @@ bool PackThisArea = false;
 
 namespace {
 
-constexpr int LineCapacity = 45;  // a block line is a CountedString[45]
 constexpr int32_t EndOfChain = -1;
 
 // The blocks met in the current walk, so that a chain leading back into
@@ -51,7 +50,7 @@ void TreatLines(ExtDescRecord& block) {
     if (line.Empty()) break;
     if (Options.StripColours) line = StripColourCodes(line);
     if (Options.FormatDescriptions) line = FormatDescription(line);
-    line.Truncate(LineCapacity);
+    line.Truncate(ExtDescRecord::LineCapacity);
     block.SetLine(k, line);
   }
 }

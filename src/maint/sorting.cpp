@@ -18,8 +18,8 @@ bool SortThisArea = false;
 namespace {
 
 constexpr size_t KeyOffset = 2;        // SortKey follows the 16-bit RecordNumber
-constexpr size_t NameKeyBytes = 13;    // a CountedString[12]
-constexpr size_t NameCapacity = 12;
+constexpr size_t NameKeyBytes = FileRecord::NameFieldBytes;  // the Name field as stored
+constexpr size_t NameCapacity = FileRecord::NameCapacity;
 
 using SortEntry = std::array<uint8_t, SortEntrySize>;
 
@@ -104,7 +104,7 @@ void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record) 
   SetU16(entry, 0, recordNumber);
   switch (Options.SortField) {
     case 0:
-      std::memcpy(entry + KeyOffset, record.Bytes.data(), NameKeyBytes);
+      std::memcpy(entry + KeyOffset, record.NameField(), NameKeyBytes);
       break;
     case 1:
       SetI32(entry, KeyOffset, record.FileSize());
