@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "util/console.h"
+#include "runtime/console.h"
 #include "util/counted_string.h"
 
 namespace {

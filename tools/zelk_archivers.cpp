@@ -17,9 +17,9 @@
 #include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
-#include "host/record_file.h"
-#include "run/run_options.h"
-#include "util/paths.h"
+#include "pass/run_options.h"
+#include "runtime/paths.h"
+#include "runtime/record_io.h"
 
 namespace {
 

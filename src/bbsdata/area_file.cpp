@@ -1,7 +1,7 @@
 #include "bbsdata/area_file.h"
 
 #include "bbsdata/config.h"
-#include "run/run_state.h"
+#include "runtime/record_io.h"
 
 namespace {
 RecordFile AreaFile;
@@ -11,10 +11,10 @@ void OpenAreaFile() {
   MustOpenRecordFile(AreaFile, Config.DataPath() + "FAREAS.DAT", AreaRecord::Size);
 }
 
-void ReadArea(int32_t n) {
+void ReadArea(int32_t n, AreaRecord& area) {
   if (n >= AreaCount()) return;
   SeekRecord(AreaFile, n < 0 ? 0 : n);
-  ReadRecord(AreaFile, State.CurrentArea.Bytes.data());
+  ReadRecord(AreaFile, area.Bytes.data());
 }
 
 int32_t AreaCount() { return IsOpen(AreaFile) ? static_cast<int32_t>(RecordCount(AreaFile)) : 0; }

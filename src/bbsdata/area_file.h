@@ -32,8 +32,8 @@ static_assert(sizeof(AreaRecord) == 411);
 
 // Opens DataPath + "FAREAS.DAT"; a failure ends the run.
 void OpenAreaFile();
-// Reads area max(n, 0) into CurrentArea when n is below the area count.
-void ReadArea(int32_t n);
+// Reads area max(n, 0) into area when n is below the area count.
+void ReadArea(int32_t n, AreaRecord& area);
 int32_t AreaCount();
 // Closes the area file if it is open; errors are ignored.
 void CloseAreaFile();

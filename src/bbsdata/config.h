@@ -27,7 +27,9 @@ extern ConfigRecord Config;
 // True when the file-sharing service answered at start-up (always on the host).
 extern bool ShareLoaded;
 
-bool ShareInstalled();
-// Reads CONFIG.KS, opens FAREAS.DAT, reads ARCHIVE.DAT, settles the range.
-void LoadConfiguration();
-void ReadConfigRecord();
+// Reads CONFIG.KS of the BBS directory (ending in "\\") into Config; a
+// failure ends the run.
+void ReadConfigRecord(const CountedString& bbsDirectory);
+// Reads the archiver table from the first bytes of DataPath + ARCHIVE.DAT:
+// 0, or the DOS error of the open (a failed read ends the run).
+int ReadArchiverTable();

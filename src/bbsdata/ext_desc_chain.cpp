@@ -1,6 +1,6 @@
 #include "bbsdata/ext_desc_chain.h"
 
-#include "host/record_run.h"
+#include "runtime/record_io.h"
 
 namespace {
 

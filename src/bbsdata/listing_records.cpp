@@ -1,5 +1,7 @@
 #include "bbsdata/listing_records.h"
 
+#include "runtime/record_io.h"
+
 namespace {
 
 // Every access goes through the one work copy of its kind, by position.

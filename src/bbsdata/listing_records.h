@@ -12,12 +12,20 @@ constexpr uint8_t FlagOffline = 0x10;
 
 struct FileRecord {
   static constexpr size_t Size = 145;
+  static constexpr int NameCapacity = 12;
+  // The Name field as stored: its length byte and NameCapacity characters.
+  static constexpr size_t NameFieldBytes = NameCapacity + 1;
+  static constexpr int DescriptionCapacity = 45;
   std::array<uint8_t, Size> Bytes{};
 
   CountedString Name() const { return GetCounted(Bytes.data(), Size, 0); }
-  void SetName(const CountedString& s) { SetCounted(Bytes.data(), 0, 12, s); }
+  void SetName(const CountedString& s) { SetCounted(Bytes.data(), 0, NameCapacity, s); }
+  // The NameFieldBytes bytes of the Name field, unused characters included.
+  const uint8_t* NameField() const { return Bytes.data(); }
   CountedString Description() const { return GetCounted(Bytes.data(), Size, 13); }
-  void SetDescription(const CountedString& s) { SetCounted(Bytes.data(), 13, 45, s); }
+  void SetDescription(const CountedString& s) {
+    SetCounted(Bytes.data(), 13, DescriptionCapacity, s);
+  }
   int32_t ExtDescStart() const { return GetI32(Bytes.data(), 59); }
   void SetExtDescStart(int32_t v) { SetI32(Bytes.data(), 59, v); }
   int32_t FileSize() const { return GetI32(Bytes.data(), 63); }
@@ -40,13 +48,16 @@ static_assert(sizeof(FileRecord) == 145);
 struct ExtDescRecord {
   static constexpr size_t Size = 257;
   static constexpr int LineCount = 5;
+  static constexpr int LineCapacity = 45;
   std::array<uint8_t, Size> Bytes{};
 
   CountedString OwnerName() const { return GetCounted(Bytes.data(), Size, 0); }
   void SetOwnerName(const CountedString& s) { SetCounted(Bytes.data(), 0, 12, s); }
   // Line k of the block, k from 1 to 5, at offset 13 + 46 * (k - 1).
   CountedString Line(int k) const { return GetCounted(Bytes.data(), Size, LineOffset(k)); }
-  void SetLine(int k, const CountedString& s) { SetCounted(Bytes.data(), LineOffset(k), 45, s); }
+  void SetLine(int k, const CountedString& s) {
+    SetCounted(Bytes.data(), LineOffset(k), LineCapacity, s);
+  }
   int32_t NextBlock() const { return GetI32(Bytes.data(), 243); }
   void SetNextBlock(int32_t v) { SetI32(Bytes.data(), 243, v); }
 

@@ -11,7 +11,6 @@
 #include <cstddef>
 
 #include "host/dir_watch.h"
-#include "host/dos_path.h"
 
 namespace {
 

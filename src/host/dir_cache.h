@@ -73,3 +73,12 @@ struct DirectoryCacheFigures {
   size_t Watched = 0;  // directories whose changes come as notices
 };
 DirectoryCacheFigures DirectoryCacheState();
+
+// Tells the directory cache that the program itself created, renamed or
+// deleted a file, so that later case-insensitive lookups stay right.
+void NoteFileCreated(const std::string& hostPath);
+void NoteFileDeleted(const std::string& hostPath);
+// Tells the directory cache that a name it gave is not on disk (another
+// program renamed it, in letter case only perhaps, or deleted it), so that
+// it looks at the directory again before the name is resolved once more.
+void NoteNameMissing(const std::string& hostPath);

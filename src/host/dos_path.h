@@ -45,12 +45,3 @@ int MatchComponent(const std::vector<std::string>& sortedNames, std::string_view
 // The host directory of a drive letter (either case) from ZELK_DRIVE_X, or
 // empty when the drive does not exist.
 std::string DriveDirectory(char letter);
-
-// Tells the directory cache that the program itself created, renamed or
-// deleted a file, so that later case-insensitive lookups stay right.
-void NoteFileCreated(const std::string& hostPath);
-void NoteFileDeleted(const std::string& hostPath);
-// Tells the directory cache that a name it gave is not on disk (another
-// program renamed it, in letter case only perhaps, or deleted it), so that
-// it looks at the directory again before the name is resolved once more.
-void NoteNameMissing(const std::string& hostPath);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/fault_injection.h"
-#include "util/program_exit.h"
 
 namespace {
 
@@ -92,10 +92,10 @@ int OpenExtractedFile(InputFile& file, const CountedString& directory, const Cou
   return DosOk;
 }
 
-void DeleteExtractedFiles(const CountedString& directory) {
+int DeleteExtractedFiles(const CountedString& directory, CountedString& failedName) {
   std::string hostDirectory;
   int dirFd = OpenDirectory(directory, hostDirectory);
-  if (dirFd < 0) return;
+  if (dirFd < 0) return DosOk;
   for (const std::string& name : EntryNames(dirFd)) {
     struct stat st;
     if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Deletable(name, st)) continue;
@@ -103,12 +103,13 @@ void DeleteExtractedFiles(const CountedString& directory) {
     if (err == 0 && unlinkat(dirFd, name.c_str(), 0) != 0) err = DosErrorFromErrno(errno);
     if (err != 0) {
       close(dirFd);
-      CountedString dosName = directory;
-      dosName.Append('\\');
-      dosName.Append(name);
-      RuntimeError(err, dosName);
+      failedName = directory;
+      failedName.Append('\\');
+      failedName.Append(name);
+      return err;
     }
     NoteFileDeleted(hostDirectory + name);
   }
   close(dirFd);
+  return DosOk;
 }

@@ -23,6 +23,7 @@ int OpenExtractedFile(InputFile& file, const CountedString& directory, const Cou
 // (what it points to is left alone), and every ordinary file that is not
 // read-only is deleted. Subdirectories, hidden files, read-only files and
 // special files stay, so that removing the directory afterwards fails.
-// Nothing below the directory is entered. A deletion that fails ends the
-// run through the run-time error path; a missing directory holds nothing.
-void DeleteExtractedFiles(const CountedString& directory);
+// Nothing below the directory is entered. Returns 0, or the DOS error of
+// the first deletion that fails with that file's DOS name in failedName
+// (the rest are then left); a missing directory holds nothing.
+int DeleteExtractedFiles(const CountedString& directory, CountedString& failedName);

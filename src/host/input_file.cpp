@@ -8,10 +8,10 @@
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
-#include "util/program_exit.h"
 
 int OpenInputFile(InputFile& file, const CountedString& dosName) {
-  CloseInputFile(file);
+  if (file.Fd >= 0) close(file.Fd);  // read only: nothing of it can be lost
+  file.Fd = -1;
   HostPathResult host = ResolveDosPath(dosName);
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosFileNotFound;
@@ -27,18 +27,21 @@ int OpenInputFile(InputFile& file, const CountedString& dosName) {
   return DosOk;
 }
 
-size_t ReadInputBytes(InputFile& file, char* buffer, size_t count) {
+int TryReadInputBytes(InputFile& file, char* buffer, size_t count, size_t& got) {
   for (;;) {
     ssize_t n = read(file.Fd, buffer, count);
-    if (n >= 0) return size_t(n);
+    if (n >= 0) {
+      got = size_t(n);
+      return DosOk;
+    }
     if (errno == EINTR) continue;
-    RuntimeError(errno == EIO ? DosReadError : DosErrorFromErrno(errno), file.DosName);
+    return errno == EIO ? DosReadError : DosErrorFromErrno(errno);
   }
 }
 
-void CloseInputFile(InputFile& file) {
-  if (file.Fd < 0) return;
+int TryCloseInputFile(InputFile& file) {
+  if (file.Fd < 0) return DosOk;
   int fd = file.Fd;
   file.Fd = -1;
-  if (close(fd) != 0 && errno != EINTR) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  return close(fd) != 0 && errno != EINTR ? DosErrorFromErrno(errno) : DosOk;
 }

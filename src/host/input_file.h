@@ -15,8 +15,8 @@ struct InputFile {
 // Opens an existing file for reading: 0, or a DOS error number (2 missing,
 // 3 no such directory, 5 a directory or refused).
 int OpenInputFile(InputFile& file, const CountedString& dosName);
-// Reads up to count bytes at the file's position and returns how many; 0
-// only at the end of the file. A read failure ends the run.
-size_t ReadInputBytes(InputFile& file, char* buffer, size_t count);
-// Closes the file if it is open; a failure ends the run.
-void CloseInputFile(InputFile& file);
+// Reads up to count bytes at the file's position and sets got to how
+// many; 0 only at the end of the file. Returns 0 or the DOS error.
+int TryReadInputBytes(InputFile& file, char* buffer, size_t count, size_t& got);
+// Closes the file if it is open: 0 or the DOS error.
+int TryCloseInputFile(InputFile& file);

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/fault_injection.h"
 #include "host/system.h"
-#include "util/program_exit.h"
 
 uint8_t FileOpenMode = 0x02;  // read/write access, compatibility sharing
 
@@ -52,10 +52,8 @@ int WriteErrorFromErrno(int err) {
 
 off_t ByteOffset(const RecordFile& file) { return off_t(file.Position) * off_t(file.RecordSize); }
 
-struct stat MustStat(RecordFile& file) {
-  struct stat st;
-  if (fstat(file.Fd, &st) != 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
-  return st;
+int StatOf(RecordFile& file, struct stat& st) {
+  return fstat(file.Fd, &st) != 0 ? DosErrorFromErrno(errno) : DosOk;
 }
 
 // Opens an existing file for reading and writing. When the name that the
@@ -135,23 +133,11 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   return DosOk;
 }
 
-void MustOpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
-  if (int err = OpenRecordFile(file, dosName, recordSize)) RuntimeError(err, dosName);
-}
-
-void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
-  if (int err = CreateRecordFile(file, dosName, recordSize)) RuntimeError(err, dosName);
-}
-
 bool IsOpen(const RecordFile& file) { return file.Fd >= 0; }
 
 bool IsOrdinaryFile(const RecordFile& file) { return IsOpen(file) && file.Ordinary; }
 
 void SeekRecord(RecordFile& file, int64_t record) { file.Position = record; }
-
-void ReadRecord(RecordFile& file, void* record) {
-  if (int err = TryReadRecord(file, record)) RuntimeError(err, file.DosName);
-}
 
 int TryReadRecord(RecordFile& file, void* record) {
   char* bytes = static_cast<char*>(record);
@@ -168,26 +154,27 @@ int TryReadRecord(RecordFile& file, void* record) {
   return DosOk;
 }
 
-void WriteRecord(RecordFile& file, const void* record) {
-  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
+int TryWriteRecord(RecordFile& file, const void* record) {
+  if (int injected = FaultCheck()) return injected;
   const char* bytes = static_cast<const char*>(record);
   size_t done = 0;
   while (done < file.RecordSize) {
     ssize_t n = pwrite(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
-    if (n == 0) RuntimeError(DosWriteError, file.DosName);
+    if (n < 0) return WriteErrorFromErrno(errno);
+    if (n == 0) return DosWriteError;
     done += size_t(n);
   }
   file.OpenStatFresh = false;
   int64_t end = int64_t(ByteOffset(file)) + file.RecordSize;
   if (file.Created && end > file.KnownLength) file.KnownLength = end;
   ++file.Position;
+  return DosOk;
 }
 
-void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
-  if (count <= 0) return;
-  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
+int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
+  if (count <= 0) return DosOk;
+  if (int injected = FaultCheck()) return injected;
   const char* bytes = static_cast<const char*>(records);
   size_t total = size_t(count) * file.RecordSize;
   off_t start = off_t(first) * off_t(file.RecordSize);
@@ -195,63 +182,74 @@ void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* 
   while (done < total) {
     ssize_t n = pwrite(file.Fd, bytes + done, total - done, start + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
-    if (n == 0) RuntimeError(DosWriteError, file.DosName);
+    if (n < 0) return WriteErrorFromErrno(errno);
+    if (n == 0) return DosWriteError;
     done += size_t(n);
   }
   file.OpenStatFresh = false;
   int64_t end = int64_t(start) + int64_t(total);
   if (file.Created && end > file.KnownLength) file.KnownLength = end;
   file.Position = first + count;
+  return DosOk;
 }
 
-void FlushRecordFile(RecordFile& file) {
-  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
-  if (fsync(file.Fd) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+int TryFlushRecordFile(RecordFile& file) {
+  if (int injected = FaultCheck()) return injected;
+  return fsync(file.Fd) != 0 ? WriteErrorFromErrno(errno) : DosOk;
 }
 
-void FlushDirectoryOf(RecordFile& file) {
-  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
+int TryFlushDirectoryOf(RecordFile& file) {
+  if (int injected = FaultCheck()) return injected;
   size_t slash = file.HostPath.rfind('/');
   std::string directory = slash == std::string::npos ? "." : file.HostPath.substr(0, slash + 1);
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  if (fd < 0) return DosErrorFromErrno(errno);
   int result = fsync(fd);
   int err = errno;
   close(fd);
   // Some file systems do not flush directories; their entries are then as
   // durable as they get.
-  if (result != 0 && err != EINVAL && err != EBADF) RuntimeError(WriteErrorFromErrno(err), file.DosName);
+  if (result != 0 && err != EINVAL && err != EBADF) return WriteErrorFromErrno(err);
+  return DosOk;
 }
 
 // Taken afresh, as other programs may write the file, unless the program
 // created the file itself.
-int64_t RecordCount(RecordFile& file) {
-  int64_t length = file.Created ? file.KnownLength : MustStat(file).st_size;
-  return length / file.RecordSize;
+int TryRecordCount(RecordFile& file, int64_t& count) {
+  int64_t length = file.KnownLength;
+  if (!file.Created) {
+    struct stat st;
+    if (int err = StatOf(file, st)) return err;
+    length = st.st_size;
+  }
+  count = length / file.RecordSize;
+  return DosOk;
 }
 
 // Right after the open, the open's own look at the file answers.
-int64_t FileLengthBytes(RecordFile& file) {
-  if (file.Created || file.OpenStatFresh) return file.KnownLength;
-  return MustStat(file).st_size;
+int TryFileLengthBytes(RecordFile& file, int64_t& bytes) {
+  if (file.Created || file.OpenStatFresh) {
+    bytes = file.KnownLength;
+    return DosOk;
+  }
+  struct stat st;
+  if (int err = StatOf(file, st)) return err;
+  bytes = st.st_size;
+  return DosOk;
 }
 
-int32_t DosFileLength(RecordFile& file) {
-  return static_cast<int32_t>(std::min<int64_t>(FileLengthBytes(file), INT32_MAX));
-}
-
-void TruncateAtPosition(RecordFile& file) {
-  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
-  if (ftruncate(file.Fd, ByteOffset(file)) != 0) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+int TryTruncateAtPosition(RecordFile& file) {
+  if (int injected = FaultCheck()) return injected;
+  if (ftruncate(file.Fd, ByteOffset(file)) != 0) return WriteErrorFromErrno(errno);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));
+  return DosOk;
 }
 
-void CloseRecordFile(RecordFile& file) {
+int TryCloseRecordFile(RecordFile& file) {
   int fd = file.Fd;
   file.Fd = -1;
-  if (close(fd) != 0 && errno != EINTR) RuntimeError(WriteErrorFromErrno(errno), file.DosName);
+  return close(fd) != 0 && errno != EINTR ? WriteErrorFromErrno(errno) : DosOk;
 }
 
 void CloseQuietly(RecordFile& file) {
@@ -260,9 +258,14 @@ void CloseQuietly(RecordFile& file) {
   file.Fd = -1;
 }
 
-DosDateTime FileTimeStamp(RecordFile& file) {
-  time_t mtime = file.OpenStatFresh ? time_t(file.OpenedMtime) : MustStat(file).st_mtim.tv_sec;
-  DosDateTime stamp = LocalDateTime(mtime);
+int TryFileTimeStamp(RecordFile& file, DosDateTime& stamp) {
+  time_t mtime = time_t(file.OpenedMtime);
+  if (!file.OpenStatFresh) {
+    struct stat st;
+    if (int err = StatOf(file, st)) return err;
+    mtime = st.st_mtim.tv_sec;
+  }
+  stamp = LocalDateTime(mtime);
   stamp.Second = uint16_t(stamp.Second & ~1);  // a directory entry keeps two-second steps
-  return stamp;
+  return DosOk;
 }

@@ -1,13 +1,13 @@
 // Record files: the DOS typed and untyped files that the BBS's data live in.
 // A file is opened with a record size; positions and counts are in records.
-// Functions returning int give 0 or a DOS error number and are used where a
-// failure is expected and passed over; the others end the run through the
-// run-time error path on failure.
+// Every call that can fail returns 0 or the DOS error number; the forms
+// that end the run on a failure are in runtime/record_io.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "host/system.h"
 #include "util/counted_string.h"
 
 struct RecordFile {
@@ -43,44 +43,31 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
 // the BBS's files (the listing viewer). A directory fails with 5.
 int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 
-void MustOpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
-void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
-
 bool IsOpen(const RecordFile& file);
 // True when the open file is one a directory search would find: a regular
 // file, not hidden.
 bool IsOrdinaryFile(const RecordFile& file);
 void SeekRecord(RecordFile& file, int64_t record);
-// Reads one record at the position; fewer bytes than a record is error 100.
-void ReadRecord(RecordFile& file, void* record);
-// The same without ending the run: 0, or the DOS error (100 when the file
+// Reads one record at the position: 0, or the DOS error (100 when the file
 // ends inside the record). The position moves on only after a whole record.
 int TryReadRecord(RecordFile& file, void* record);
 // Writes one record at the position; a short write is error 101.
-void WriteRecord(RecordFile& file, const void* record);
-// Writes count records from record first on, in one call; a failure ends
-// the run as for WriteRecord.
-void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records);
+int TryWriteRecord(RecordFile& file, const void* record);
+// Writes count records from record first on, in one call.
+int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records);
 // Makes the file's written data durable (fsync); a failure is error 101.
-void FlushRecordFile(RecordFile& file);
+int TryFlushRecordFile(RecordFile& file);
 // Makes the directory entries of the file's directory durable, so that a
 // file just created survives a power loss; a failure is error 101.
-void FlushDirectoryOf(RecordFile& file);
+int TryFlushDirectoryOf(RecordFile& file);
 // File length divided by the record size, rounded down.
-int64_t RecordCount(RecordFile& file);
-int64_t FileLengthBytes(RecordFile& file);
-// The length as the 32-bit DOS call reports it: capped at 2147483647, like
-// the free space, so that a file of 2 GiB or more never shows as negative.
-int32_t DosFileLength(RecordFile& file);
+int TryRecordCount(RecordFile& file, int64_t& count);
+int TryFileLengthBytes(RecordFile& file, int64_t& bytes);
 // Cuts the file at the current position.
-void TruncateAtPosition(RecordFile& file);
-void CloseRecordFile(RecordFile& file);
+int TryTruncateAtPosition(RecordFile& file);
+// Closes the file; it counts as closed whatever the result.
+int TryCloseRecordFile(RecordFile& file);
 // Closes and ignores any error; a file that is not open is left alone.
 void CloseQuietly(RecordFile& file);
 
-// A DOS directory time stamp, unpacked: local time, seconds even.
-struct DosDateTime {
-  int16_t Year = 0;
-  uint16_t Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
-};
-DosDateTime FileTimeStamp(RecordFile& file);
+int TryFileTimeStamp(RecordFile& file, DosDateTime& stamp);

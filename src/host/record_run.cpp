@@ -9,17 +9,10 @@
 
 #include "host/dos_error.h"
 #include "host/fault_injection.h"
-#include "util/program_exit.h"
 
 namespace {
 
 int WriteErrorOf(int err) { return err == EIO ? DosWriteError : DosErrorFromErrno(err); }
-
-struct stat MustStat(RecordFile& file) {
-  struct stat st;
-  if (fstat(file.Fd, &st) != 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
-  return st;
-}
 
 // Writes all bytes at the offset; returns 0 or the errno of the failure,
 // with done telling how many bytes went out.
@@ -76,8 +69,9 @@ bool UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
 
 }  // namespace
 
-int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records) {
-  if (first < 0 || count <= 0) return 0;
+int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records, int64_t& read) {
+  read = 0;
+  if (first < 0 || count <= 0) return DosOk;
   char* bytes = static_cast<char*>(records);
   size_t want = size_t(count) * file.RecordSize;
   off_t offset = off_t(first) * off_t(file.RecordSize);
@@ -85,16 +79,17 @@ int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* reco
   while (done < want) {
     ssize_t n = pread(file.Fd, bytes + done, want - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RuntimeError(errno == EIO ? DosReadError : DosErrorFromErrno(errno), file.DosName);
+    if (n < 0) return errno == EIO ? DosReadError : DosErrorFromErrno(errno);
     if (n == 0) break;
     done += size_t(n);
   }
   file.OpenStatFresh = false;
-  return int64_t(done / file.RecordSize);
+  read = int64_t(done / file.RecordSize);
+  return DosOk;
 }
 
-int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
-  if (int injected = FaultCheck()) RuntimeError(injected, file.DosName);
+int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int64_t& firstRecord) {
+  if (int injected = FaultCheck()) return injected;
   const char* bytes = static_cast<const char*>(records);
   size_t size = size_t(count) * file.RecordSize;
   file.OpenStatFresh = false;
@@ -105,7 +100,7 @@ int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
   size_t done = 0;
   int err = AppendAll(file.Fd, bytes, size, done);
   off_t end = lseek(file.Fd, 0, SEEK_CUR);
-  if (end < 0) RuntimeError(DosErrorFromErrno(errno), file.DosName);
+  if (end < 0) return DosErrorFromErrno(errno);
   off_t start = end - off_t(done);
   if (err == 0 && start % off_t(file.RecordSize) != 0) {
     // The file ended in a partial record that no write will finish (a torn
@@ -118,21 +113,23 @@ int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
   }
   if (err != 0) {
     UndoPartialAppend(file, start, start + off_t(done));
-    RuntimeError(WriteErrorOf(err), file.DosName);
+    return WriteErrorOf(err);
   }
   int64_t last = int64_t(start) + int64_t(size);
   if (file.Created && last > file.KnownLength) file.KnownLength = last;
   file.Position = last / file.RecordSize;
-  return int64_t(start) / file.RecordSize;
+  firstRecord = int64_t(start) / file.RecordSize;
+  return DosOk;
 }
 
-FileIdentity IdentityOf(RecordFile& file) {
-  struct stat st = MustStat(file);
-  FileIdentity id;
+int TryIdentityOf(RecordFile& file, FileIdentity& id) {
+  struct stat st;
+  if (fstat(file.Fd, &st) != 0) return DosErrorFromErrno(errno);
+  id = FileIdentity();
   id.Device = uint64_t(st.st_dev);
   id.Inode = uint64_t(st.st_ino);
   id.Length = int64_t(st.st_size);
   id.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   id.ChangedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return id;
+  return DosOk;
 }

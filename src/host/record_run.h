@@ -10,20 +10,20 @@
 #include "host/record_file.h"
 
 // Reads up to count whole records from record first into records and
-// returns how many were read: fewer at the end of the file, none from
-// first at or past the end; a partial record at the end is not read. A
-// read failure ends the run.
-int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records);
+// sets read to how many were read: fewer at the end of the file, none from
+// first at or past the end; a partial record at the end is not read.
+// Returns 0 or the DOS error of a failed read.
+int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records, int64_t& read);
 
 // Appends count records in one write at the end of the file as it is at
 // the moment of the write, after any appending write of another program
-// under way, and returns the record number of the first. When the file
+// under way, and sets firstRecord to the record number of the first. When the file
 // ended in a partial record that no write finishes (a torn write, no
 // record to any reader), the records take its place instead.
 // A failed or short write takes its own partial bytes away again when
-// nothing was appended after them, then ends the run with the run-time
-// error; the records before stay as they were.
-int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count);
+// nothing was appended after them, then returns the DOS error; the records
+// before stay as they were.
+int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int64_t& firstRecord);
 
 // What tells whether a file may have changed: which file it is, its length
 // and the times of its last change. Equal identities mean no write in
@@ -36,4 +36,4 @@ struct FileIdentity {
   int64_t ChangedNs = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-FileIdentity IdentityOf(RecordFile& file);
+int TryIdentityOf(RecordFile& file, FileIdentity& id);

@@ -50,3 +50,10 @@ void HostExit(int code) {
   ReportFaultCount();
   _exit(code);
 }
+
+EpochSeconds NowEpochSeconds() {
+  DosDateTime now = NowLocal();
+  return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
+}
+
+bool ShareInstalled() { return true; }

@@ -4,8 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/record_file.h"
+#include "util/calendar.h"
 #include "util/counted_string.h"
+
+// A DOS directory time stamp, unpacked: local time, seconds even.
+struct DosDateTime {
+  int16_t Year = 0;
+  uint16_t Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
 
 // The value of an environment variable, empty when unset.
 CountedString GetEnvironment(const char* name);
@@ -13,8 +19,14 @@ CountedString GetEnvironment(const char* name);
 CountedString ProgramFileName();
 // The current local date and time, seconds as the clock gives them.
 DosDateTime NowLocal();
+// The same as seconds since 1970 by the listing's calendar (no time zone).
+EpochSeconds NowEpochSeconds();
 // Seconds since 1970 (UTC) as local date and time, in the TZ of the process.
 DosDateTime LocalDateTime(int64_t seconds);
+// True when the file-sharing service is there: the host always lets other
+// processes read and write the files this program holds open, which is what
+// the sharing service gives on DOS.
+bool ShareInstalled();
 // Milliseconds of a monotonic clock, for the batching of screen drawing.
 uint64_t MonotonicMillis();
 // Ends the process at once with the exit code; nothing more runs.

@@ -6,12 +6,12 @@
 #include "host/extract_files.h"
 #include "host/file_ops.h"
 #include "import/run_command.h"
-#include "run/run_state.h"
-#include "run/status_screen.h"
-#include "util/paths.h"
-#include "util/program_exit.h"
+#include "pass/run_state.h"
+#include "pass/status_screen.h"
+#include "runtime/paths.h"
+#include "runtime/program_exit.h"
+#include "runtime/text_file.h"
 #include "util/text.h"
-#include "util/text_file.h"
 
 namespace {
 
@@ -55,6 +55,12 @@ bool ImportNewFileDiz(const CountedString& listingName) {
 // nothing: what it left may be cut short. Links and special files left in
 // the directory count as not extracted (an uploader could otherwise have
 // any file of the host published as a description).
+// A deletion that fails there ends the run.
+void EmptyExtractDirectory(const CountedString& directory) {
+  CountedString failedName;
+  if (int err = DeleteExtractedFiles(directory, failedName)) RuntimeError(err, failedName);
+}
+
 bool ExtractDescriptionFiles(const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
@@ -62,7 +68,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
   // One that is there already holds what an earlier run left: it is emptied.
   bool made = MakeDosDirectory(directory) == 0;
   std::string command = BuildExtractCommand(k, State.CurrentArea.FilePath() + listingName, directory);
-  if (!made) DeleteExtractedFiles(directory);
+  if (!made) EmptyExtractDirectory(directory);
   bool found = false;
   if (RunCommand(command) != CommandStopped) {
     for (const char* member : DescriptionFiles) {
@@ -72,7 +78,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
       break;
     }
   }
-  DeleteExtractedFiles(directory);
+  EmptyExtractDirectory(directory);
   if (int err = RemoveDosDirectory(directory)) RuntimeError(err, directory);
   return found;
 }

@@ -7,17 +7,18 @@
 
 #include "bbsdata/file_index.h"
 #include "bbsdata/record_bytes.h"
-#include "host/record_run.h"
-#include "run/run_state.h"
-#include "run/status_screen.h"
-#include "util/console.h"
+#include "pass/run_state.h"
+#include "pass/screen_images.h"
+#include "pass/status_screen.h"
+#include "runtime/console.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr int64_t BlockRecords = 512;  // 72 KB of listing a read
 
-constexpr size_t NameBytes = 13;  // a listing Name: length byte and 12 characters
+constexpr size_t NameBytes = FileRecord::NameFieldBytes;
 
 // A listed name, 26 bytes: its normalised form (the sort key) and the
 // Name field as stored.
@@ -59,7 +60,7 @@ void NoteListedNames() {
     for (int64_t i = 0; i < n; ++i) {
       ListedName listed;
       listed.Key = KeyBytes(NormalisedStoredName(block[size_t(i)].Name()));
-      std::copy_n(block[size_t(i)].Bytes.begin(), NameBytes, listed.Stored.begin());
+      std::copy_n(block[size_t(i)].NameField(), NameBytes, listed.Stored.begin());
       Listed.push_back(listed);
     }
     if (n < BlockRecords) break;
@@ -84,7 +85,8 @@ bool IsDuplicate(const CountedString& listingName) {
     }
   }
   if (found) {
-    WriteColourAt(14, 15, "|15\"" + listingName + "\" duplicates existing file - ignored");
+    WriteColourAt(ActivityField.Column, ActivityField.Row,
+                  "|15\"" + listingName + "\" duplicates existing file - ignored");
   } else {
     ClearActivityLine();
   }

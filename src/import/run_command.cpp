@@ -4,8 +4,8 @@
 #include "host/child_process.h"
 #include "host/shell_text.h"
 #include "import/swap.h"
-#include "util/console.h"
-#include "util/paths.h"
+#include "runtime/console.h"
+#include "runtime/paths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "import/swap.h"
 
-#include "util/program_exit.h"
+#include "host/dos_error.h"
+#include "runtime/program_exit.h"
 
 bool EmsAllowed = true;
 
@@ -8,7 +9,9 @@ namespace {
 void SwapExitHook() { ReleaseSwap(); }
 }  // namespace
 
-void InstallSwapExitHook() { AddExitHook(SwapExitHook); }
+void InstallSwapExitHook() {
+  if (!AddExitHook(SwapExitHook)) RuntimeError(DosOutOfMemory, "");
+}
 
 bool PrepareSwap(const CountedString&) { return false; }
 

@@ -6,10 +6,10 @@
 
 #include "host/dos_error.h"
 #include "host/file_ops.h"
-#include "host/record_run.h"
 #include "maint/ext_desc.h"
-#include "run/run_state.h"
-#include "util/program_exit.h"
+#include "pass/run_state.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 
 namespace {
 

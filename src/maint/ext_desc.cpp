@@ -5,19 +5,17 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/file_ops.h"
-#include "maint/area_commit.h"
 #include "maint/formatter.h"
-#include "maint/sorting.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
-#include "util/program_exit.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 bool PackThisArea = false;
 
 namespace {
 
-constexpr int LineCapacity = 45;  // a block line is a CountedString[45]
 constexpr int32_t EndOfChain = -1;
 
 // The blocks met in the current walk, so that a chain leading back into
@@ -52,7 +50,7 @@ void TreatLines(ExtDescRecord& block) {
     if (line.Empty()) break;
     if (Options.StripColours) line = StripColourCodes(line);
     if (Options.FormatDescriptions) line = FormatDescription(line);
-    line.Truncate(LineCapacity);
+    line.Truncate(ExtDescRecord::LineCapacity);
     block.SetLine(k, line);
   }
 }
@@ -72,24 +70,6 @@ void PackBlock(ExtDescRecord& block, bool last) {
 }
 
 }  // namespace
-
-// The pack needs room for the staged listing and for a pack file as large
-// as the .FBE at most (a chain reached from two records is stored twice, so
-// that is an estimate); without it the area is not packed, as a sort
-// without room is not done.
-void BeginPacking() {
-  PackThisArea = false;
-  if (!Options.PackExtended) return;
-  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + FileLengthBytes(State.ExtDescFile);
-  if (AreaFreeSpace() < need) {
-    State.NoSpaceToSort = true;
-    return;
-  }
-  PackThisArea = true;
-  BeginStaging(true);
-  NoteWalkedBlocks();
-  MustCreateRecordFile(State.ScratchExtFile, AreaFileName(".$BE"), ExtDescRecord::Size);
-}
 
 void ProcessExtDesc() {
   FileRecord& file = State.CurrentFile;

@@ -2,11 +2,10 @@
 // packing the chains into a fresh file in listing order.
 #pragma once
 
-// Set by BeginPacking when this area is packed: /E is on and the disk has
-// room for the temporaries.
+// Set by BeginPacking (maint/packing.h) when this area is packed: /E is on
+// and the disk has room for the temporaries.
 extern bool PackThisArea;
 
-void BeginPacking();
 // Walks CurrentFile's chain; may change its ExtDescStart.
 void ProcessExtDesc();
 void FinishPacking();

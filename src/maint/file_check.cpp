@@ -1,11 +1,11 @@
 #include "maint/file_check.h"
 
 #include "bbsdata/config.h"
-#include "host/record_file.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "runtime/paths.h"
+#include "runtime/record_io.h"
 #include "util/calendar.h"
-#include "util/paths.h"
 
 namespace {
 

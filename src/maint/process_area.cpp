@@ -9,21 +9,29 @@
 #include "maint/ext_desc.h"
 #include "maint/file_check.h"
 #include "maint/formatter.h"
+#include "maint/packing.h"
 #include "maint/sorting.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
-#include "run/status_screen.h"
-#include "util/console.h"
-#include "util/program_exit.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "pass/screen_images.h"
+#include "pass/status_screen.h"
+#include "runtime/console.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {
 
 void ShowRecord(int64_t i, int64_t count) {
   WriteCurrentPercentage(static_cast<int32_t>(i), static_cast<int32_t>(count));
-  WriteColourAt(11, 19, "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', 5));
-  WriteColourAt(17, 19, "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', 5));
-  WriteColourAt(37, 19, "|15" + PadRight(State.CurrentFile.Name(), ' ', 12));
+  const ScreenField& number = FileNumberField;
+  const ScreenField& total = FileCountField;
+  const ScreenField& name = FileNameField;
+  WriteColourAt(number.Column, number.Row,
+                "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', number.Width));
+  WriteColourAt(total.Column, total.Row,
+                "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', total.Width));
+  WriteColourAt(name.Column, name.Row, "|15" + PadRight(State.CurrentFile.Name(), ' ', name.Width));
 }
 
 bool AnyCheck() {
@@ -59,9 +67,9 @@ void ProcessArea() {
   SortThisArea = false;
   ClearStaging();
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
-  BeginPacking();
+  BeginPacking(AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists();
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   if (SortThisArea) {
     BeginStaging(false);
     HoldStagedRecords();

@@ -7,19 +7,19 @@
 
 #include "host/file_ops.h"
 #include "maint/area_commit.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
-#include "util/paths.h"
-#include "util/program_exit.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "runtime/paths.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 
 bool SortThisArea = false;
-std::optional<int64_t> FreeSpaceForTests;
 
 namespace {
 
 constexpr size_t KeyOffset = 2;        // SortKey follows the 16-bit RecordNumber
-constexpr size_t NameKeyBytes = 13;    // a CountedString[12]
-constexpr size_t NameCapacity = 12;
+constexpr size_t NameKeyBytes = FileRecord::NameFieldBytes;  // the Name field as stored
+constexpr size_t NameCapacity = FileRecord::NameCapacity;
 
 using SortEntry = std::array<uint8_t, SortEntrySize>;
 
@@ -81,16 +81,16 @@ void SortRange(int32_t lo, int32_t hi) {
 }  // namespace
 
 int64_t AreaFreeSpace() {
-  return FreeSpaceForTests ? *FreeSpaceForTests : DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
+  return DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
 }
 
 // The sort needs room for the staged listing, unless the pack has already
 // made room for it.
-void TestSortFeasibility() {
+void TestSortFeasibility(int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
   int64_t need = Staging() ? 0 : StagedListingBytes(count);
-  if (AreaFreeSpace() < need) {
+  if (freeSpace < need) {
     State.NoSpaceToSort = true;
     return;
   }
@@ -104,7 +104,7 @@ void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record) 
   SetU16(entry, 0, recordNumber);
   switch (Options.SortField) {
     case 0:
-      std::memcpy(entry + KeyOffset, record.Bytes.data(), NameKeyBytes);
+      std::memcpy(entry + KeyOffset, record.NameField(), NameKeyBytes);
       break;
     case 1:
       SetI32(entry, KeyOffset, record.FileSize());

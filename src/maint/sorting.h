@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "bbsdata/listing_records.h"
 
@@ -13,13 +12,14 @@ constexpr int SortEntrySize = 15;
 constexpr int SortLimit = 4000;  // listings of this many records are not sorted
 
 extern bool SortThisArea;
-// When set, replaces the free-space query of the sort decision (tests).
-extern std::optional<int64_t> FreeSpaceForTests;
 
-// Free bytes on the listing's drive (FreeSpaceForTests when set).
+// Free bytes on the listing's drive; -1 for a drive that is not there.
 int64_t AreaFreeSpace();
 
-void TestSortFeasibility();
+// Sets SortThisArea when /S is on, the listing is short enough to sort and
+// freeSpace (bytes free on the listing's drive) holds the staged listing;
+// without the room it notes that there was no space.
+void TestSortFeasibility(int64_t freeSpace);
 // Entry k (from 1) of SortTable gets RecordNumber recordNumber and the key
 // of the record for the chosen sort field.
 void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record);

@@ -3,24 +3,29 @@
 #include "bbsdata/area_file.h"
 #include "maint/area_commit.h"
 #include "maint/process_area.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
-#include "run/status_screen.h"
-#include "util/console.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "pass/screen_images.h"
+#include "pass/status_screen.h"
+#include "runtime/console.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr uint8_t ProgressDot = 250;  // the middle dot of an empty bar cell
+void WriteField(const ScreenField& field, const CountedString& text) {
+  WriteColourAt(field.Column, field.Row, text);
+}
 
 // Name, listing name, number and count of the area, and a fresh current bar.
 void ShowArea(int32_t n, int32_t count) {
   const AreaRecord& area = State.CurrentArea;
-  WriteColourAt(11, 17, "|15" + PadRight(StripColourCodes(area.AreaName()), ' ', 68));
-  WriteColourAt(37, 18, "|15" + PadRight(area.ListingName(), ' ', 8));
-  WriteColourAt(11, 18, "|15" + PadLeft(IntToText(n + 1), ' ', 5));
-  WriteColourAt(17, 18, "|15" + PadRight(IntToText(count), ' ', 5));
-  WriteColourAt(11, 22, "|08" + PadRight(CountedString::Of(ProgressDot), ProgressDot, 50));
+  WriteField(AreaNameField, "|15" + PadRight(StripColourCodes(area.AreaName()), ' ', AreaNameField.Width));
+  WriteField(ListingNameField, "|15" + PadRight(area.ListingName(), ' ', ListingNameField.Width));
+  WriteField(AreaNumberField, "|15" + PadLeft(IntToText(n + 1), ' ', AreaNumberField.Width));
+  WriteField(AreaCountField, "|15" + PadRight(IntToText(count), ' ', AreaCountField.Width));
+  WriteField(CurrentBarField,
+             "|08" + PadRight(CountedString::Of(MiddleDot), MiddleDot, CurrentBarField.Width));
 }
 
 // Both files must open, or the area is passed over without a word.
@@ -46,13 +51,13 @@ void RunAreaLoop() {
   int32_t count = AreaCount();
   for (int32_t n = 0; n < count; ++n) {
     State.AreaNumber = static_cast<uint16_t>(n);
-    ReadArea(n);
+    ReadArea(n, State.CurrentArea);
     WriteTotalPercentage(n, count);
     StepTotalBar(n, count);
     ShowArea(n, count);
     if (!OpenAreaFiles()) continue;
     if (AreaSkipped(State.AreaNumber)) {
-      WriteColourAt(37, 19, "|15SKIPPING    ");
+      WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
       // An interrupted commit is finished even here: until then the area's
       // files are half old, half new.
       RecoverAreaTemporaries(false, false);

@@ -1,8 +1,8 @@
 #include "run/closing_report.h"
 
-#include "run/run_state.h"
-#include "run/screen_images.h"
-#include "util/console.h"
+#include "pass/run_state.h"
+#include "pass/screen_images.h"
+#include "runtime/console.h"
 #include "util/text.h"
 
 namespace {

@@ -1,21 +1,17 @@
 #include "run/fatal_error.h"
 
-#include "run/screen_images.h"
-#include "util/console.h"
-#include "util/program_exit.h"
-
-namespace {
-constexpr uint8_t Square = 0xFE;  // the small filled square in front of ERROR
-}
+#include "pass/screen_images.h"
+#include "runtime/console.h"
+#include "runtime/program_exit.h"
 
 CountedString FatalMessage(const char* text) {
-  return "|09" + CountedString::Of(Square) + " |11ERROR   - |03" + CountedString(text);
+  return "|09" + CountedString::Of(SmallSquare) + " |11ERROR   - |03" + CountedString(text);
 }
 
 void ShowHelp() {
   ClearScreen();
   ShowScreenImage(HelpScreen());
-  GotoXY(1, 22);
+  GotoXY(1, HelpScreenRows + 1);
   EndProgram(0);
 }
 
@@ -23,7 +19,7 @@ void FatalError(const CountedString& message) {
   ClearScreen();
   ShowScreenImage(HelpScreen());
   // From the help screen's last row a line break puts the message on row 22.
-  GotoXY(1, 21);
+  GotoXY(1, HelpScreenRows);
   WriteColour("\r\n");
   WriteColour(message);
   WriteColour("|07\r\n");

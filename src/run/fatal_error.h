@@ -3,9 +3,11 @@
 
 #include "util/counted_string.h"
 
-// Help screen, the message (with its colour codes) on row 22, exit code 1.
+// Help screen, the message (with its colour codes) on the row after it,
+// exit code 1.
 [[noreturn]] void FatalError(const CountedString& message);
-// The help screen asked for: rows 1 to 21, the cursor on row 22, exit code 0.
+// The help screen asked for, the cursor on the row after it, exit code 0.
 [[noreturn]] void ShowHelp();
-// The frame every fatal message shares: "|09" 0xFE " |11ERROR   - |03".
+// The frame every fatal message shares: "|09", the small square,
+// " |11ERROR   - |03".
 CountedString FatalMessage(const char* text);

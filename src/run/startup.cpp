@@ -6,15 +6,18 @@
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
 #include "host/fault_injection.h"
+#include "host/system.h"
 #include "host/terminal.h"
 #include "import/swap.h"
+#include "pass/run_options.h"
 #include "run/area_loop.h"
 #include "run/closing_report.h"
+#include "run/command_line.h"
 #include "run/fatal_error.h"
-#include "run/run_options.h"
-#include "run/version.h"
-#include "util/console.h"
-#include "util/program_exit.h"
+#include "run/load_configuration.h"
+#include "runtime/console.h"
+#include "runtime/program_exit.h"
+#include "util/version.h"
 
 constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row
 

@@ -6,10 +6,10 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/dos_error.h"
+#include "runtime/paths.h"
 #include "show/chain_text.h"
 #include "show/chain_walk.h"
 #include "show/show_output.h"
-#include "util/paths.h"
 
 using nlohmann::json;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/terminal.h"
-#include "run/version.h"
+#include "util/version.h"
 #include "show/area_check.h"
 #include "show/listing_view.h"
 #include "show/show_output.h"

@@ -1,8 +1,8 @@
 #include "show/show_output.h"
 
 #include "host/terminal.h"
-#include "util/console.h"
-#include "util/terminal_view.h"
+#include "runtime/console.h"
+#include "runtime/terminal_view.h"
 #include "util/text.h"
 
 ColourCodes ShownCodes = ColourCodes::Strip;

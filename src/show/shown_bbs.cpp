@@ -1,10 +1,11 @@
 #include "show/shown_bbs.h"
 
+#include "bbsdata/bbs_directory.h"
 #include "bbsdata/listing_records.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
-#include "run/run_options.h"
-#include "util/paths.h"
+#include "runtime/paths.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "host/system.h"
-
 namespace {
 
 constexpr int16_t EpochYear = 1970;
@@ -40,11 +38,6 @@ EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t
   t = t * 60u + minute;
   t = t * 60u + second;
   return t;
-}
-
-EpochSeconds NowEpochSeconds() {
-  DosDateTime now = NowLocal();
-  return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
 }
 
 CalendarTime FromEpochSeconds(EpochSeconds seconds) {

@@ -11,7 +11,6 @@ bool IsLeapYear(int16_t year);
 uint32_t DaysSince1970(int16_t year, uint16_t month, uint16_t day);
 EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour,
                             uint16_t minute, uint16_t second);
-EpochSeconds NowEpochSeconds();
 
 // The date and time an EpochSeconds value stands for, by the same calendar
 // (it has no time zone, so nothing is converted).

@@ -26,7 +26,7 @@ class FileIndexTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);
     Config = ConfigRecord{};
-    SetCounted(Config.Bytes.data(), 2, 80, CountedString("T:\\BBS\\"));
+    Config.SetDataPath("T:\\BBS\\");
     ForgetIndexCache();
     ForgetDirectoryCache();
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "maint/formatter_cases.h"
 #include "testlib/bbs_builder.h"
 
 using namespace testlib;
@@ -50,38 +51,26 @@ void SetStamp(const std::string& path, time_t when) {
 
 }  // namespace
 
+// A few of the formatter's worked examples, run through /F: every row of
+// the table is the unit test's; here it is the wiring that counts.
 TEST(Maintenance, FormatterWorkedExamples) {
-  const std::pair<const char*, const char*> examples[] = {
-      {"HELLO WORLD", "Hello World"},
-      {"DON'T STOP", "Don't Stop"},
-      {"a 'tis test", "A 'Tis Test"},
-      {"OK. THIS IS IT", "Ok. This Is It"},
-      {"Converts gif to jpg", "Converts GIF To JPG"},
-      {"v1.0 of the bbs door", "v1.0 Of The BBS Door"},
-      {"upload to bbses", "Upload To BBSes"},
-      {"cdrom", "Cdrom"},
-      {".zip files", ".ZIP Files"},
-      {"readme.txt", "Readme.Txt"},
-      {"file.exe", "File.EXE"},
-      {"a .ZIP and .arjfile", "A .ZIP And .Arjfile"},
-      {"zip(new) pkzip 2.04g", "ZIP(NEW) PKZIP 2.04g"},
-      {"new! great utility", "NEW! Great Utility"},
-      {"ms-dos6.22 (NEW)", "MS-DOS6.22 (NEW)"},
-      {"the pc-board door", "The PC-Board Door"},
-      {"ks door", "KS Door"},
-      {"386SX", "386sx"},
-      {"upload v", "Upload V"},
-      {"o'neil's tools  ", "O'neil's Tools"},
-  };
+  const std::string inputs[] = {"HELLO WORLD", "v1.0 of the bbs door", "o'neil's tools  "};
+  std::vector<const FormatCase*> examples;
+  for (const std::string& input : inputs) {
+    for (const FormatCase& c : FormatterReferenceExamples()) {
+      if (c.Input == input) examples.push_back(&c);
+    }
+  }
+  ASSERT_EQ(examples.size(), std::size(inputs)) << "an input is not in the formatter's table";
   OneArea area;
   std::vector<FileRecord> files;
-  for (const auto& [input, output] : examples) files.push_back(MakeFileRecord("A.ZIP", input));
+  for (const FormatCase* c : examples) files.push_back(MakeFileRecord("A.ZIP", c->Input));
   area.Write(files);
   area.Run({"/F"});
   std::vector<FileRecord> after = area.Files();
   ASSERT_EQ(after.size(), files.size());
   for (size_t i = 0; i < after.size(); ++i) {
-    EXPECT_EQ(after[i].Description().Str(), examples[i].second) << examples[i].first;
+    EXPECT_EQ(after[i].Description().Str(), examples[i]->Expected) << examples[i]->Input;
   }
 }
 

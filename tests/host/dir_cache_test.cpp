@@ -11,9 +11,9 @@
 #include "host/dir_watch.h"
 #include "host/dos_path.h"
 #include "host/file_ops.h"
-#include "host/record_file.h"
+#include "runtime/paths.h"
+#include "runtime/record_io.h"
 #include "temp_tree.h"
-#include "util/paths.h"
 
 namespace {
 

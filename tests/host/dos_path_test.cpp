@@ -28,23 +28,49 @@ TEST(DropFillerBlanks, DropsTheBlanksThatFillOutNameAndExtension) {
   }
 }
 
-TEST(MatchComponent, PrefersTheExactNameThenTheFirstInByteOrder) {
-  const std::vector<std::string> names = {"FILE.ZIP", "File.zip", "file.zip", "other"};
-  const std::pair<std::string, int> cases[] = {
-      {"file.zip", 2},  // exact wins over an earlier case-insensitive match
-      {"File.zip", 1},
-      {"fILE.ZIP", 0},  // no exact match: the first in byte order
-      {"OTHER", 3},
-      {"missing", -1},
-      {"file.zi", -1},
-      {"", -1},
+// One table for both lookups of a component among a directory's names:
+// MatchComponent for the members of an extracted archive, and the
+// directory cache's for every path the program resolves.
+TEST(ComponentLookup, PrefersTheExactNameThenTheFirstInByteOrder) {
+  struct Case {
+    std::string Directory;  // of the tree, ending in '/'
+    std::string Component;
+    std::string Expected;   // the name picked, or "" for none
   };
-  for (const auto& [component, expected] : cases) {
-    EXPECT_EQ(MatchComponent(names, component), expected) << component;
+  // Bytes 0x84 and 0x8E are a and A with diaeresis in code page 437.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> directories = {
+      {"four/", {"FILE.ZIP", "File.zip", "file.zip", "other"}},
+      {"empty/", {}},
+      {"accent/", {"\x84" "x"}},
+  };
+  const Case cases[] = {
+      {"four/", "file.zip", "file.zip"},  // exact wins over an earlier case-insensitive match
+      {"four/", "File.zip", "File.zip"},
+      {"four/", "fILE.ZIP", "FILE.ZIP"},  // no exact match: the first in byte order
+      {"four/", "OTHER", "other"},
+      {"four/", "missing", ""},
+      {"four/", "file.zi", ""},
+      {"four/", "", ""},
+      {"empty/", "x", ""},
+      {"accent/", "\x8E" "X", ""},  // only ASCII letters fold
+  };
+  TempTree tree;
+  for (const auto& [directory, names] : directories) {
+    tree.Dir(directory);
+    for (const std::string& name : names) tree.File(directory + name);
   }
-  EXPECT_EQ(MatchComponent({}, "x"), -1);
-  // only ASCII letters fold: 0x84 and 0x8E are a and A with diaeresis in cp437
-  EXPECT_EQ(MatchComponent({"\x84" "x"}, "\x8E" "X"), -1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Directory + c.Component);
+    std::vector<std::string> names;
+    for (const auto& [directory, inIt] : directories) {
+      if (directory == c.Directory) names = inIt;
+    }
+    int index = MatchComponent(names, c.Component);
+    EXPECT_EQ(index < 0 ? "" : names[size_t(index)], c.Expected) << "archive member";
+    DirMatch match;
+    ASSERT_EQ(CachedLookup(tree.Path(c.Directory), c.Component, match), 0);
+    EXPECT_EQ(match.Found ? match.Name : "", c.Expected) << "path";
+  }
 }
 
 class ResolveTest : public ::testing::Test {

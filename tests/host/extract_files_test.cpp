@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/record_io.h"
 #include "temp_tree.h"
 
 namespace {
@@ -69,7 +70,8 @@ TEST(ExtractFiles, EmptyingRemovesLinksAsLinksAndLeavesWhatDosCannotDelete) {
   ASSERT_EQ(symlink(t.Tree.Path("outside").c_str(), t.Tree.Path("x/to_dir").c_str()), 0);
   ASSERT_EQ(symlink("../outside/secret", t.Tree.Path("x/relative").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", t.Tree.Path("x/dangling").c_str()), 0);
-  DeleteExtractedFiles(t.Directory);
+  CountedString failedName;
+  EXPECT_EQ(DeleteExtractedFiles(t.Directory, failedName), 0);
   EXPECT_EQ(t.Tree.Names("x"), (std::vector<std::string>{".hidden", "READONLY", "sub"}));
   EXPECT_EQ(t.Tree.Names("x/sub"), (std::vector<std::string>{"inner"}));
   EXPECT_EQ(t.Tree.Content("outside/secret"), "Secret");
@@ -79,7 +81,8 @@ TEST(ExtractFiles, EmptyingRemovesLinksAsLinksAndLeavesWhatDosCannotDelete) {
 TEST(ExtractFiles, ALinkInTheDirectorysPlaceIsNotEmptied) {
   ExtractTree t;
   ASSERT_EQ(symlink(t.Tree.Path("outside").c_str(), t.Tree.Path("y").c_str()), 0);
-  DeleteExtractedFiles("Q:\\Y");
+  CountedString failedName;
+  EXPECT_EQ(DeleteExtractedFiles("Q:\\Y", failedName), 0);
   EXPECT_EQ(t.Tree.Content("outside/secret"), "Secret");
   EXPECT_FALSE(ExtractedFileThere("Q:\\Y", "secret"));
 }

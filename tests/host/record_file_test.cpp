@@ -1,4 +1,4 @@
-#include "host/record_file.h"
+#include "runtime/record_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

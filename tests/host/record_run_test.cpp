@@ -1,4 +1,4 @@
-#include "host/record_run.h"
+#include "runtime/record_io.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

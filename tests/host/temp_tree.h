@@ -13,21 +13,14 @@
 #include <vector>
 
 #include "host/dir_cache.h"
+#include "testlib/temp_dir.h"
 
 struct TempTree {
-  std::string Root;  // ends in '/'
+  testlib::TempDir Scratch{"zelk-host"};
+  std::string Root = Scratch.Root + "/";
 
-  TempTree() {
-    char pattern[] = "/tmp/zelk-host-XXXXXX";
-    Root = std::string(mkdtemp(pattern)) + "/";
-    ForgetDirectoryCache();
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    std::filesystem::permissions(Root, std::filesystem::perms::all, ignored);
-    std::filesystem::remove_all(Root, ignored);
-    ForgetDirectoryCache();
-  }
+  TempTree() { ForgetDirectoryCache(); }
+  ~TempTree() { ForgetDirectoryCache(); }
 
   std::string Path(const std::string& relative) const { return Root + relative; }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/run_child.h"
+#include "testlib/temp_dir.h"
 
 namespace {
 
@@ -53,24 +54,15 @@ TEST(Cp437ToUtf8, EveryByteIsOneDistinctCharacter) {
 
 class HostFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelk_terminal_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    Dir = pattern;
-  }
-  void TearDown() override {
-    ::unlink((Dir + "/out.bin").c_str());
-    ::rmdir(Dir.c_str());
-  }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  std::string Dir;
+  testlib::TempDir Dir{"zelk_terminal"};
 };
 
 TEST_F(HostFileTest, WritesAndReplacesTheWholeFile) {
-  std::string path = Dir + "/out.bin";
+  std::string path = Dir.Path("out.bin");
   std::string longer(5000, 'x');
   ASSERT_TRUE(WriteHostFile(path, longer.data(), longer.size()));
   EXPECT_EQ(Read(path), longer);
@@ -80,7 +72,7 @@ TEST_F(HostFileTest, WritesAndReplacesTheWholeFile) {
 }
 
 TEST_F(HostFileTest, FailsWhenTheDirectoryIsMissing) {
-  EXPECT_FALSE(WriteHostFile(Dir + "/missing/out.bin", "x", 1));
+  EXPECT_FALSE(WriteHostFile(Dir.Path("missing/out.bin"), "x", 1));
 }
 
 TEST(WriteStdout, SendsEveryByteThroughAPipe) {

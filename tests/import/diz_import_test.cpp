@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "bbsdata/archive_table.h"
-#include "run/run_state.h"
+#include "pass/run_state.h"
 #include "run/screen_cells.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 

@@ -7,7 +7,7 @@
 #include "../maint/maint_fixture.h"
 #include "../run/screen_cells.h"
 #include "bbsdata/file_index.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 
@@ -18,7 +18,7 @@ class DuplicateCheckTest : public MaintFixture {
   void SetUp() override {
     MaintFixture::SetUp();
     ResetConsoleForTests();
-    SetCounted(Config.Bytes.data(), 2, 80, CountedString("T:\\BBS\\"));
+    Config.SetDataPath("T:\\BBS\\");
     ForgetIndexCache();
     State.AreaNumber = 6;
   }

@@ -8,7 +8,7 @@
 #include "../run/screen_cells.h"
 #include "bbsdata/file_index.h"
 #include "import/duplicate_check.h"
-#include "util/console.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 
@@ -19,7 +19,7 @@ class ListImportTest : public MaintFixture {
   void SetUp() override {
     MaintFixture::SetUp();
     ResetConsoleForTests();
-    SetCounted(Config.Bytes.data(), 2, 80, CountedString("T:\\BBS\\"));
+    Config.SetDataPath("T:\\BBS\\");
     Options.UploaderName = "ZELK";
     ForgetIndexCache();
     testlib::WriteIndex(Bbs, 1, {{"DUP.ZIP", 3}});

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "../host/temp_tree.h"
 #include "host/shell_text.h"
+#include "runtime/console.h"
 #include "support/ansi_replay.h"
 #include "support/run_child.h"
-#include "util/console.h"
-#include "../host/temp_tree.h"
 
 namespace {
 

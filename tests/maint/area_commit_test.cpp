@@ -4,6 +4,8 @@
 #include "maint/area_commit.h"
 
 #include "maint/ext_desc.h"
+#include "maint/packing.h"
+#include "maint/sorting.h"
 #include "maint_fixture.h"
 
 namespace {
@@ -19,7 +21,7 @@ class AreaCommitTest : public MaintFixture {
   // The pass over the listing as it stands: walk, pack and stage each record.
   void Pass() {
     Options.PackExtended = true;
-    BeginPacking();
+    BeginPacking(AreaFreeSpace());
     ASSERT_TRUE(PackThisArea);
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
     for (const FileRecord& r : listing) {

@@ -1,6 +1,8 @@
 #include "maint/ext_desc.h"
 
 #include "maint/area_commit.h"
+#include "maint/packing.h"
+#include "maint/sorting.h"
 #include "maint_fixture.h"
 
 namespace {
@@ -123,7 +125,7 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   pool[3].SetNextBlock(12);
   OpenExtDesc(pool);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
-  BeginPacking();
+  BeginPacking(AreaFreeSpace());
   Walk(5);  // an earlier record's one-block chain takes pack block 0
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(7);
@@ -160,7 +162,7 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     CloseQuietly(State.ExtDescFile);
     CloseQuietly(State.ScratchExtFile);
     OpenExtDesc(pool);
-    BeginPacking();
+    BeginPacking(AreaFreeSpace());
     Walk(c.Start);
     EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
     std::vector<ExtDescRecord> packed = Packed();
@@ -188,7 +190,7 @@ TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
   pool[4].SetNextBlock(5);
   pool[5].SetNextBlock(4);  // and a loop, so the second walk must not see the first's marks
   OpenExtDesc(pool);
-  BeginPacking();
+  BeginPacking(AreaFreeSpace());
   Walk(4);
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(4);
@@ -209,7 +211,7 @@ TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
   pool[8].SetNextBlock(2);
   pool[8].SetLine(2, "|12red");
   OpenExtDesc(pool);
-  BeginPacking();
+  BeginPacking(AreaFreeSpace());
   Walk(8);
   Walk(-1);
   Walk(6);
@@ -233,7 +235,7 @@ TEST_F(ExtDescTest, PackingAnEmptyListingEmptiesTheFile) {
   // A partial record at the end goes with the rest.
   std::string bytes = testlib::ReadBytes(ListingHost(".FBE")) + "tail";
   testlib::WriteBytes(ListingHost(".FBE"), bytes);
-  BeginPacking();
+  BeginPacking(AreaFreeSpace());
   FinishPacking();
   CommitArea();
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), "");
@@ -245,7 +247,7 @@ TEST_F(ExtDescTest, PackingEmptiesALeftoverTemporary) {
   testlib::WriteBytes(ListingHost(".$BE"), std::string(3 * ExtDescRecord::Size, 'x'));
   std::vector<ExtDescRecord> pool = Pool(2);
   OpenExtDesc(pool);
-  BeginPacking();
+  BeginPacking(AreaFreeSpace());
   Walk(1);
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   FinishPacking();

@@ -34,7 +34,7 @@ class CheckFileTest : public MaintFixture {
     testlib::WriteBytes(FileHost(name), "");
     ASSERT_EQ(truncate(FileHost(name).c_str(), length), 0);
   }
-  void SetKbPerPoint(uint16_t kb) { SetU16(Config.Bytes.data(), 6770, kb); }
+  void SetKbPerPoint(uint16_t kb) { Config.SetKbPerPoint(kb); }
 };
 
 struct OfflineCase {

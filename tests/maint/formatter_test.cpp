@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "maint/formatter_cases.h"
 
-struct FormatCase {
-  std::string Input;
-  std::string Expected;
-  const char* Shows;
-};
+namespace {
 
 std::string Format(const std::string& line) { return FormatDescription(CountedString(line)).Str(); }
 
@@ -27,30 +23,7 @@ std::string Repeat(const std::string& part, int times) {
   return text;
 }
 
-TEST(FormatDescriptionTest, ReferenceExamples) {
-  ExpectFormats({
-      {"HELLO WORLD", "Hello World", "casing pass"},
-      {"DON'T STOP", "Don't Stop", "the apostrophe inside a word is no delimiter"},
-      {"a 'tis test", "A 'Tis Test", "blank plus apostrophe capitalises the next letter"},
-      {"OK. THIS IS IT", "Ok. This Is It", "OK is not a kept word"},
-      {"Converts gif to jpg", "Converts GIF To JPG", "second-group words"},
-      {"v1.0 of the bbs door", "v1.0 Of The BBS Door", "version rule; BBS"},
-      {"upload to bbses", "Upload To BBSes", "BBS has no whole-word flag"},
-      {"cdrom", "Cdrom", "CD needs a word end"},
-      {".zip files", ".ZIP Files", "extension rule on a stand-alone dot"},
-      {"readme.txt", "Readme.Txt", "a dot after a letter is no word start, TXT no kept word"},
-      {"file.exe", "File.EXE", "the letters after the dot start a word"},
-      {"a .ZIP and .arjfile", "A .ZIP And .Arjfile", "the extension needs a word end"},
-      {"zip(new) pkzip 2.04g", "ZIP(NEW) PKZIP 2.04g", "a tag on the delimiter after a word"},
-      {"new! great utility", "NEW! Great Utility", "new tags in capitals, never removed"},
-      {"ms-dos6.22 (NEW)", "MS-DOS6.22 (NEW)", "MS-DOS without word end"},
-      {"the pc-board door", "The PC-Board Door", "a hyphen ends a whole word"},
-      {"ks door", "KS Door", "two-letter kept word"},
-      {"386SX", "386sx", "letters after digits are lower-cased"},
-      {"upload v", "Upload V", "a final V with no next character stays"},
-      {"o'neil's tools  ", "O'neil's Tools", "trailing blanks removed"},
-  });
-}
+TEST(FormatDescriptionTest, ReferenceExamples) { ExpectFormats(FormatterReferenceExamples()); }
 
 TEST(FormatDescriptionTest, CasingPass) {
   ExpectFormats({

@@ -13,8 +13,9 @@
 #include "maint/area_commit.h"
 #include "maint/ext_desc.h"
 #include "maint/sorting.h"
-#include "run/run_options.h"
-#include "run/run_state.h"
+#include "pass/run_options.h"
+#include "pass/run_state.h"
+#include "runtime/record_io.h"
 #include "testlib/bbs_builder.h"
 
 class MaintFixture : public ::testing::Test {
@@ -36,14 +37,12 @@ class MaintFixture : public ::testing::Test {
     SortThisArea = false;
     PackThisArea = false;
     ClearStaging();
-    FreeSpaceForTests.reset();
   }
 
   void TearDown() override {
     CloseQuietly(State.ListingFile);
     CloseQuietly(State.ExtDescFile);
     CloseQuietly(State.ScratchExtFile);
-    FreeSpaceForTests.reset();
     unsetenv("ZELK_DRIVE_T");
   }
 

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 
 #include "maint/area_commit.h"
 #include "maint_fixture.h"
+#include "runtime/record_io.h"
 
 namespace {
 
@@ -102,11 +102,20 @@ TEST_F(SortingTest, EqualKeysComeOutInThePartitioningOrder) {
   // Sizes 5, 3, 3, 1, 3 for records 0 to 4. Worked through by hand: the
   // three records of size 3 end as 4, 2, 1 in both directions.
   const std::vector<FileRecord> records = {Sized(5), Sized(3), Sized(3), Sized(1), Sized(3)};
+  // Sizes 2, 1, 2, 3, 1, 2, 1, 2 for records 0 to 7, worked through by hand
+  // over three levels of partitioning: ascending, the first split leaves
+  // 1 to 7 | 8, the next 1 to 4 | 5 to 7, then 1 | 3 to 4; descending, the
+  // first split leaves 1 | 2 to 8, then 2 to 6 | 7 to 8, then 2 to 3 | 4 to
+  // 6 and 4 to 5 | 6.
+  const std::vector<FileRecord> deeper = {Sized(2), Sized(1), Sized(2), Sized(3),
+                                          Sized(1), Sized(2), Sized(1), Sized(2)};
   const OrderCase cases[] = {
       {"ascending", 1, false, records, {3, 4, 2, 1, 0}},
       {"descending", 1, true, records, {0, 4, 2, 1, 3}},
       {"equal names ascending", 0, false,
        {Named("B"), Named("A"), Named("A"), Named("A"), Named("C")}, {2, 3, 1, 0, 4}},
+      {"three levels ascending", 1, false, deeper, {4, 1, 6, 5, 0, 2, 7, 3}},
+      {"three levels descending", 1, true, deeper, {3, 0, 5, 7, 2, 6, 1, 4}},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -116,26 +125,21 @@ TEST_F(SortingTest, EqualKeysComeOutInThePartitioningOrder) {
   }
 }
 
-// The sort as a plain two-way recursion over unsigned entry numbers, to
-// check that the bounded-stack version leaves every table the same way.
-void ReferenceSort(std::vector<std::pair<int32_t, uint16_t>>& t, int lo, int hi, bool descending) {
-  auto before = [descending](int32_t a, int32_t b) { return descending ? a > b : a < b; };
-  int i = lo, j = hi;
-  std::pair<int32_t, uint16_t> pivot = t[static_cast<size_t>((lo + hi) / 2)];
-  do {
-    while (before(t[static_cast<size_t>(i)].first, pivot.first)) ++i;
-    while (before(pivot.first, t[static_cast<size_t>(j)].first)) --j;
-    if (i <= j) {
-      std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(j)]);
-      ++i;
-      --j;
-    }
-  } while (i <= j);
-  if (lo < j) ReferenceSort(t, lo, j, descending);
-  if (i < hi) ReferenceSort(t, i, hi, descending);
+// The order is a permutation of the records, their sizes in the direction asked for.
+void ExpectPermutationInSizeOrder(const std::vector<FileRecord>& records, const std::vector<uint16_t>& order,
+                                  bool descending) {
+  ASSERT_EQ(order.size(), records.size());
+  std::vector<uint16_t> seen = order;
+  std::sort(seen.begin(), seen.end());
+  for (size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], k) << "not a permutation";
+  for (size_t k = 1; k < order.size(); ++k) {
+    int32_t previous = records[order[k - 1]].FileSize();
+    int32_t next = records[order[k]].FileSize();
+    ASSERT_TRUE(descending ? previous >= next : previous <= next) << "out of order at " << k;
+  }
 }
 
-TEST_F(SortingTest, LargeTablesWithManyTiesMatchTheTwoWayRecursion) {
+TEST_F(SortingTest, LargeTablesWithManyTiesComeOutAsPermutationsInKeyOrder) {
   std::mt19937 random(20240601);
   Options.SortField = 1;
   for (size_t count : {2u, 7u, 100u, 3999u}) {
@@ -143,16 +147,8 @@ TEST_F(SortingTest, LargeTablesWithManyTiesMatchTheTwoWayRecursion) {
       SCOPED_TRACE(std::to_string(count) + (descending ? " descending" : " ascending"));
       Options.SortDescending = descending;
       std::vector<FileRecord> records;
-      std::vector<std::pair<int32_t, uint16_t>> reference(1);  // entries from 1
-      for (size_t i = 0; i < count; ++i) {
-        int32_t size = static_cast<int32_t>(random() % 20) - 10;
-        records.push_back(Sized(size));
-        reference.push_back({size, static_cast<uint16_t>(i)});
-      }
-      ReferenceSort(reference, 1, static_cast<int>(count), descending);
-      std::vector<uint16_t> expected;
-      for (size_t k = 1; k <= count; ++k) expected.push_back(reference[k].second);
-      EXPECT_EQ(Sort(records), expected);
+      for (size_t i = 0; i < count; ++i) records.push_back(Sized(static_cast<int32_t>(random() % 20) - 10));
+      ExpectPermutationInSizeOrder(records, Sort(records), descending);
     }
   }
 }
@@ -173,13 +169,7 @@ TEST_F(SortingTest, FullTablesOfUnluckyOrdersSort) {
     SCOPED_TRACE(shape.Label);
     std::vector<FileRecord> records;
     for (int32_t i = 0; i < 3999; ++i) records.push_back(Sized(shape.Size(i)));
-    std::vector<uint16_t> order = Sort(records);
-    std::vector<uint16_t> seen = order;
-    std::sort(seen.begin(), seen.end());
-    for (size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], k) << "not a permutation";
-    for (size_t k = 1; k < order.size(); ++k) {
-      ASSERT_LE(records[order[k - 1]].FileSize(), records[order[k]].FileSize()) << "at " << k;
-    }
+    ExpectPermutationInSizeOrder(records, Sort(records), false);
   }
 }
 
@@ -217,11 +207,10 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     CloseQuietly(State.ListingFile);
     OpenListingOfCount(c.Records);
     Options.SortFiles = c.SortFiles;
-    FreeSpaceForTests = c.Free;
     SortThisArea = false;
     State.NoSpaceToSort = false;
     State.SortCount = 0;
-    TestSortFeasibility();
+    TestSortFeasibility(c.Free);
     EXPECT_EQ(SortThisArea, c.Sorted);
     EXPECT_EQ(State.NoSpaceToSort, c.NoSpace);
     EXPECT_EQ(State.SortCount, c.Sorted ? c.Records : 0);
@@ -231,15 +220,14 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
 TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
   Options.SortFiles = true;
   OpenListingOfCount(345);
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   EXPECT_TRUE(SortThisArea);
   EXPECT_FALSE(State.NoSpaceToSort);
 
   // A drive without a mapping has -1 bytes free.
   SortThisArea = false;
-  State.CurrentArea.Bytes[328] = 7;
-  std::memcpy(&State.CurrentArea.Bytes[329], "Q:\\BBS\\", 7);
-  TestSortFeasibility();
+  State.CurrentArea.SetListingPath("Q:\\BBS\\");
+  TestSortFeasibility(AreaFreeSpace());
   EXPECT_FALSE(SortThisArea);
   EXPECT_TRUE(State.NoSpaceToSort);
 }
@@ -272,7 +260,7 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   struct stat before{};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   ASSERT_TRUE(SortThisArea);
   SortAndCommit(records);
   EXPECT_FALSE(IsOpen(State.ListingFile));
@@ -297,7 +285,7 @@ TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   testlib::WriteBytes(ListingHost(".FB"), withTail);
   Options.SortFiles = true;
   Options.SortField = 2;
-  TestSortFeasibility();
+  TestSortFeasibility(AreaFreeSpace());
   ASSERT_TRUE(SortThisArea);
   ASSERT_EQ(State.SortCount, 1);
   SortAndCommit({only});

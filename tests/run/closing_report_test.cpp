@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "pass/run_state.h"
 #include "run/screen_cells.h"
-#include "run/screen_images.h"
-#include "util/console.h"
+#include "pass/screen_images.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 

@@ -11,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "run/screen_images.h"
-#include "util/console.h"
+#include "pass/screen_images.h"
+#include "runtime/console.h"
+#include "testlib/temp_dir.h"
 
 namespace {
 
@@ -49,9 +50,8 @@ TEST(FatalMessage, Frame) {
 
 TEST(FatalError, HelpScreenMessageLineAndExitCode) {
   const char* messages[] = {"Invalid number of command line parameters", "Unable to open FAREAS.DAT"};
-  std::string dumpPath =
-      (std::filesystem::temp_directory_path() / ("zelk_fatal_" + std::to_string(getpid()) + ".dmp"))
-          .string();
+  testlib::TempDir dir("zelk_fatal");
+  std::string dumpPath = dir.Path("screen.dmp");
   for (const char* text : messages) {
     SCOPED_TRACE(text);
     std::filesystem::remove(dumpPath);
@@ -76,5 +76,4 @@ TEST(FatalError, HelpScreenMessageLineAndExitCode) {
     EXPECT_EQ(dump[4000], 1);
     EXPECT_EQ(dump[4001], 23);
   }
-  std::filesystem::remove(dumpPath);
 }

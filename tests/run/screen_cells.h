@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/console.h"
+#include "runtime/console.h"
 
 namespace screen_cells {
 

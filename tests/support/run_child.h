@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "testlib/temp_dir.h"
+
 struct ChildResult {
   int ExitCode = -1;      // -1 when the child did not exit normally
   int Signal = 0;         // the signal that ended it, if one did
@@ -56,10 +58,8 @@ template <typename Body>
 ChildResult RunInChild(Body body, ChildStdout stdoutKind = ChildStdout::Pipe,
                        bool withDump = true) {
   ChildResult result;
-  char dumpPath[] = "/tmp/zelk_dump_XXXXXX";
-  int dumpFd = ::mkstemp(dumpPath);
-  if (dumpFd >= 0) ::close(dumpFd);
-  ::unlink(dumpPath);  // only a file the child writes counts
+  testlib::TempDir dumpDir("zelk_dump");
+  std::string dumpPath = dumpDir.Path("screen.dump");  // only a file the child writes counts
 
   int readEnd = -1, writeEnd = -1;
   if (stdoutKind == ChildStdout::Terminal) {
@@ -77,7 +77,7 @@ ChildResult RunInChild(Body body, ChildStdout stdoutKind = ChildStdout::Pipe,
     ::dup2(writeEnd, STDOUT_FILENO);
     ::close(writeEnd);
     if (withDump) {
-      ::setenv("ZELK_SCREEN_DUMP", dumpPath, 1);
+      ::setenv("ZELK_SCREEN_DUMP", dumpPath.c_str(), 1);
     } else {
       ::unsetenv("ZELK_SCREEN_DUMP");
     }
@@ -95,6 +95,5 @@ ChildResult RunInChild(Body body, ChildStdout stdoutKind = ChildStdout::Pipe,
   if (dump) {
     result.Dump.assign(std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>());
   }
-  ::unlink(dumpPath);
   return result;
 }

@@ -18,22 +18,7 @@ namespace testlib {
 
 namespace fs = std::filesystem;
 
-TestBbs::TestBbs() {
-  char pattern[] = "/tmp/zelk-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  Root = pattern;
-  fs::create_directories(Host("BBS"));
-}
-
-TestBbs::~TestBbs() {
-  std::error_code ec;
-  // Read-only files and directories made by tests must not block the clean-up.
-  for (auto it = fs::recursive_directory_iterator(Root, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  fs::remove_all(Root, ec);
-}
+TestBbs::TestBbs() : Dir("zelk-test"), Root(Dir.Root) { fs::create_directories(Host("BBS")); }
 
 std::string TestBbs::Host(const std::string& relative) const { return Root + "/" + relative; }
 

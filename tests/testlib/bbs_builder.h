@@ -14,15 +14,16 @@
 
 #include "bbsdata/area_file.h"
 #include "bbsdata/listing_records.h"
+#include "testlib/temp_dir.h"
 #include "tools/bbs_writer.h"
 
 namespace testlib {
 
 struct TestBbs {
+  TempDir Dir;
   std::string Root;  // host directory of drive C:
 
   TestBbs();
-  ~TestBbs();
   TestBbs(const TestBbs&) = delete;
   TestBbs& operator=(const TestBbs&) = delete;
 

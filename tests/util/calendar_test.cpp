@@ -5,6 +5,8 @@
 #include <ctime>
 #include <vector>
 
+#include "host/system.h"
+
 namespace {
 
 TEST(IsLeapYear, CenturiesNeedFourHundred) {

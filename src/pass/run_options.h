@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "util/counted_string.h"
 
@@ -33,20 +32,6 @@ struct RunOptions {
 
 extern RunOptions Options;
 
+// The defaults before the command line is read: every area of the BBS that
+// the environment names, no operation asked for.
 void SetDefaults();
-// The first of the environment variables KESTRAND, KS and BBS that is set
-// and not empty, else the program's own directory.
-CountedString DefaultBbsDirectory();
-// The directory a "/P:" option names, with its trailing backslash, when it
-// holds a CONFIG.KS; otherwise the empty text (the option is passed over).
-CountedString BbsDirectoryOption(const CountedString& path);
-// The words of the command line, split at blanks and control characters as
-// DOS splits them (quotes mean nothing).
-std::vector<CountedString> CommandLineWords(int argc, char** argv);
-// What a Linux user types to learn about a program: "/?", "-?", "-h" or
-// "--help" anywhere on the line asks for the help screen, "--version" for
-// the version line.
-enum class InfoRequest { None, Help, Version };
-InfoRequest RequestedInfo(const std::vector<CountedString>& words);
-// Applies the words left to right; no word at all is a fatal error.
-void ParseCommandLine(const std::vector<CountedString>& words);

@@ -1,6 +1,6 @@
 // The stored help and status images, checked cell by cell against their
 // layout: texts at their columns, their colours and the special characters.
-#include "run/screen_images.h"
+#include "pass/screen_images.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "util/console.h"
+#include "runtime/console.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "host/system.h"
 #include "host/terminal.h"
-#include "util/program_exit.h"
-#include "util/terminal_view.h"
+#include "runtime/exit_chain.h"
+#include "runtime/terminal_view.h"
 #include "util/text.h"
 
 uint8_t CurrentAttribute = 0x07;
@@ -51,6 +51,10 @@ ConsoleState Console = [] {
   BlankCells(state.Cells, ScreenColumns * ScreenRows, StartAttribute);
   return state;
 }();
+
+// The final screen is drawn by the first exit hook, which runs after every
+// hook added later, also when the process ends before InitConsole.
+[[maybe_unused]] const bool FinishHooked = AddExitHook(FinishConsole);
 
 void ResetState() {
   bool onTerminal = Console.OnTerminal;

@@ -1,12 +1,12 @@
-#include "util/paths.h"
+#include "runtime/paths.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "host/file_ops.h"
-#include "host/record_file.h"
 #include "host/system.h"
-#include "util/program_exit.h"
+#include "runtime/program_exit.h"
+#include "runtime/record_io.h"
 #include "util/text.h"
 
 namespace {

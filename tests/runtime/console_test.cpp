@@ -1,4 +1,4 @@
-#include "util/console.h"
+#include "runtime/console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/program_exit.h"
+#include "runtime/terminal_view.h"
 #include "support/ansi_replay.h"
 #include "support/run_child.h"
-#include "util/program_exit.h"
-#include "util/terminal_view.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
-#include "run/run_options.h"
+#include "run/command_line.h"
 
-#include "host/system.h"
+#include "bbsdata/bbs_directory.h"
 #include "run/fatal_error.h"
-#include "util/paths.h"
+#include "runtime/paths.h"
 #include "util/text.h"
-
-RunOptions Options;
 
 namespace {
 
@@ -85,25 +83,6 @@ void ApplyOption(const CountedString& typed) {
 }
 
 }  // namespace
-
-CountedString DefaultBbsDirectory() {
-  for (const char* name : {"KESTRAND", "KS", "BBS"}) {
-    CountedString value = GetEnvironment(name);
-    if (!value.Empty()) return value;
-  }
-  return ProgramDirectory();
-}
-
-CountedString BbsDirectoryOption(const CountedString& path) {
-  CountedString directory = AddBackslash(path);
-  return FileExists(directory + "CONFIG.KS") ? directory : CountedString();
-}
-
-void SetDefaults() {
-  Options = RunOptions{};
-  Options.BbsDirectory = DefaultBbsDirectory();
-  Options.UploaderName = "ZELK";
-}
 
 std::vector<CountedString> CommandLineWords(int argc, char** argv) {
   std::vector<CountedString> words;

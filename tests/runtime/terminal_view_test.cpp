@@ -1,4 +1,4 @@
-#include "util/terminal_view.h"
+#include "runtime/terminal_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "util/terminal_view.h"
+#include "runtime/terminal_view.h"
 
 #include <array>
 
 #include "host/terminal.h"
-#include "util/console.h"
+#include "util/screen_size.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "run/screen_images.h"
+#include "pass/screen_images.h"
 
 #include <cstdint>
 #include <string_view>
 
-#include "run/version.h"
+#include "util/version.h"
 
 const char* const BannerTitle = "ZELK v" ZELK_VERSION " - Kestrand File Maintenance Utility";
 const char* const BannerLine3 =
@@ -23,10 +23,6 @@ constexpr uint8_t White = 0x0F;
 constexpr uint8_t GreyOnBlue = 0x17;
 constexpr uint8_t LightBlueOnBlue = 0x19;
 constexpr uint8_t WhiteOnBlue = 0x1F;
-
-// Code page 437 characters of the status image beside the banner's.
-constexpr uint8_t Bullet = 0xF9;
-constexpr uint8_t Dot = 0xFA;
 
 // Both images are 80 cells wide; every cell is character then attribute.
 ScreenImage BlankImage(uint16_t rows) {
@@ -122,14 +118,13 @@ void PutBanner(ScreenImage& image) {
 }
 
 ScreenImage BuildHelpScreen() {
-  constexpr uint8_t Square = 0xFE;
-  ScreenImage image = BlankImage(21);
+  ScreenImage image = BlankImage(HelpScreenRows);
   PutBanner(image);
 
-  PutCell(image, 1, 6, Square, LightBlue);
+  PutCell(image, 1, 6, SmallSquare, LightBlue);
   Put(image, 3, 6, "Syntax  - ", LightCyan);
   Put(image, 13, 6, "ZELK.EXE [options]", Cyan);
-  PutCell(image, 1, 7, Square, LightBlue);
+  PutCell(image, 1, 7, SmallSquare, LightBlue);
   Put(image, 3, 7, "Options - ", LightCyan);
   Put(image, 13, 7, "(Defaults listed in parentheses)", Cyan);
 
@@ -160,39 +155,45 @@ ScreenImage BuildHelpScreen() {
 // "[", count dots, "]", starting at the bracket's column.
 void PutDots(ScreenImage& image, int column, int row, int count) {
   PutCell(image, column, row, '[', DarkGrey);
-  Fill(image, column + 1, row, count, Dot, DarkGrey);
+  Fill(image, column + 1, row, count, MiddleDot, DarkGrey);
   PutCell(image, column + count + 1, row, ']', DarkGrey);
+}
+
+// A field's dots between brackets, one column before and after it.
+void PutField(ScreenImage& image, const ScreenField& field) {
+  PutDots(image, field.Column - 1, field.Row, field.Width);
 }
 
 // One row of three (or two) option boxes with their bullets and labels.
 void PutOptionRow(ScreenImage& image, int row, std::string_view first, std::string_view second,
                   std::string_view third) {
   constexpr int BulletColumns[] = {2, 29, 54};
-  constexpr int BoxColumns[] = {22, 48, 77};
   std::string_view labels[] = {first, second, third};
   for (int i = 0; i < 3; ++i) {
     if (labels[i].empty()) continue;
     PutCell(image, BulletColumns[i], row, Bullet, White);
     Put(image, BulletColumns[i] + 2, row, labels[i], Grey);
-    PutDots(image, BoxColumns[i], row, 1);
+    PutDots(image, OptionBoxColumns[i] - 1, row, 1);
   }
 }
 
 // A progress row: the bar, the "/" and the percentage box.
-void PutProgressRow(ScreenImage& image, int row, std::string_view label) {
+void PutProgressRow(ScreenImage& image, const ScreenField& bar, const ScreenField& percent,
+                    std::string_view label) {
+  int row = bar.Row;
   Put(image, 2, row, label, Grey);
-  PutDots(image, 10, row, 50);
+  PutField(image, bar);
   PutCell(image, 63, row, '/', Grey);
-  PutCell(image, 65, row, '[', DarkGrey);
-  Fill(image, 66, row, 3, Dot, DarkGrey);
-  PutCell(image, 69, row, '%', Grey);
-  PutCell(image, 70, row, ']', DarkGrey);
+  PutCell(image, percent.Column - 1, row, '[', DarkGrey);
+  Fill(image, percent.Column, row, percent.Width, MiddleDot, DarkGrey);
+  PutCell(image, percent.Column + percent.Width, row, '%', Grey);
+  PutCell(image, percent.Column + percent.Width + 1, row, ']', DarkGrey);
 }
 
-// The box of the area and file counters: five dots, "/", five dots.
-void PutCounterBox(ScreenImage& image, int row) {
-  PutDots(image, 10, row, 11);
-  PutCell(image, 16, row, '/', Grey);
+// The box of the area and file counters: number dots, "/", count dots.
+void PutCounterBox(ScreenImage& image, const ScreenField& number, const ScreenField& count) {
+  PutDots(image, number.Column - 1, number.Row, count.Column + count.Width - number.Column);
+  PutCell(image, number.Column + number.Width, number.Row, '/', Grey);
 }
 
 ScreenImage BuildStatusScreen() {
@@ -200,30 +201,29 @@ ScreenImage BuildStatusScreen() {
   PutBanner(image);
 
   Put(image, 2, 6, "ZELK configuration:", Cyan);
-  Put(image, 2, 8, "Processing areas ", Grey);
-  PutCell(image, 19, 8, '[', DarkGrey);
-  PutCell(image, 20, 8, ']', DarkGrey);
+  Put(image, 2, AreaRangeField.Row, "Processing areas ", Grey);
+  PutDots(image, AreaRangeField.Column, AreaRangeField.Row, 0);
 
-  PutOptionRow(image, 10, "Pack *.FBE files", "Check file sizes", "Format descriptions");
-  PutOptionRow(image, 11, "Sort files", "Check file dates", "First line caps");
-  PutOptionRow(image, 12, "Skip CD-ROM areas", "Check offline", "Strip color codes");
-  PutOptionRow(image, 13, "Import FILES.BBS", "Check points", "");
+  PutOptionRow(image, FirstOptionRow, "Pack *.FBE files", "Check file sizes", "Format descriptions");
+  PutOptionRow(image, FirstOptionRow + 1, "Sort files", "Check file dates", "First line caps");
+  PutOptionRow(image, FirstOptionRow + 2, "Skip CD-ROM areas", "Check offline", "Strip color codes");
+  PutOptionRow(image, FirstOptionRow + 3, "Import FILES.BBS", "Check points", "");
 
-  Put(image, 2, 15, "Processing:", Cyan);
-  Put(image, 2, 17, "Area", Grey);
-  PutDots(image, 10, 17, 68);
-  Put(image, 2, 18, "Area #", Grey);
-  PutCounterBox(image, 18);
-  Put(image, 26, 18, "File", Grey);
-  PutDots(image, 36, 18, 8);
-  Put(image, 2, 19, "File #", Grey);
-  PutCounterBox(image, 19);
-  Put(image, 26, 19, "File Name", Grey);
-  PutDots(image, 36, 19, 12);
-  PutCell(image, 45, 19, '.', Grey);
+  Put(image, 2, ActivityField.Row, "Processing:", Cyan);
+  Put(image, 2, AreaNameField.Row, "Area", Grey);
+  PutField(image, AreaNameField);
+  Put(image, 2, AreaNumberField.Row, "Area #", Grey);
+  PutCounterBox(image, AreaNumberField, AreaCountField);
+  Put(image, 26, ListingNameField.Row, "File", Grey);
+  PutField(image, ListingNameField);
+  Put(image, 2, FileNumberField.Row, "File #", Grey);
+  PutCounterBox(image, FileNumberField, FileCountField);
+  Put(image, 26, FileNameField.Row, "File Name", Grey);
+  PutField(image, FileNameField);
+  PutCell(image, FileNameField.Column + 8, FileNameField.Row, '.', Grey);  // before the extension
 
-  PutProgressRow(image, 21, "Total");
-  PutProgressRow(image, 22, "Current");
+  PutProgressRow(image, TotalBarField, TotalPercentField, "Total");
+  PutProgressRow(image, CurrentBarField, CurrentPercentField, "Current");
 
   Put(image, 2, 24, "Ctrl-C stops the run at once. Each listing is rewritten in place, record by",
       Cyan);

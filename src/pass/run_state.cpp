@@ -1,4 +1,4 @@
-#include "run/run_state.h"
+#include "pass/run_state.h"
 
 RunState State;
 

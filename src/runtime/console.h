@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "util/counted_string.h"
+#include "util/screen_size.h"
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int ScreenCellBytes = ScreenColumns * ScreenRows * 2;  // 4000
 
 // A stored full-screen text image: cells row after row, character then
 // attribute. Width and height are carried but only the byte length is used.

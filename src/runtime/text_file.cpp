@@ -1,4 +1,6 @@
-#include "util/text_file.h"
+#include "runtime/text_file.h"
+
+#include "runtime/record_io.h"
 
 namespace {
 

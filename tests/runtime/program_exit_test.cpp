@@ -1,12 +1,12 @@
-#include "util/program_exit.h"
+#include "runtime/program_exit.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <string>
 
+#include "runtime/console.h"
 #include "support/run_child.h"
-#include "util/console.h"
 
 namespace {
 

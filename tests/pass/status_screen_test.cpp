@@ -1,16 +1,16 @@
 // The status screen's fields, the percentages and the progress bars, read
 // back from the program's screen.
-#include "run/status_screen.h"
+#include "pass/status_screen.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "run/run_options.h"
+#include "pass/run_options.h"
 #include "run/screen_cells.h"
-#include "run/screen_images.h"
-#include "util/console.h"
+#include "pass/screen_images.h"
+#include "runtime/console.h"
 
 using namespace screen_cells;
 

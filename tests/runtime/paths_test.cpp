@@ -1,4 +1,4 @@
-#include "util/paths.h"
+#include "runtime/paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "testlib/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -99,16 +101,8 @@ TEST(ProgramDirectory, IsTheExecutablesDirectoryAsADosPath) {
 // A scratch directory mapped to drive T:.
 class DriveT : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelk_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Root = pattern;
-    setenv("ZELK_DRIVE_T", Root.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("ZELK_DRIVE_T");
-    fs::remove_all(Root);
-  }
+  void SetUp() override { setenv("ZELK_DRIVE_T", Root.c_str(), 1); }
+  void TearDown() override { unsetenv("ZELK_DRIVE_T"); }
   void MakeFile(const std::string& relative, mode_t mode = 0644) {
     fs::path path = Root / relative;
     fs::create_directories(path.parent_path());
@@ -120,7 +114,8 @@ class DriveT : public ::testing::Test {
   }
   bool OnDisk(const std::string& relative) const { return fs::exists(Root / relative); }
 
-  fs::path Root;
+  testlib::TempDir Dir{"zelk_paths"};
+  fs::path Root = Dir.Root;
 };
 
 TEST_F(DriveT, FileExistsFindsOnlyOrdinaryFiles) {

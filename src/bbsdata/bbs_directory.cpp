@@ -1,0 +1,17 @@
+#include "bbsdata/bbs_directory.h"
+
+#include "host/system.h"
+#include "runtime/paths.h"
+
+CountedString DefaultBbsDirectory() {
+  for (const char* name : {"KESTRAND", "KS", "BBS"}) {
+    CountedString value = GetEnvironment(name);
+    if (!value.Empty()) return value;
+  }
+  return ProgramDirectory();
+}
+
+CountedString BbsDirectoryOption(const CountedString& path) {
+  CountedString directory = AddBackslash(path);
+  return FileExists(directory + "CONFIG.KS") ? directory : CountedString();
+}

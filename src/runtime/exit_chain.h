@@ -1,0 +1,20 @@
+// The one way the process ends: the chain of exit hooks runs (the last one
+// added first), then the process exits. The console adds the drawing of its
+// final screen as the first hook, so that it runs after every other one.
+#pragma once
+
+using ExitHook = void (*)();
+
+// Puts a hook in front of the chain of exit hooks (the only callback the
+// program has: the child-program runner releases its swap space there).
+// False when the chain is full.
+bool AddExitHook(ExitHook hook);
+
+[[noreturn]] void EndProgram(int exitCode);
+
+// True once the process has begun to end (EndProgram or RuntimeError); a
+// Ctrl-Break is then no longer acted on.
+bool ExitInProgress();
+// Marks the process as ending without running the chain yet (the run-time
+// error path, which first writes its message).
+void BeginExit();

@@ -1,0 +1,70 @@
+#!/bin/sh
+# Keeps the layers of src/ one way. Each folder has a rank (src/README.md
+# draws the picture); a file may include its own folder and folders of a
+# lower rank, never one above it nor a neighbour of the same rank. Within
+# that, no two units (a .h and its .cpp count as one) may include each
+# other, directly or round a longer loop.
+# Usage: tools/check_layers.sh [SOURCE_DIR]   (exit 1 on a fault)
+set -eu
+src="${1:-$(dirname "$0")/../src}"
+cd "$src"
+
+# Lowest first; folders on one line are neighbours and do not include each other.
+ranks='util
+host
+runtime
+bbsdata
+pass
+import
+maint
+run show'
+
+rank_of() {
+  echo "$ranks" | awk -v d="$1" '{ for (i = 1; i <= NF; i++) if ($i == d) print NR }'
+}
+
+faults=0
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
+
+for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
+  case "$file" in
+    */*) folder=${file%%/*} ;;
+    *) folder=top ;;  # the programs' main files sit above every layer
+  esac
+  if [ "$folder" = top ]; then from=99; else from=$(rank_of "$folder"); fi
+  if [ -z "$from" ]; then
+    echo "$file: folder $folder has no rank in tools/check_layers.sh"
+    faults=1
+    continue
+  fi
+  for inc in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
+    to=$(rank_of "${inc%%/*}")
+    if [ -z "$to" ]; then
+      echo "$file: includes $inc, which is in no ranked folder"
+      faults=1
+    elif [ "$to" -gt "$from" ]; then
+      echo "$file: includes $inc, a layer above $folder"
+      faults=1
+    elif [ "$to" -eq "$from" ] && [ "${inc%%/*}" != "$folder" ]; then
+      echo "$file: includes $inc, a neighbour of $folder on the same layer"
+      faults=1
+    fi
+    unit=${file%.*}
+    target=${inc%.*}
+    [ "$unit" != "$target" ] && echo "$unit $target" >> "$edges"
+  done
+done
+
+# tsort names the units of every loop it finds on standard error.
+if ! loops=$(tsort "$edges" 2>&1 >/dev/null) || [ -n "$loops" ]; then
+  echo "include loop among these units:"
+  echo "$loops" | sed -n 's/^tsort: //p' | grep -v 'input contains a loop' | sed 's/^/  /'
+  faults=1
+fi
+
+if [ "$faults" -ne 0 ]; then
+  echo "check_layers: FAILED"
+  exit 1
+fi
+echo "check_layers: every include goes down a layer, no loops"
