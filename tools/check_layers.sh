@@ -59,7 +59,7 @@ done
 # tsort names the units of every loop it finds on standard error.
 if ! loops=$(tsort "$edges" 2>&1 >/dev/null) || [ -n "$loops" ]; then
   echo "include loop among these units:"
-  echo "$loops" | sed -n 's/^tsort: //p' | grep -v 'input contains a loop' | sed 's/^/  /'
+  echo "$loops" | sed -n 's/^tsort: //p' | grep -v 'input contains a loop' | sort -u | sed 's/^/  /'
   faults=1
 fi
 
