@@ -203,13 +203,22 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
     return outcome;
   }
   BecomeSubreaper();
+  // SIGTERM and SIGHUP wait while the child starts, so that one sent by the
+  // child itself, or at that moment, already knows the group to stop.
+  sigset_t endSignals, before;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGTERM);
+  sigaddset(&endSignals, SIGHUP);
+  sigprocmask(SIG_BLOCK, &endSignals, &before);
   pid_t pid = 0;
   if (int err = Spawn(argv, pid)) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     outcome.StartError = StartErrorFromErrno(err);
     return outcome;
   }
   EndSignals saved;
   CatchEndSignals(pid, saved);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   int pidfd = OpenProcessDescriptor(pid);
   int limit = ChildTimeLimitSeconds();
   WaitEnd end = WaitForChild(pid, pidfd, limit == 0 ? -1 : int64_t(limit) * 1000, true);
