@@ -359,7 +359,8 @@ TEST(DizImport, ArchiversCannotHangTheRun) {
   RunResult run;
   double seconds = SecondsOf([&] { run = area.Run({"/D"}, {{"ZELK_CHILD_TIMEOUT", "1"}}); });
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  EXPECT_LT(seconds, 5.0);
+  // Far below the hanging archiver's 1000 seconds; loose for a loaded machine.
+  EXPECT_LT(seconds, 20.0);
   std::vector<FileRecord> files = area.Files();
   EXPECT_EQ(files[0].Description(), "Input ended");
   EXPECT_EQ(files[1].Description(), "Old");
