@@ -72,6 +72,17 @@ int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd) {
   }
 }
 
+// An opened file with what its open's own look at it found, so that the
+// checks after the open need no further status call.
+void AttachOpened(RecordFile& file, int fd, const CountedString& dosName, uint32_t recordSize,
+                  const std::string& hostPath, const struct stat& st) {
+  Attach(file, fd, dosName, recordSize, hostPath);
+  file.OpenStatFresh = true;
+  file.Ordinary = S_ISREG(st.st_mode) && !IsHiddenName(hostPath);
+  file.KnownLength = st.st_size;
+  file.OpenedMtime = st.st_mtim.tv_sec;
+}
+
 }  // namespace
 
 int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
@@ -86,11 +97,7 @@ int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t reco
     close(fd);
     return refusal;
   }
-  Attach(file, fd, dosName, recordSize, host.Path);
-  file.OpenStatFresh = true;
-  file.Ordinary = S_ISREG(st.st_mode) && !IsHiddenName(host.Path);
-  file.KnownLength = st.st_size;
-  file.OpenedMtime = st.st_mtim.tv_sec;
+  AttachOpened(file, fd, dosName, recordSize, host.Path, st);
   return DosOk;
 }
 
@@ -107,11 +114,7 @@ int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uin
     close(fd);
     return refusal;
   }
-  Attach(file, fd, dosName, recordSize, host.Path);
-  file.OpenStatFresh = true;
-  file.Ordinary = S_ISREG(st.st_mode) && !IsHiddenName(host.Path);
-  file.KnownLength = st.st_size;
-  file.OpenedMtime = st.st_mtim.tv_sec;
+  AttachOpened(file, fd, dosName, recordSize, host.Path, st);
   return DosOk;
 }
 
