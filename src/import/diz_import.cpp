@@ -5,6 +5,8 @@
 #include "bbsdata/listing_records.h"
 #include "host/extract_files.h"
 #include "host/file_ops.h"
+#include "host/run_lock.h"
+#include "host/system.h"
 #include "import/run_command.h"
 #include "pass/run_state.h"
 #include "pass/status_screen.h"
@@ -65,6 +67,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
   CountedString directory = ExtractDirectory();
+  if (int err = LockExtraction()) RuntimeError(err, ProgramFileName());
   // One that is there already holds what an earlier run left: it is emptied.
   bool made = MakeDosDirectory(directory) == 0;
   std::string command = BuildExtractCommand(k, State.CurrentArea.FilePath() + listingName, directory);
@@ -80,6 +83,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
   }
   EmptyExtractDirectory(directory);
   if (int err = RemoveDosDirectory(directory)) RuntimeError(err, directory);
+  UnlockExtraction();
   return found;
 }
 

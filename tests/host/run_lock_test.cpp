@@ -5,7 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
 #include "host/dos_error.h"
+#include "host/system.h"
 #include "support/run_child.h"
 #include "temp_tree.h"
 
@@ -61,4 +67,49 @@ TEST_F(RunLockTest, KilledHolderLeavesTheLockFree) {
 TEST_F(RunLockTest, MissingFileIsReported) {
   EXPECT_EQ(LockForRun("Q:\\CONFIG.KS"), DosFileNotFound);
   EXPECT_EQ(LockForRun("Q:\\NODIR\\CONFIG.KS"), DosPathNotFound);
+}
+
+namespace {
+
+// Another run of the same program file, as seen from a child process with
+// an opening of its own: 7 when the extraction lock is held elsewhere.
+int ExtractionLockInChild() {
+  ChildResult child = RunInChild(
+      [] {
+        int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 7 : 8);
+      },
+      ChildStdout::Pipe, false);
+  return child.ExitCode;
+}
+
+}  // namespace
+
+TEST(ExtractionLock, RunsOfOneProgramFileTakeTurns) {
+  ASSERT_EQ(LockExtraction(), 0);
+  EXPECT_EQ(ExtractionLockInChild(), 7);
+  UnlockExtraction();
+  EXPECT_EQ(ExtractionLockInChild(), 8);
+
+  // Held by another run, the lock is waited for until that run gives it back.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  if (other == 0) {
+    int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    char answer = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    usleep(500000);
+    _exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+  uint64_t start = MonotonicMillis();
+  EXPECT_EQ(LockExtraction(), 0);
+  EXPECT_GE(MonotonicMillis() - start, 100u);
+  UnlockExtraction();
+  waitpid(other, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
 }
