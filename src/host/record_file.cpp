@@ -158,21 +158,7 @@ int TryReadRecord(RecordFile& file, void* record) {
 }
 
 int TryWriteRecord(RecordFile& file, const void* record) {
-  if (int injected = FaultCheck()) return injected;
-  const char* bytes = static_cast<const char*>(record);
-  size_t done = 0;
-  while (done < file.RecordSize) {
-    ssize_t n = pwrite(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return WriteErrorFromErrno(errno);
-    if (n == 0) return DosWriteError;
-    done += size_t(n);
-  }
-  file.OpenStatFresh = false;
-  int64_t end = int64_t(ByteOffset(file)) + file.RecordSize;
-  if (file.Created && end > file.KnownLength) file.KnownLength = end;
-  ++file.Position;
-  return DosOk;
+  return TryWriteRecordsAt(file, file.Position, 1, record);
 }
 
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
