@@ -20,6 +20,8 @@ const char* DosErrorMeaning(int code) {
   }
 }
 
+int DosWriteErrorFromErrno(int err) { return err == EIO ? DosWriteError : DosErrorFromErrno(err); }
+
 int DosErrorFromErrno(int err, bool onDirectory) {
   switch (err) {
     case 0: return DosOk;

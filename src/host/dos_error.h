@@ -21,3 +21,6 @@ const char* DosErrorMeaning(int code);
 // The DOS number for a host errno. onDirectory tells that the failing
 // component was a directory of the path, not its last component.
 int DosErrorFromErrno(int err, bool onDirectory = false);
+
+// The same for a failed write, where an I/O error is a write error (101).
+int DosWriteErrorFromErrno(int err);

@@ -35,7 +35,7 @@ int TryReadInputBytes(InputFile& file, char* buffer, size_t count, size_t& got) 
       return DosOk;
     }
     if (errno == EINTR) continue;
-    return errno == EIO ? DosReadError : DosErrorFromErrno(errno);
+    return DosErrorFromErrno(errno);
   }
 }
 

@@ -46,10 +46,6 @@ bool IsHiddenName(const std::string& hostPath) {
   return start < hostPath.size() && hostPath[start] == '.';
 }
 
-int WriteErrorFromErrno(int err) {
-  return err == EIO ? DosWriteError : DosErrorFromErrno(err);
-}
-
 off_t ByteOffset(const RecordFile& file) { return off_t(file.Position) * off_t(file.RecordSize); }
 
 int StatOf(RecordFile& file, struct stat& st) {
@@ -148,7 +144,7 @@ int TryReadRecord(RecordFile& file, void* record) {
   while (done < file.RecordSize) {
     ssize_t n = pread(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == EIO ? DosReadError : DosErrorFromErrno(errno);
+    if (n < 0) return DosErrorFromErrno(errno);
     if (n == 0) return DosReadError;
     done += size_t(n);
   }
@@ -171,7 +167,7 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
   while (done < total) {
     ssize_t n = pwrite(file.Fd, bytes + done, total - done, start + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return WriteErrorFromErrno(errno);
+    if (n < 0) return DosWriteErrorFromErrno(errno);
     if (n == 0) return DosWriteError;
     done += size_t(n);
   }
@@ -184,7 +180,7 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
 
 int TryFlushRecordFile(RecordFile& file) {
   if (int injected = FaultCheck()) return injected;
-  return fsync(file.Fd) != 0 ? WriteErrorFromErrno(errno) : DosOk;
+  return fsync(file.Fd) != 0 ? DosWriteErrorFromErrno(errno) : DosOk;
 }
 
 int TryFlushDirectoryOf(RecordFile& file) {
@@ -198,7 +194,7 @@ int TryFlushDirectoryOf(RecordFile& file) {
   close(fd);
   // Some file systems do not flush directories; their entries are then as
   // durable as they get.
-  if (result != 0 && err != EINVAL && err != EBADF) return WriteErrorFromErrno(err);
+  if (result != 0 && err != EINVAL && err != EBADF) return DosWriteErrorFromErrno(err);
   return DosOk;
 }
 
@@ -229,7 +225,7 @@ int TryFileLengthBytes(RecordFile& file, int64_t& bytes) {
 
 int TryTruncateAtPosition(RecordFile& file) {
   if (int injected = FaultCheck()) return injected;
-  if (ftruncate(file.Fd, ByteOffset(file)) != 0) return WriteErrorFromErrno(errno);
+  if (ftruncate(file.Fd, ByteOffset(file)) != 0) return DosWriteErrorFromErrno(errno);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));
   return DosOk;
@@ -238,7 +234,7 @@ int TryTruncateAtPosition(RecordFile& file) {
 int TryCloseRecordFile(RecordFile& file) {
   int fd = file.Fd;
   file.Fd = -1;
-  return close(fd) != 0 && errno != EINTR ? WriteErrorFromErrno(errno) : DosOk;
+  return close(fd) != 0 && errno != EINTR ? DosWriteErrorFromErrno(errno) : DosOk;
 }
 
 void CloseQuietly(RecordFile& file) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-int WriteErrorOf(int err) { return err == EIO ? DosWriteError : DosErrorFromErrno(err); }
-
 // Writes all bytes at the offset; returns 0 or the errno of the failure,
 // with done telling how many bytes went out.
 int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& done) {
@@ -79,7 +77,7 @@ int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* recor
   while (done < want) {
     ssize_t n = pread(file.Fd, bytes + done, want - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == EIO ? DosReadError : DosErrorFromErrno(errno);
+    if (n < 0) return DosErrorFromErrno(errno);
     if (n == 0) break;
     done += size_t(n);
   }
@@ -113,7 +111,7 @@ int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int
   }
   if (err != 0) {
     UndoPartialAppend(file, start, start + off_t(done));
-    return WriteErrorOf(err);
+    return DosWriteErrorFromErrno(err);
   }
   int64_t last = int64_t(start) + int64_t(size);
   if (file.Created && last > file.KnownLength) file.KnownLength = last;

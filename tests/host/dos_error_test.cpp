@@ -28,6 +28,12 @@ TEST(DosErrorFromErrno, MapsHostCausesToDosNumbers) {
   }
 }
 
+TEST(DosWriteErrorFromErrno, TellsAFailedWriteFromAFailedRead) {
+  EXPECT_EQ(DosWriteErrorFromErrno(EIO), 101);
+  EXPECT_EQ(DosWriteErrorFromErrno(ENOSPC), 101);
+  EXPECT_EQ(DosWriteErrorFromErrno(EACCES), 5);
+}
+
 TEST(DosErrorMeaning, NamesEveryNumberTheHostReports) {
   const std::pair<int, std::string> cases[] = {
       {2, "file not found"},      {3, "path not found"},   {4, "too many open files"},
