@@ -1,28 +1,20 @@
 #include "host/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "host/dos_error.h"
-#include "host/dos_path.h"
+#include "host/record_file.h"
 
 int OpenInputFile(InputFile& file, const CountedString& dosName) {
   if (file.Fd >= 0) close(file.Fd);  // read only: nothing of it can be lost
   file.Fd = -1;
-  HostPathResult host = ResolveDosPath(dosName);
-  if (host.Error != 0) return host.Error;
-  if (!host.Exists) return DosFileNotFound;
-  int fd = open(host.Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {  // DOS opens no directory as a file
-    close(fd);
-    return DosAccessDenied;
-  }
-  file.Fd = fd;
+  // The record file's open for reading does the lookup and refuses a
+  // directory; the input file keeps its descriptor.
+  RecordFile opened;
+  if (int err = OpenRecordFileForReading(opened, dosName, 1)) return err;
+  file.Fd = opened.Fd;
   file.DosName = dosName;
   return DosOk;
 }
