@@ -82,7 +82,6 @@ struct StagingState {
   RecordFile File;                 // <name>.$B
   std::vector<uint8_t> Pending;    // staged records not yet written
   int64_t Written = 0;             // records written after the header
-  int64_t Count = 0;               // records staged
   int64_t WalkedBlocks = 0;
   int64_t WalkedBytes = 0;
   std::vector<uint16_t> Order;
@@ -163,8 +162,10 @@ void StageLateUploads(CommitHeader& h) {
     }
   }
   FileRecord& record = State.CurrentFile;
-  for (int64_t r = Stage.Count; r < listed; ++r) {
-    ReadFileRecord(State.ListingFile, r, record);
+  // Nothing is pending here: the staged records are the listing's first
+  // Written records, and each one written moves on to the next.
+  while (Stage.Written < listed) {
+    ReadFileRecord(State.ListingFile, Stage.Written, record);
     int32_t start = record.ExtDescStart();
     if (start >= 0 && start < h.WalkedBlocks) {
       ProcessExtDesc();
@@ -172,7 +173,6 @@ void StageLateUploads(CommitHeader& h) {
       record.SetExtDescStart(moved(start));
     }
     WriteStaged(record.Bytes.data(), 1);
-    ++Stage.Count;
   }
 }
 
@@ -286,7 +286,6 @@ void HoldStagedRecords() { Stage.Hold = true; }
 
 void StageRecord(const FileRecord& record) {
   Stage.Pending.insert(Stage.Pending.end(), record.Bytes.begin(), record.Bytes.end());
-  ++Stage.Count;
   if (!Stage.Hold && Stage.Pending.size() >= ChunkRecords * FileRecord::Size) FlushPending();
 }
 
@@ -317,7 +316,7 @@ void CommitArea() {
     h.PackBlocks = RecordCount(State.ScratchExtFile);
     FlushRecordFile(State.ScratchExtFile);
   }
-  h.Records = Stage.Count;
+  h.Records = Stage.Written;
   // The contents must be on disk before the mark that says they are whole,
   // and the mark before the live files are overwritten.
   FlushRecordFile(Stage.File);
