@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "host/dos_error.h"
 #include "host/file_ops.h"
