@@ -211,8 +211,8 @@ void DeleteTemporary(const CountedString& name) {
 // What one of the temporaries' names holds at the start of an area.
 enum class Found { Nothing, Foreign, Own };
 
-Found LookAtStaged(RecordFile& staged, CommitHeader& h) {
-  int error = OpenRecordFile(staged, AreaFileName(".$B"), FileRecord::Size);
+Found LookAtStaged(RecordFile& staged, const CountedString& name, CommitHeader& h) {
+  int error = OpenRecordFile(staged, name, FileRecord::Size);
   if (error == DosFileNotFound || error == DosPathNotFound) return Found::Nothing;
   if (error != 0) return Found::Foreign;
   int64_t length = FileLengthBytes(staged);
@@ -227,8 +227,8 @@ Found LookAtStaged(RecordFile& staged, CommitHeader& h) {
   return Found::Own;
 }
 
-Found LookAtPack(RecordFile& pack) {
-  int error = OpenRecordFile(pack, AreaFileName(".$BE"), ExtDescRecord::Size);
+Found LookAtPack(RecordFile& pack, const CountedString& name) {
+  int error = OpenRecordFile(pack, name, ExtDescRecord::Size);
   if (error == DosFileNotFound || error == DosPathNotFound) return Found::Nothing;
   return error == 0 ? Found::Own : Found::Foreign;
 }
@@ -242,8 +242,8 @@ void RecoverAreaTemporaries(bool stagedName, bool packName) {
   CountedString packFile = AreaFileName(".$BE");
   RecordFile staged, pack;
   CommitHeader h;
-  Found stagedState = LookAtStaged(staged, h);
-  Found packState = LookAtPack(pack);
+  Found stagedState = LookAtStaged(staged, stagedFile, h);
+  Found packState = LookAtPack(pack, packFile);
   // A pack file is this program's only when its listing temporary says so.
   if (packState == Found::Own && !(stagedState == Found::Own && h.Pack)) packState = Found::Foreign;
   bool usable = stagedState == Found::Own && h.Phase != Building;
