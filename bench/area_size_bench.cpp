@@ -28,22 +28,16 @@ using namespace bench;
 namespace {
 
 struct Options {
-  int Repeat = 3;
   std::string Only;  // one case by name, or every case
-  bool Keep = false;  // leaves each BBS behind with fresh listings, for a run by hand
-  std::string BaseDir = "/tmp";
-  std::string Zelk = ZELK_BINARY;
+  CommonOptions Common;  // --keep leaves each BBS behind with fresh listings, for a run by hand
 };
 
 Options ParseArguments(int argc, char** argv) {
   Options options;
   for (int k = 1; k < argc; ++k) {
+    if (CommonArgument(argc, argv, k, options.Common)) continue;
     std::string word = argv[k];
-    if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 100);
-    else if (word == "--keep") options.Keep = true;
-    else if (word == "--only" && k + 1 < argc) options.Only = argv[++k];
-    else if (word == "--dir" && k + 1 < argc) options.BaseDir = argv[++k];
-    else if (word == "--zelk" && k + 1 < argc) options.Zelk = argv[++k];
+    if (word == "--only" && k + 1 < argc) options.Only = argv[++k];
     else Die("unknown argument %s (see the comment at the top of area_size_bench.cpp)", argv[k]);
   }
   return options;
@@ -82,13 +76,13 @@ struct Result {
 };
 
 Result TimeCase(const Case& c, const Options& options) {
-  std::string root = MakeRoot(options.BaseDir);
+  std::string root = MakeRoot(options.Common.BaseDir);
   BenchRoot = root;
   WriteBbsFiles(root, c.Shape);
   WriteAreaFiles(root, c.Shape);
-  Command command = ZelkCommand(root, options.Zelk, c.Switches);
+  Command command = ZelkCommand(root, options.Common.Zelk, c.Switches);
   Result result;
-  for (int r = 0; r < options.Repeat; ++r) {
+  for (int r = 0; r < options.Common.Repeat; ++r) {
     WriteListings(root, c.Shape);
     SettleDisk(root);
     ChildRun run = RunChecked(command, false, c.Name);
@@ -105,7 +99,7 @@ Result TimeCase(const Case& c, const Options& options) {
               result.PerUnit / result.FloorPerUnit, Megabytes(result.MaxRssKb));
   std::printf("    %s\n", ShellLine(command).c_str());
   std::fflush(stdout);
-  if (options.Keep) {
+  if (options.Common.Keep) {
     WriteListings(root, c.Shape);
     std::printf("    kept %s with fresh listings\n", root.c_str());
   } else {
@@ -133,10 +127,10 @@ int main(int argc, char** argv) {
   BenchName = "area_size_bench";
   KeepBenchSmall();
   Options options = ParseArguments(argc, argv);
-  if (::access(options.Zelk.c_str(), X_OK) != 0) Die("no program at %s (build the zelk target)", options.Zelk.c_str());
+  if (::access(options.Common.Zelk.c_str(), X_OK) != 0) Die("no program at %s (build the zelk target)", options.Common.Zelk.c_str());
   std::vector<Case> cases = Cases();
   std::vector<Result> results(cases.size());
-  std::printf("best of %d runs each\n", options.Repeat);
+  std::printf("best of %d runs each\n", options.Common.Repeat);
   for (size_t i = 0; i < cases.size(); ++i) {
     if (!options.Only.empty() && options.Only != cases[i].Name) continue;
     results[i] = TimeCase(cases[i], options);

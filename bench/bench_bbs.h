@@ -67,6 +67,26 @@ inline int NumberArgument(int argc, char** argv, int& k, int low, int high) {
   return static_cast<int>(value);
 }
 
+// The options every benchmark of a program run takes.
+struct CommonOptions {
+  int Repeat = 3;
+  bool Keep = false;  // leaves the BBS behind
+  std::string BaseDir = "/tmp";
+  std::string Zelk = ZELK_BINARY;
+};
+
+// Takes argv[k], and the value after it, when it is one of the common
+// options: --repeat N, --keep, --dir DIR, --zelk PATH. False for any other.
+inline bool CommonArgument(int argc, char** argv, int& k, CommonOptions& options) {
+  std::string word = argv[k];
+  if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 100);
+  else if (word == "--keep") options.Keep = true;
+  else if (word == "--dir" && k + 1 < argc) options.BaseDir = argv[++k];
+  else if (word == "--zelk" && k + 1 < argc) options.Zelk = argv[++k];
+  else return false;
+  return true;
+}
+
 inline std::string Printf(const char* format, ...) {
   char buffer[512];
   va_list args;

@@ -26,23 +26,17 @@ constexpr int DizLines = 3;
 
 struct BenchOptions {
   int Files = 500;
-  int Repeat = 3;
-  bool Keep = false;
   bool Overhead = false;
-  std::string BaseDir = "/tmp";
-  std::string Zelk = ZELK_BINARY;
+  CommonOptions Common;
 };
 
 BenchOptions ParseArguments(int argc, char** argv) {
   BenchOptions options;
   for (int k = 1; k < argc; ++k) {
+    if (CommonArgument(argc, argv, k, options.Common)) continue;
     std::string word = argv[k];
     if (word == "--files") options.Files = NumberArgument(argc, argv, k, 1, 9999);
-    else if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 100);
-    else if (word == "--keep") options.Keep = true;
     else if (word == "--overhead") options.Overhead = true;
-    else if (word == "--dir" && k + 1 < argc) options.BaseDir = argv[++k];
-    else if (word == "--zelk" && k + 1 < argc) options.Zelk = argv[++k];
     else Die("unknown argument %s (see the comment at the top of diz_bench.cpp)", argv[k]);
   }
   return options;
@@ -92,7 +86,7 @@ void WriteBbs(const std::string& root, const BenchOptions& options) {
     Check(Spawn({"zip", "-q", "-X", archive, "FILE_ID.DIZ"}, stage.c_str()) == 0, "zip failed for", archive.c_str());
   }
   fs::remove_all(stage);
-  fs::copy_file(options.Zelk, root + "/PROG/zelk", fs::copy_options::overwrite_existing);
+  fs::copy_file(options.Common.Zelk, root + "/PROG/zelk", fs::copy_options::overwrite_existing);
 }
 
 void WriteListing(const std::string& root, const BenchOptions& options) {
@@ -146,14 +140,14 @@ int main(int argc, char** argv) {
   BenchName = "diz_bench";
   KeepBenchSmall();
   BenchOptions options = ParseArguments(argc, argv);
-  std::string root = MakeRoot(options.BaseDir);
+  std::string root = MakeRoot(options.Common.BaseDir);
   BenchRoot = root;
   WriteBbs(root, options);
   Command zelk = bench::ZelkCommand(root, root + "/PROG/zelk", {"/D"});
   std::vector<std::string> lines = UnzipLines(root, options);
 
   double bestZelk = 1e30, bestLoop = 1e30;
-  for (int r = 0; r < options.Repeat; ++r) {
+  for (int r = 0; r < options.Common.Repeat; ++r) {
     WriteListing(root, options);
     ChildRun run = RunChecked(zelk, false, "zelk /D");
     if (!options.Overhead) CheckResult(root, options);
@@ -161,13 +155,13 @@ int main(int argc, char** argv) {
     bestLoop = std::min(bestLoop, TimeLoop(root, lines, options.Overhead));
   }
   double files = options.Files;
-  std::printf("files: %d, best of %d\n", options.Files, options.Repeat);
+  std::printf("files: %d, best of %d\n", options.Files, options.Common.Repeat);
   std::printf("zelk /D:            %8.1f files/s  (%.3f s)\n", files / bestZelk, bestZelk);
   std::printf("%s loop (sh -c): %8.1f files/s  (%.3f s)\n", options.Overhead ? " true" : "unzip",
               files / bestLoop, bestLoop);
   std::printf("ratio zelk/loop:    %8.2f  (target: at most 1.2)\n", bestZelk / bestLoop);
   std::printf("zelk's own cost:    %8.3f ms per archive\n", (bestZelk - bestLoop) * 1000 / files);
-  if (options.Keep) {
+  if (options.Common.Keep) {
     WriteListing(root, options);
     std::printf("kept: %s\n  %s\n", root.c_str(), ShellLine(zelk).c_str());
   } else {

@@ -32,26 +32,20 @@ struct BenchOptions {
   int Entries = 2000;   // over all areas
   int Sorted = 32000;   // SortedRecords of the header, near the most a 16-bit count allows
   int Tail = 200000;
-  int Repeat = 3;
-  bool Keep = false;
   bool KeepLists = false;  // zelk /I /IK: no list deleted, so nothing flushed before
-  std::string BaseDir = "/tmp";
-  std::string Zelk = ZELK_BINARY;
+  CommonOptions Common;
 };
 
 BenchOptions ParseArguments(int argc, char** argv) {
   BenchOptions options;
   for (int k = 1; k < argc; ++k) {
+    if (CommonArgument(argc, argv, k, options.Common)) continue;
     std::string word = argv[k];
     if (word == "--areas") options.Areas = NumberArgument(argc, argv, k, 1, 999);
     else if (word == "--entries") options.Entries = NumberArgument(argc, argv, k, 1, 999999);
     else if (word == "--sorted") options.Sorted = NumberArgument(argc, argv, k, 1, 32767);
     else if (word == "--tail") options.Tail = NumberArgument(argc, argv, k, 0, 9999999);
-    else if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 100);
-    else if (word == "--keep") options.Keep = true;
     else if (word == "--ik") options.KeepLists = true;
-    else if (word == "--dir" && k + 1 < argc) options.BaseDir = argv[++k];
-    else if (word == "--zelk" && k + 1 < argc) options.Zelk = argv[++k];
     else Die("unknown argument %s (see the comment at the top of import_bench.cpp)", argv[k]);
   }
   if (options.Entries < options.Areas) Die("--entries must be at least --areas");
@@ -255,8 +249,8 @@ int main(int argc, char** argv) {
   BenchName = "import_bench";
   KeepBenchSmall();
   BenchOptions o = ParseArguments(argc, argv);
-  if (::access(o.Zelk.c_str(), X_OK) != 0) Die("no program at %s (build the zelk target)", o.Zelk.c_str());
-  std::string root = MakeRoot(o.BaseDir);
+  if (::access(o.Common.Zelk.c_str(), X_OK) != 0) Die("no program at %s (build the zelk target)", o.Common.Zelk.c_str());
+  std::string root = MakeRoot(o.Common.BaseDir);
   BenchRoot = root;
   BbsShape shape;
   shape.Areas = o.Areas;
@@ -270,10 +264,10 @@ int main(int argc, char** argv) {
   std::printf("index: %d sorted + %d tail records (%.1f MB); %d entries in %d areas, %d of them duplicates\n",
               o.Sorted, o.Tail, double(o.Sorted + o.Tail) * IndexRecord::Size / 1048576.0, o.Entries, o.Areas,
               duplicates);
-  Command command = ZelkCommand(root, o.Zelk, o.KeepLists ? std::vector<std::string>{"/I", "/IK"} : std::vector<std::string>{"/I"});
+  Command command = ZelkCommand(root, o.Common.Zelk, o.KeepLists ? std::vector<std::string>{"/I", "/IK"} : std::vector<std::string>{"/I"});
   double best = 1e30, loop = 1e30;
   long peakKb = 0;
-  for (int r = 1; r <= o.Repeat; ++r) {
+  for (int r = 1; r <= o.Common.Repeat; ++r) {
     WriteFreshState(root, o);
     ChildRun run = RunChecked(command, false, "zelk /I");
     CheckImport(root, o, "zelk /I", o.KeepLists);
@@ -288,7 +282,7 @@ int main(int argc, char** argv) {
   WriteFreshState(root, o);
   double plainMs = PlainLookupMillis(root);
   double rate = o.Entries / best;
-  std::printf("\nentries checked: %d, best of %d\n", o.Entries, o.Repeat);
+  std::printf("\nentries checked: %d, best of %d\n", o.Entries, o.Common.Repeat);
   std::printf("zelk /I             %9.3f s  %10.0f entries/s  (target 3000 or more: %s)\n", best, rate,
               rate >= 3000 ? "met" : "MISSED");
   std::printf("loop                %9.3f s  %10.0f entries/s\n", loop, o.Entries / loop);
@@ -298,7 +292,7 @@ int main(int argc, char** argv) {
   std::printf("  (a child started the same way running /bin/true peaks at %.2f MB)\n", Megabytes(baselineKb));
   std::printf("plain reading of the index: %.2f ms a lookup of a missing name (%.0f lookups/s at most)\n", plainMs,
               1000.0 / plainMs);
-  if (o.Keep) {
+  if (o.Common.Keep) {
     WriteFreshState(root, o);
     std::printf("\nthe BBS is kept in %s; the run:\n%s\n", root.c_str(), ShellLine(command).c_str());
   } else {

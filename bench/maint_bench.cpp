@@ -29,28 +29,22 @@ namespace {
 struct BenchOptions {
   int Areas = 50;
   int Records = 3999;  // the largest listing the program still sorts
-  int Repeat = 3;
   bool Tty = false;
-  bool Keep = false;
   bool LoopOnly = false;  // the floor alone, without the program
-  std::string BaseDir = "/tmp";
-  std::string Zelk = ZELK_BINARY;
+  CommonOptions Common;
 };
 
 BenchOptions ParseArguments(int argc, char** argv) {
   BenchOptions options;
   for (int k = 1; k < argc; ++k) {
+    if (CommonArgument(argc, argv, k, options.Common)) continue;
     std::string word = argv[k];
     // Listing names are FILE<number>.ZIP with a name part of 8 characters,
     // so a listing holds at most 9999 files.
     if (word == "--areas") options.Areas = NumberArgument(argc, argv, k, 1, 9999);
     else if (word == "--records") options.Records = NumberArgument(argc, argv, k, 1, 9999);
-    else if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 100);
     else if (word == "--tty") options.Tty = true;
-    else if (word == "--keep") options.Keep = true;
     else if (word == "--loop-only") options.LoopOnly = true;
-    else if (word == "--dir" && k + 1 < argc) options.BaseDir = argv[++k];
-    else if (word == "--zelk" && k + 1 < argc) options.Zelk = argv[++k];
     else Die("unknown argument %s (see the comment at the top of maint_bench.cpp)", argv[k]);
   }
   return options;
@@ -64,7 +58,7 @@ BbsShape ShapeOf(const BenchOptions& options) {
 }
 
 Command ZelkCommand(const std::string& root, const BenchOptions& options) {
-  return bench::ZelkCommand(root, options.Zelk, {"/F", "/CO", "/CS", "/CD", "/CP", "/S", "/E"});
+  return bench::ZelkCommand(root, options.Common.Zelk, {"/F", "/CO", "/CS", "/CD", "/CP", "/S", "/E"});
 }
 
 ChildRun TimeZelk(const std::string& root, const BenchOptions& options, bool tty) {
@@ -98,7 +92,7 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 void Report(const BenchOptions& options, const Best& pipe, const Best& tty, double loop, long baselineKb) {
   long long records = static_cast<long long>(options.Areas) * options.Records;
   std::printf("\nrecords processed: %lld (%d areas x %d), best of %d\n", records, options.Areas,
-              options.Records, options.Repeat);
+              options.Records, options.Common.Repeat);
   if (!options.LoopOnly) PrintLine("zelk, pipe", pipe.Seconds, records);
   if (options.Tty) PrintLine("zelk, terminal", tty.Seconds, records);
   PrintLine("loop", loop, records);
@@ -143,10 +137,10 @@ int main(int argc, char** argv) {
   KeepBenchSmall();
   BenchOptions options = ParseArguments(argc, argv);
   if (options.LoopOnly) options.Tty = false;
-  if (!options.LoopOnly && ::access(options.Zelk.c_str(), X_OK) != 0) {
-    Die("no program at %s (build the zelk target)", options.Zelk.c_str());
+  if (!options.LoopOnly && ::access(options.Common.Zelk.c_str(), X_OK) != 0) {
+    Die("no program at %s (build the zelk target)", options.Common.Zelk.c_str());
   }
-  std::string root = MakeRoot(options.BaseDir);
+  std::string root = MakeRoot(options.Common.BaseDir);
   BenchRoot = root;
   std::printf("building %d areas x %d records in %s ...\n", options.Areas, options.Records, root.c_str());
   std::fflush(stdout);
@@ -156,10 +150,10 @@ int main(int argc, char** argv) {
 
   Best pipe, tty;
   double loop = 1e30;
-  for (int r = 1; r <= options.Repeat; ++r) RunOnce(r, root, options, pipe, tty, loop);
+  for (int r = 1; r <= options.Common.Repeat; ++r) RunOnce(r, root, options, pipe, tty, loop);
   Report(options, pipe, tty, loop, BaselineRssKb(root));
 
-  if (options.Keep) {
+  if (options.Common.Keep) {
     WriteListings(root, ShapeOf(options));  // left fresh, ready for a run by hand
     std::printf("\nkept %s (listings fresh); run by hand with:\n  %s\n", root.c_str(),
                 ShellLine(ZelkCommand(root, options)).c_str());

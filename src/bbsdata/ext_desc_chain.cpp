@@ -37,14 +37,29 @@ void WriteBatch(RecordFile& file, NewChain& chain) {
   chain.Batch.clear();
 }
 
+// The open block joins the batch; a full batch is written first.
+void CloseOpenBlock(RecordFile& file, NewChain& chain) {
+  if (chain.Batch.size() == BatchBlocks) WriteBatch(file, chain);
+  chain.Batch.push_back(chain.Open);
+  chain.OpenLines = 0;
+}
+
 }  // namespace
 
-void AddChainBlock(RecordFile& file, NewChain& chain, const ExtDescRecord& block) {
-  if (chain.Batch.size() == BatchBlocks) WriteBatch(file, chain);
-  chain.Batch.push_back(block);
+void AddChainLine(RecordFile& file, NewChain& chain, const CountedString& owner,
+                  const CountedString& line) {
+  if (chain.OpenLines == ExtDescRecord::LineCount) CloseOpenBlock(file, chain);
+  if (chain.OpenLines == 0) {
+    // Zero-filled: the lines not used stay empty.
+    chain.Open = ExtDescRecord{};
+    chain.Open.SetOwnerName(owner);
+    chain.Open.SetNextBlock(-1);
+  }
+  chain.Open.SetLine(++chain.OpenLines, line);
 }
 
 int32_t FinishChain(RecordFile& file, NewChain& chain) {
+  if (chain.OpenLines > 0) CloseOpenBlock(file, chain);
   WriteBatch(file, chain);
   return chain.First;
 }

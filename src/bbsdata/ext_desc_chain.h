@@ -6,8 +6,8 @@
 // the chain (the chain is whole at every moment, however long it grows).
 //
 //   NewChain chain;
-//   AddChainBlock(file, chain, block);   // as many as the description needs
-//   int32_t start = FinishChain(file, chain);   // -1 when no block was added
+//   AddChainLine(file, chain, owner, line);   // as many as the description has
+//   int32_t start = FinishChain(file, chain);   // -1 when no line was added
 //
 // Memory stays at one batch whatever the length of the description.
 #pragma once
@@ -18,13 +18,17 @@
 #include "bbsdata/listing_records.h"
 
 struct NewChain {
-  std::vector<ExtDescRecord> Batch;  // blocks not yet written
+  ExtDescRecord Open;                // the block being filled
+  int OpenLines = 0;                 // lines in it
+  std::vector<ExtDescRecord> Batch;  // full blocks not yet written
   int32_t First = -1;                // record number of the first block written
   int64_t LastBlock = -1;            // record number of the last block written
   ExtDescRecord LastWritten;         // that block, to link it to the next batch
 };
 
-// Adds a block (its NextBlock is set here); a full batch is written.
-void AddChainBlock(RecordFile& file, NewChain& chain, const ExtDescRecord& block);
+// Adds a line to the chain, in a new block owned by that name when the
+// last one is full; a full batch is written.
+void AddChainLine(RecordFile& file, NewChain& chain, const CountedString& owner,
+                  const CountedString& line);
 // Writes what is left and returns the record number of the first block.
 int32_t FinishChain(RecordFile& file, NewChain& chain);

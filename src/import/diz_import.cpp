@@ -27,13 +27,6 @@ CountedString InDirectory(const CountedString& directory, const CountedString& m
   return directory + "\\" + member;
 }
 
-// A fresh work block: zero-filled, owned by CurrentFile, ending the chain.
-void StartBlock(ExtDescRecord& block) {
-  block = ExtDescRecord{};
-  block.SetOwnerName(State.CurrentFile.Name());
-  block.SetNextBlock(-1);
-}
-
 }  // namespace
 
 // The program's own place does not change while it runs.
@@ -87,10 +80,9 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
   return found;
 }
 
-// The line count does not wrap: a text of any length is imported whole.
+// A text of any length is imported whole: nothing counts its lines.
 void ReadDescriptionFile(const CountedString& member) {
   FileRecord& file = State.CurrentFile;
-  ExtDescRecord& block = State.CurrentExtDesc;
   file.SetExtDescStart(-1);
   CountedString directory = ExtractDirectory();
   InputFile input;
@@ -98,22 +90,16 @@ void ReadDescriptionFile(const CountedString& member) {
   TextFile text;
   AttachTextFile(text, input);
   NewChain chain;
-  int64_t lineCount = 0;
-  int slot = 1;
+  bool first = true;
   while (!TextFileAtEnd(text)) {
     CountedString line = TrimTrailing(ReadTextLine(text), ' ');
-    if (++lineCount == 1) {
+    if (first) {
       file.SetDescription(line);  // the field keeps the first 45 characters
+      first = false;
       continue;
     }
-    if (slot > ExtDescRecord::LineCount) {
-      AddChainBlock(State.ExtDescFile, chain, block);
-      slot = 1;
-    }
-    if (slot == 1) StartBlock(block);
-    block.SetLine(slot++, line);
+    AddChainLine(State.ExtDescFile, chain, file.Name(), line);
   }
-  if (lineCount > 1) AddChainBlock(State.ExtDescFile, chain, block);
   // The chain is whole before the record can point to it: the caller
   // writes the record afterwards.
   file.SetExtDescStart(FinishChain(State.ExtDescFile, chain));

@@ -24,7 +24,6 @@ namespace {
 constexpr uint8_t FlagsCreated = 0x0C;       // the two bits every created record has
 constexpr uint8_t PointsModeBySize = 2;      // points from the size, KbPerPoint per point
 constexpr int32_t LargestSize = 2147483647;  // a size field holds no more
-constexpr int LinesPerBlock = ExtDescRecord::LineCount;
 
 // The open list and the line read ahead that is to be processed next.
 struct ListState {
@@ -219,10 +218,7 @@ bool ImportEntry(const CountedString& listingName, const CountedString& descript
 void ImportContinuationLines(const CountedString& listingName) {
   ShowActivity("|15\"" + listingName + "\" - importing FILES.BBS description");
   State.CurrentFile.SetExtDescStart(-1);
-  ExtDescRecord& block = State.CurrentExtDesc;
   NewChain chain;
-  int64_t storedLines = 0;  // wide enough for any list: the chain never wraps
-  int slot = 1;
   while (!TextFileAtEnd(List.File)) {
     CountedString line = ReadTrimmed();
     if (!IsContinuationLine(line)) {
@@ -230,18 +226,7 @@ void ImportContinuationLines(const CountedString& listingName) {
       List.Holding = true;
       break;
     }
-    ++storedLines;
-    if (slot == LinesPerBlock + 1) {
-      AddChainBlock(State.ExtDescFile, chain, block);
-      slot = 1;
-    }
-    if (slot == 1) {
-      block = ExtDescRecord{};
-      block.SetOwnerName(listingName);
-      block.SetNextBlock(-1);
-    }
-    block.SetLine(slot++, ContinuationText(line));
+    AddChainLine(State.ExtDescFile, chain, listingName, ContinuationText(line));
   }
-  if (storedLines >= 1) AddChainBlock(State.ExtDescFile, chain, block);
   State.CurrentFile.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "host/dos_error.h"
 #include "host/file_ops.h"
@@ -82,7 +81,6 @@ struct StagingState {
   RecordFile File;                 // <name>.$B
   std::vector<uint8_t> Pending;    // staged records not yet written
   int64_t Written = 0;             // records written after the header
-  int64_t Count = 0;               // records staged
   int64_t WalkedBlocks = 0;
   int64_t WalkedBytes = 0;
   std::vector<uint16_t> Order;
@@ -163,8 +161,10 @@ void StageLateUploads(CommitHeader& h) {
     }
   }
   FileRecord& record = State.CurrentFile;
-  for (int64_t r = Stage.Count; r < listed; ++r) {
-    ReadFileRecord(State.ListingFile, r, record);
+  // Nothing is pending here: the staged records are the listing's first
+  // Written records, and each one written moves on to the next.
+  while (Stage.Written < listed) {
+    ReadFileRecord(State.ListingFile, Stage.Written, record);
     int32_t start = record.ExtDescStart();
     if (start >= 0 && start < h.WalkedBlocks) {
       ProcessExtDesc();
@@ -172,7 +172,6 @@ void StageLateUploads(CommitHeader& h) {
       record.SetExtDescStart(moved(start));
     }
     WriteStaged(record.Bytes.data(), 1);
-    ++Stage.Count;
   }
 }
 
@@ -212,8 +211,8 @@ void DeleteTemporary(const CountedString& name) {
 // What one of the temporaries' names holds at the start of an area.
 enum class Found { Nothing, Foreign, Own };
 
-Found LookAtStaged(RecordFile& staged, CommitHeader& h) {
-  int error = OpenRecordFile(staged, AreaFileName(".$B"), FileRecord::Size);
+Found LookAtStaged(RecordFile& staged, const CountedString& name, CommitHeader& h) {
+  int error = OpenRecordFile(staged, name, FileRecord::Size);
   if (error == DosFileNotFound || error == DosPathNotFound) return Found::Nothing;
   if (error != 0) return Found::Foreign;
   int64_t length = FileLengthBytes(staged);
@@ -228,8 +227,8 @@ Found LookAtStaged(RecordFile& staged, CommitHeader& h) {
   return Found::Own;
 }
 
-Found LookAtPack(RecordFile& pack) {
-  int error = OpenRecordFile(pack, AreaFileName(".$BE"), ExtDescRecord::Size);
+Found LookAtPack(RecordFile& pack, const CountedString& name) {
+  int error = OpenRecordFile(pack, name, ExtDescRecord::Size);
   if (error == DosFileNotFound || error == DosPathNotFound) return Found::Nothing;
   return error == 0 ? Found::Own : Found::Foreign;
 }
@@ -243,8 +242,8 @@ void RecoverAreaTemporaries(bool stagedName, bool packName) {
   CountedString packFile = AreaFileName(".$BE");
   RecordFile staged, pack;
   CommitHeader h;
-  Found stagedState = LookAtStaged(staged, h);
-  Found packState = LookAtPack(pack);
+  Found stagedState = LookAtStaged(staged, stagedFile, h);
+  Found packState = LookAtPack(pack, packFile);
   // A pack file is this program's only when its listing temporary says so.
   if (packState == Found::Own && !(stagedState == Found::Own && h.Pack)) packState = Found::Foreign;
   bool usable = stagedState == Found::Own && h.Phase != Building;
@@ -286,7 +285,6 @@ void HoldStagedRecords() { Stage.Hold = true; }
 
 void StageRecord(const FileRecord& record) {
   Stage.Pending.insert(Stage.Pending.end(), record.Bytes.begin(), record.Bytes.end());
-  ++Stage.Count;
   if (!Stage.Hold && Stage.Pending.size() >= ChunkRecords * FileRecord::Size) FlushPending();
 }
 
@@ -317,7 +315,7 @@ void CommitArea() {
     h.PackBlocks = RecordCount(State.ScratchExtFile);
     FlushRecordFile(State.ScratchExtFile);
   }
-  h.Records = Stage.Count;
+  h.Records = Stage.Written;
   // The contents must be on disk before the mark that says they are whole,
   // and the mark before the live files are overwritten.
   FlushRecordFile(Stage.File);

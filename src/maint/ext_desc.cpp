@@ -1,7 +1,6 @@
 #include "maint/ext_desc.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "bbsdata/listing_records.h"
 #include "host/file_ops.h"
@@ -10,6 +9,7 @@
 #include "pass/run_state.h"
 #include "runtime/program_exit.h"
 #include "runtime/record_io.h"
+#include "util/block_set.h"
 #include "util/text.h"
 
 bool PackThisArea = false;
@@ -18,29 +18,8 @@ namespace {
 
 constexpr int32_t EndOfChain = -1;
 
-// The blocks met in the current walk, so that a chain leading back into
-// itself ends instead of going round for ever. One bit per block, kept
-// between walks; only the bits a walk set are cleared after it, so the cost
-// stays linear in the chain, not in the file.
-std::vector<uint64_t> VisitedBits;
-std::vector<int32_t> VisitedBlocks;
-
-bool Visited(int32_t block) {
-  size_t word = static_cast<size_t>(block) / 64;
-  return word < VisitedBits.size() && (VisitedBits[word] >> (block % 64) & 1) != 0;
-}
-
-void MarkVisited(int32_t block) {
-  size_t word = static_cast<size_t>(block) / 64;
-  if (word >= VisitedBits.size()) VisitedBits.resize(word + 1, 0);
-  VisitedBits[word] |= uint64_t{1} << (block % 64);
-  VisitedBlocks.push_back(block);
-}
-
-void ClearVisited() {
-  for (int32_t block : VisitedBlocks) VisitedBits[static_cast<size_t>(block) / 64] = 0;
-  VisitedBlocks.clear();
-}
+// The blocks met in the current walk, kept between walks.
+WalkBlocks Visited;
 
 // The lines up to the first empty one are stripped of colour codes and
 // then reformatted, as the options ask; the lines after it stay as they are.
@@ -58,7 +37,7 @@ void TreatLines(ExtDescRecord& block) {
 // A NextBlock that leads outside the file's blocks or back into this walk
 // ends the chain.
 bool FollowsOn(int32_t next, int64_t blocks) {
-  return next >= 0 && next < blocks && !Visited(next);
+  return next >= 0 && next < blocks && !InWalk(Visited, next);
 }
 
 // Appends the block to the pack file, pointing at the block appended after
@@ -88,7 +67,7 @@ void ProcessExtDesc() {
   }
 
   int32_t current = start;
-  MarkVisited(current);
+  AddToWalk(Visited, current);
   for (;;) {
     if (Options.StripColours || Options.FormatDescriptions) {
       TreatLines(block);
@@ -100,9 +79,9 @@ void ProcessExtDesc() {
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
     current = next;
-    MarkVisited(current);
+    AddToWalk(Visited, current);
   }
-  ClearVisited();
+  ClearWalk(Visited);
 }
 
 // The packed blocks reach the .FBE through the area's commit, together

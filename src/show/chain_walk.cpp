@@ -4,23 +4,10 @@ namespace {
 
 constexpr int32_t EndOfChain = -1;
 
-bool Test(const std::vector<uint64_t>& bits, int64_t k) {
-  size_t word = static_cast<size_t>(k) / 64;
-  return word < bits.size() && ((bits[word] >> (k % 64)) & 1) != 0;
-}
-
-void Mark(std::vector<uint64_t>& bits, int64_t k) {
-  size_t word = static_cast<size_t>(k) / 64;
-  if (word >= bits.size()) bits.resize(word + 1, 0);
-  bits[word] |= uint64_t{1} << (k % 64);
-}
-
-// Only the bits this walk set are cleared, so a walk costs its own length.
 void FinishWalk(ChainWalk& walk, ChainEnd end, int32_t pointer) {
   walk.End = end;
   walk.Pointer = pointer;
-  for (int32_t k : walk.InWalkList) walk.InWalk[static_cast<size_t>(k) / 64] = 0;
-  walk.InWalkList.clear();
+  ClearWalk(walk.InWalk);
 }
 
 bool ValidBlock(const ChainWalk& walk, int32_t k) { return k >= 0 && k < walk.Blocks; }
@@ -30,9 +17,8 @@ bool ReadBlock(ChainWalk& walk, int32_t k, ExtDescRecord& block) {
     FinishWalk(walk, ChainEnd::ReadError, k);
     return false;
   }
-  Mark(walk.InWalk, k);
-  walk.InWalkList.push_back(k);
-  Mark(walk.Referenced, k);
+  AddToWalk(walk.InWalk, k);
+  MarkBlock(walk.Referenced, k);
   walk.Current = k;
   ++walk.BlocksRead;
   return true;
@@ -70,14 +56,14 @@ bool NextChainBlock(ChainWalk& walk, ExtDescRecord& block) {
     FinishWalk(walk, ChainEnd::PastEnd, next);
     return false;
   }
-  if (Test(walk.InWalk, next)) {
+  if (InWalk(walk.InWalk, next)) {
     FinishWalk(walk, ChainEnd::Loop, next);
     return false;
   }
   return ReadBlock(walk, next, block);
 }
 
-bool BlockReferenced(const ChainWalk& walk, int64_t k) { return Test(walk.Referenced, k); }
+bool BlockReferenced(const ChainWalk& walk, int64_t k) { return BlockMarked(walk.Referenced, k); }
 
 int ShownLineCount(const ExtDescRecord& block) {
   int count = ExtDescRecord::LineCount;

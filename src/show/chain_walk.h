@@ -9,6 +9,7 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/record_file.h"
+#include "util/block_set.h"
 
 enum class ChainEnd {
   NoChain,          // ExtDescStart is -1
@@ -22,8 +23,7 @@ enum class ChainEnd {
 struct ChainWalk {
   RecordFile* File = nullptr;
   int64_t Blocks = 0;
-  std::vector<uint64_t> InWalk;      // blocks met by the current walk
-  std::vector<int32_t> InWalkList;   // the same as a list, to clear them
+  WalkBlocks InWalk;                 // blocks met by the current walk
   std::vector<uint64_t> Referenced;  // blocks met by any walk of the area
   int32_t Current = -1;              // the block last read
   ChainEnd End = ChainEnd::NoChain;

@@ -40,6 +40,25 @@ pid_t PidFrom(const std::string& path) {
   return pid;
 }
 
+struct LimitedRun {
+  ChildOutcome Outcome;
+  double Seconds = 0;
+  pid_t Sleeper = 0;  // the background job's process, 0 when unknown
+};
+
+// Runs "JOB & wait" through the shell under a time limit of one second,
+// where the job is a long sleep; how it ended, how long it took and the
+// job's process.
+LimitedRun RunWithOneSecondLimit(const std::string& job) {
+  TempTree tree;
+  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "1");
+  std::string pidFile = tree.Path("sleeper");
+  LimitedRun run;
+  run.Seconds = SecondsOf([&] { run.Outcome = Shell(job + " & echo $! > " + pidFile + "; wait"); });
+  run.Sleeper = PidFrom(pidFile);
+  return run;
+}
+
 }  // namespace
 
 TEST(ChildProcess, InputIsEmptyAndTheGroupIsItsOwn) {
@@ -66,50 +85,31 @@ TEST(ChildProcess, AStartThatFailsGivesTheDosError) {
 }
 
 TEST(ChildProcess, TheTimeLimitStopsTheWholeGroup) {
-  TempTree tree;
-  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "1");
-  std::string pidFile = tree.Path("sleeper");
-  ChildOutcome outcome;
-  double seconds = SecondsOf([&] { outcome = Shell("sleep 1000 & echo $! > " + pidFile + "; wait"); });
-  EXPECT_TRUE(outcome.Stopped);
-  EXPECT_GE(seconds, 0.9);
-  EXPECT_LT(seconds, 4.0);
-  pid_t sleeper = PidFrom(pidFile);
-  ASSERT_GT(sleeper, 0);
-  EXPECT_TRUE(ProcessGone(sleeper));
+  LimitedRun run = RunWithOneSecondLimit("sleep 1000");
+  EXPECT_TRUE(run.Outcome.Stopped);
+  EXPECT_GE(run.Seconds, 0.9);
+  EXPECT_LT(run.Seconds, 4.0);
+  ASSERT_GT(run.Sleeper, 0);
+  EXPECT_TRUE(ProcessGone(run.Sleeper));
 }
 
 TEST(ChildProcess, WhatIgnoresTheTerminationIsKilledFiveSecondsLater) {
-  TempTree tree;
-  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "1");
-  std::string pidFile = tree.Path("sleeper");
-  ChildOutcome outcome;
   // The shell and its sleep both ignore SIGTERM.
-  double seconds = SecondsOf([&] {
-    outcome = Shell("trap '' TERM; sleep 1000 & echo $! > " + pidFile + "; wait");
-  });
-  EXPECT_TRUE(outcome.Stopped);
-  EXPECT_GE(seconds, 5.9);
-  EXPECT_LT(seconds, 9.0);
-  pid_t sleeper = PidFrom(pidFile);
-  ASSERT_GT(sleeper, 0);
-  EXPECT_TRUE(ProcessGone(sleeper));
+  LimitedRun run = RunWithOneSecondLimit("trap '' TERM; sleep 1000");
+  EXPECT_TRUE(run.Outcome.Stopped);
+  EXPECT_GE(run.Seconds, 5.9);
+  EXPECT_LT(run.Seconds, 9.0);
+  ASSERT_GT(run.Sleeper, 0);
+  EXPECT_TRUE(ProcessGone(run.Sleeper));
 }
 
 TEST(ChildProcess, ALeaderThatEndsAtTheTerminationDoesNotSaveItsGroup) {
-  TempTree tree;
-  ScopedEnv limit("ZELK_CHILD_TIMEOUT", "1");
-  std::string pidFile = tree.Path("sleeper");
-  ChildOutcome outcome;
   // Only the background sleep ignores SIGTERM; the shell ends at once.
-  double seconds = SecondsOf([&] {
-    outcome = Shell("(trap '' TERM; exec sleep 1000) & echo $! > " + pidFile + "; wait");
-  });
-  EXPECT_TRUE(outcome.Stopped);
-  EXPECT_GE(seconds, 5.9);
-  pid_t sleeper = PidFrom(pidFile);
-  ASSERT_GT(sleeper, 0);
-  EXPECT_TRUE(ProcessGone(sleeper));
+  LimitedRun run = RunWithOneSecondLimit("(trap '' TERM; exec sleep 1000)");
+  EXPECT_TRUE(run.Outcome.Stopped);
+  EXPECT_GE(run.Seconds, 5.9);
+  ASSERT_GT(run.Sleeper, 0);
+  EXPECT_TRUE(ProcessGone(run.Sleeper));
 }
 
 TEST(ChildProcess, ZeroMeansNoLimit) {

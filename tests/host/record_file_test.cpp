@@ -8,18 +8,11 @@
 #include <string>
 
 #include "host/dos_path.h"
-#include "temp_tree.h"
+#include "record_file_fixture.h"
 
 namespace {
 
-class RecordFileTest : public ::testing::Test {
- protected:
-  TempTree Tree;
-  ScopedEnv Drive{"ZELK_DRIVE_Q", Tree.Root};
-  RecordFile File;
-
-  void TearDown() override { CloseQuietly(File); }
-};
+class RecordFileTest : public RecordFileFixture {};
 
 TEST_F(RecordFileTest, ReadsAndWritesRecordsAtTheirPositions) {
   Tree.File("data.dat", "AAAABBBBCCCCDD");

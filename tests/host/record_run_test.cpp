@@ -6,19 +6,12 @@
 
 #include <string>
 
+#include "record_file_fixture.h"
 #include "support/run_child.h"
-#include "temp_tree.h"
 
 namespace {
 
-class RecordRunTest : public ::testing::Test {
- protected:
-  TempTree Tree;
-  ScopedEnv Drive{"ZELK_DRIVE_Q", Tree.Root};
-  RecordFile File;
-
-  void TearDown() override { CloseQuietly(File); }
-};
+class RecordRunTest : public RecordFileFixture {};
 
 TEST_F(RecordRunTest, AppendsWholeRunsAndReadsThemBack) {
   Tree.File("data.dat", "AAAABBBB");
