@@ -75,14 +75,6 @@ std::string ScanPath(const std::string& key) { return key.empty() ? std::string(
 
 char UpperChar(char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; }
 
-bool SameUpper(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  }
-  return true;
-}
-
 // FNV-1a over the upper-cased bytes.
 uint64_t UpperHash(std::string_view name) {
   uint64_t hash = 14695981039346656037ull;
@@ -99,7 +91,7 @@ std::string_view NameOf(const CachedDirectory& dir, int32_t index) {
 size_t SlotOf(const CachedDirectory& dir, std::string_view name) {
   size_t mask = dir.Heads.size() - 1;
   size_t slot = size_t(UpperHash(name)) & mask;
-  while (dir.Heads[slot] >= 0 && !SameUpper(NameOf(dir, dir.Heads[slot]), name)) slot = (slot + 1) & mask;
+  while (dir.Heads[slot] >= 0 && !SameIgnoringCase(NameOf(dir, dir.Heads[slot]), name)) slot = (slot + 1) & mask;
   return slot;
 }
 
@@ -447,6 +439,14 @@ CachedDirectory* CachedParent(const std::string& hostPath, std::string& name) {
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
 
 std::string UpperAscii(std::string_view name) {
   std::string upper(name);
