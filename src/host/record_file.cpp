@@ -13,6 +13,7 @@
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/fault_injection.h"
+#include "host/fd_io.h"
 #include "host/system.h"
 
 uint8_t FileOpenMode = 0x02;  // read/write access, compatibility sharing
@@ -141,13 +142,8 @@ void SeekRecord(RecordFile& file, int64_t record) { file.Position = record; }
 int TryReadRecord(RecordFile& file, void* record) {
   char* bytes = static_cast<char*>(record);
   size_t done = 0;
-  while (done < file.RecordSize) {
-    ssize_t n = pread(file.Fd, bytes + done, file.RecordSize - done, ByteOffset(file) + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DosErrorFromErrno(errno);
-    if (n == 0) return DosReadError;
-    done += size_t(n);
-  }
+  if (int err = ReadAllAt(file.Fd, bytes, file.RecordSize, ByteOffset(file), done)) return DosErrorFromErrno(err);
+  if (done < file.RecordSize) return DosReadError;  // the file ends inside the record
   file.OpenStatFresh = false;
   ++file.Position;
   return DosOk;
@@ -164,13 +160,7 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
   size_t total = size_t(count) * file.RecordSize;
   off_t start = off_t(first) * off_t(file.RecordSize);
   size_t done = 0;
-  while (done < total) {
-    ssize_t n = pwrite(file.Fd, bytes + done, total - done, start + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DosWriteErrorFromErrno(errno);
-    if (n == 0) return DosWriteError;
-    done += size_t(n);
-  }
+  if (int err = WriteAllAt(file.Fd, bytes, total, start, done)) return DosWriteErrorFromErrno(err);
   file.OpenStatFresh = false;
   int64_t end = int64_t(start) + int64_t(total);
   if (file.Created && end > file.KnownLength) file.KnownLength = end;

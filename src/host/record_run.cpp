@@ -9,22 +9,9 @@
 
 #include "host/dos_error.h"
 #include "host/fault_injection.h"
+#include "host/fd_io.h"
 
 namespace {
-
-// Writes all bytes at the offset; returns 0 or the errno of the failure,
-// with done telling how many bytes went out.
-int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& done) {
-  done = 0;
-  while (done < size) {
-    ssize_t n = pwrite(fd, bytes + done, size - done, offset + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    done += size_t(n);
-  }
-  return 0;
-}
 
 // One appending write of the whole; the file offset ends after it. Where
 // the system has no appending flag for a single write, the file's own
@@ -74,13 +61,7 @@ int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* recor
   size_t want = size_t(count) * file.RecordSize;
   off_t offset = off_t(first) * off_t(file.RecordSize);
   size_t done = 0;
-  while (done < want) {
-    ssize_t n = pread(file.Fd, bytes + done, want - done, offset + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DosErrorFromErrno(errno);
-    if (n == 0) break;
-    done += size_t(n);
-  }
+  if (int err = ReadAllAt(file.Fd, bytes, want, offset, done)) return DosErrorFromErrno(err);
   file.OpenStatFresh = false;
   read = int64_t(done / file.RecordSize);
   return DosOk;

@@ -1,0 +1,29 @@
+#include "host/fd_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+int ReadAllAt(int fd, char* bytes, size_t size, off_t offset, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, bytes + done, size - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return 0;
+}
+
+int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = pwrite(fd, bytes + done, size - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    done += size_t(n);
+  }
+  return 0;
+}
