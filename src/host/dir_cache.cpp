@@ -288,11 +288,17 @@ void EvictBeyondBounds() {
   }
 }
 
+// The cached directory of the key, without counting it as used.
+CachedDirectory* FindUntouched(const std::string& key) {
+  auto it = std::find_if(Cache.begin(), Cache.end(), [&](const auto& dir) { return dir.Key == key; });
+  return it == Cache.end() ? nullptr : &*it;
+}
+
 CachedDirectory* FindCached(const std::string& key) {
   if (LastFound >= Cache.size() || Cache[LastFound].Key != key) {
-    auto it = std::find_if(Cache.begin(), Cache.end(), [&](const auto& dir) { return dir.Key == key; });
-    if (it == Cache.end()) return nullptr;
-    LastFound = size_t(it - Cache.begin());
+    CachedDirectory* dir = FindUntouched(key);
+    if (dir == nullptr) return nullptr;
+    LastFound = size_t(dir - Cache.data());
   }
   Cache[LastFound].LastUse = ++UseCounter;
   return &Cache[LastFound];
@@ -311,11 +317,6 @@ void ForgetTree(const std::string& hostPath) {
   for (size_t i = 0; i < Cache.size(); ++i) {
     if (Cache[i].Key.starts_with(prefix)) EraseAt(i--);
   }
-}
-
-CachedDirectory* FindUntouched(const std::string& key) {
-  auto it = std::find_if(Cache.begin(), Cache.end(), [&](const auto& dir) { return dir.Key == key; });
-  return it == Cache.end() ? nullptr : &*it;
 }
 
 // Applies one notice to the directories it concerns (one, unless the same
