@@ -1,0 +1,40 @@
+// AreaOutcome: what one area's pass did, counted by kind, for the run report.
+// The counts are made where the change is made (the checks, the formatter,
+// the imports, the sort, the pack), never by a second look at the files.
+// A count is the number of records (or list entries) it applies to: a record
+// whose size and date both changed counts once in each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ChangeCounts {
+  int64_t Offline = 0;     // listed files whose offline flag was set
+  int64_t Online = 0;      // listed files whose offline flag was cleared
+  int64_t Size = 0;        // sizes refreshed from disk
+  int64_t Date = 0;        // dates refreshed from disk
+  int64_t Points = 0;      // download points refreshed
+  int64_t Formatted = 0;   // records whose description the formatter changed
+  int64_t Uppercased = 0;  // one-line descriptions upper-cased (and changed)
+  int64_t Stripped = 0;    // records whose colour codes were stripped
+  int64_t Diz = 0;         // descriptions read from an archive's FILE_ID.DIZ or DESC.SDI
+  int64_t Imported = 0;    // list entries added to the listing
+  int64_t Duplicates = 0;  // list entries passed over as already listed
+  int64_t Missing = 0;     // list entries passed over because their file is not on disk
+
+  void Add(const ChangeCounts& other);
+  bool Any() const;
+};
+
+struct AreaOutcome {
+  int64_t Number = 0;        // 0-based position in FAREAS.DAT, as /#: counts
+  std::string Name;          // the area's name as the BBS stores it
+  std::string Listing;       // the listing name (UTILS for UTILS.FB)
+  std::string Skipped;       // empty, or why it was passed over: "cd-rom", "range", "files do not open"
+  std::vector<std::string> Warnings;
+  ChangeCounts Changed;
+  bool Sorted = false;       // the listing was (in a dry run: would be) written in sorted order
+  bool NoSpaceToSort = false;  // the sort or the pack was not committed for want of disk space
+  int64_t BlocksDropped = 0;   // extended-description blocks the pack left out
+};
