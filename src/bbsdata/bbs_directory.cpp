@@ -2,7 +2,7 @@
 
 #include "host/path_problem.h"
 #include "host/system.h"
-#include "runtime/paths.h"
+#include "checked/paths.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "run/fatal_error.h"
 
+#include "checked/program_exit.h"
 #include "host/system.h"
 #include "host/terminal.h"
-#include "pass/screen_images.h"
-#include "runtime/console.h"
-#include "runtime/program_exit.h"
+#include "screen/console.h"
+#include "screen/screen_images.h"
 #include "util/text.h"
 
 namespace {
