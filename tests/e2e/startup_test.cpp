@@ -83,6 +83,10 @@ TEST(Startup, ShortConfigIsARuntimeError) {
   EXPECT_EQ(run.ExitCode, 100);
   EXPECT_NE(run.Output.find("Runtime error 100: disk read error: C:\\BBS\\CONFIG.KS"), std::string::npos)
       << run.Output;
+  // Standard error names the host path and the reason.
+  EXPECT_NE(run.Output.find("zelk: Runtime error 100: " + bbs.Host("BBS/CONFIG.KS") +
+                            ": the file ends inside a record\n"),
+            std::string::npos);
 }
 
 TEST(Startup, ReadOnlyAreaFileIsAccessDeniedEvenForRoot) {
@@ -93,6 +97,9 @@ TEST(Startup, ReadOnlyAreaFileIsAccessDeniedEvenForRoot) {
   EXPECT_EQ(run.ExitCode, 5);
   EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
       << run.Output;
+  EXPECT_NE(run.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
+                            ": read-only (no write permission bits)\n"),
+            std::string::npos);
 }
 
 TEST(Startup, ValidBbsEndsWithClosingReport) {
@@ -191,26 +198,6 @@ TEST(Startup, FatalErrorsNameTheHostPathOnStandardError) {
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Output.find(line), std::string::npos) << run.Output;
   }
-}
-
-TEST(Startup, RuntimeErrorsNameTheHostPathOnStandardError) {
-  TestBbs bbs;
-  WriteStandardBbs(bbs);
-  ASSERT_EQ(chmod(bbs.Host("BBS/FAREAS.DAT").c_str(), 0444), 0);
-  RunResult readOnly = RunZelk(bbs, {"/F"});
-  EXPECT_EQ(readOnly.ExitCode, 5);
-  EXPECT_NE(readOnly.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
-                                 ": read-only (no write permission bits)\n"),
-            std::string::npos)
-      << readOnly.Output;
-  ASSERT_EQ(chmod(bbs.Host("BBS/FAREAS.DAT").c_str(), 0644), 0);
-  WriteBytes(bbs.Host("BBS/CONFIG.KS"), std::string(7075, '\0'));
-  RunResult shortConfig = RunZelk(bbs, {"/F"});
-  EXPECT_EQ(shortConfig.ExitCode, 100);
-  EXPECT_NE(shortConfig.Output.find("zelk: Runtime error 100: " + bbs.Host("BBS/CONFIG.KS") +
-                                    ": the file ends inside a record\n"),
-            std::string::npos)
-      << shortConfig.Output;
 }
 
 TEST(Startup, DataPathWithoutBackslashMissesAreaFile) {
