@@ -8,6 +8,7 @@
 #include "pass/screen_images.h"
 #include "pass/status_screen.h"
 #include "runtime/console.h"
+#include "run/run_record.h"
 #include "runtime/record_io.h"
 #include "util/text.h"
 
@@ -38,9 +39,10 @@ bool OpenAreaFiles() {
   return true;
 }
 
-bool AreaSkipped(uint16_t n) {
-  if (n < Options.FirstArea || n > Options.LastArea) return true;
-  return State.CurrentArea.CdRom() && Options.SkipCdRom;
+// Why an area is passed over, or nullptr when it is worked on.
+const char* SkipReason(uint16_t n) {
+  if (n < Options.FirstArea || n > Options.LastArea) return "range";
+  return State.CurrentArea.CdRom() && Options.SkipCdRom ? "cd-rom" : nullptr;
 }
 
 }  // namespace
@@ -55,8 +57,13 @@ void RunAreaLoop() {
     WriteTotalPercentage(n, count);
     StepTotalBar(n, count);
     ShowArea(n, count);
-    if (!OpenAreaFiles()) continue;
-    if (AreaSkipped(State.AreaNumber)) {
+    BeginAreaOutcome();
+    if (!OpenAreaFiles()) {
+      SkipAreaOutcome("files do not open");
+      continue;
+    }
+    if (const char* reason = SkipReason(State.AreaNumber)) {
+      SkipAreaOutcome(reason);
       WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
       // An interrupted commit is finished even here: until then the area's
       // files are half old, half new.
@@ -66,5 +73,6 @@ void RunAreaLoop() {
       continue;
     }
     ProcessArea();
+    EndAreaOutcome(AreaOutcome{});
   }
 }
