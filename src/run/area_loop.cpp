@@ -1,15 +1,15 @@
 #include "run/area_loop.h"
 
 #include "bbsdata/area_file.h"
-#include "maint/area_commit.h"
-#include "maint/process_area.h"
-#include "pass/run_options.h"
-#include "pass/run_state.h"
-#include "pass/screen_images.h"
-#include "pass/status_screen.h"
-#include "runtime/console.h"
+#include "checked/record_io.h"
+#include "pass/area_commit.h"
+#include "pass/process_area.h"
 #include "run/run_record.h"
-#include "runtime/record_io.h"
+#include "screen/console.h"
+#include "screen/screen_images.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "state/status_screen.h"
 #include "util/text.h"
 
 namespace {

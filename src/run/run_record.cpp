@@ -7,9 +7,9 @@
 #include "host/replace_file.h"
 #include "host/system.h"
 #include "host/terminal.h"
-#include "pass/run_state.h"
+#include "state/run_state.h"
 #include "run/run_report.h"
-#include "runtime/exit_chain.h"
+#include "host/exit_chain.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pass/area_outcome.h"
+#include "state/area_outcome.h"
 #include "run/command_line.h"
 
 // Notes the start (time, options) and hooks the report into the exit path.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pass/area_outcome.h"
+#include "state/area_outcome.h"
 
 struct RunReport {
   bool DryRun = false;
