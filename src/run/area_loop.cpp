@@ -72,7 +72,9 @@ void RunAreaLoop() {
       CloseRecordFile(State.ExtDescFile);
       continue;
     }
-    ProcessArea();
-    EndAreaOutcome(AreaOutcome{});
+    AreaOutcome outcome = ProcessArea();
+    // The closing report tells of any area that went without its sort or pack.
+    if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
+    EndAreaOutcome(std::move(outcome));
   }
 }
