@@ -284,6 +284,42 @@ TEST(Import, LinuxLineEndsAndCtrlZ) {
   EXPECT_EQ(ChainLines(bbs.Blocks(), files[0].ExtDescStart())[0], "ext");
 }
 
+// A header whose count is larger than the file puts the names this run
+// appends inside what it calls the sorted part, in no order: no name is
+// imported twice all the same, from the same list or in a later area.
+TEST(Import, AHeaderLargerThanTheIndexImportsNothingTwice) {
+  ImportBbs bbs(2);
+  WriteIndex(bbs.Bbs, 6, {});
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP"}) bbs.File(name);
+  bbs.File("b.zip", 10, 2);
+  bbs.File("D.ZIP", 10, 2);
+  bbs.List("D.ZIP d\r\nA.ZIP a\r\nB.ZIP b\r\nC.ZIP c\r\nE.ZIP e\r\nD.ZIP d again\r\n");
+  bbs.List("b.zip later area\r\nD.ZIP later area\r\n", "FILES.BBS", 2);
+  bbs.Run({"/I"});
+  const std::vector<std::string> once = {"D       .ZIP", "A       .ZIP", "B       .ZIP", "C       .ZIP",
+                                         "E       .ZIP"};
+  EXPECT_EQ(Names(bbs.Files(1)), once);
+  EXPECT_TRUE(bbs.Files(2).empty());
+  std::vector<IndexRecord> index = bbs.IndexRecords();
+  std::vector<std::string> indexed;
+  for (size_t i = 1; i < index.size(); ++i) indexed.push_back(index[i].Name().Str());
+  EXPECT_EQ(indexed, once);
+}
+
+// An index of no bytes at all gets a header that counts itself (a sorted
+// part of nothing), then the name.
+TEST(Import, AnEmptyIndexGetsAHeaderThatCountsItself) {
+  ImportBbs bbs;
+  WriteBytes(bbs.Index(), "");
+  bbs.File("A.ZIP");
+  bbs.List("A.ZIP a\r\n");
+  bbs.Run({"/I"});
+  std::vector<IndexRecord> index = bbs.IndexRecords();
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(ReadBytes(bbs.Index()).substr(0, 21), IndexBytes(1, {}));
+  EXPECT_EQ(index[1].Name().Str(), "A       .ZIP");
+}
+
 TEST(Import, NameImportedInOneAreaIsADuplicateInALaterOne) {
   ImportBbs bbs(2);
   bbs.File("SAME.ZIP", 10, 1);
@@ -393,6 +429,7 @@ TEST(Import, BadInputGetsASoundAnswer) {
       {"200-character name", std::string(200, 'A') + ".ZIP long\r\n", "", 3, {"AAAAAAAA"}},
       {"only an extension", ".ZIP no name\r\n..\r\n... dots\r\n.. two dots\r\n", "", 3, {}},
       {"wildcards", "*.ZIP all\r\nGOO?.ZIP one\r\n", "", 3, {}},
+      {"DEL in a name", "A\x7f" "B.ZIP del\r\nGOOD.ZIP after\r\n", "", 3, {"GOOD    .ZIP"}},
       {"parent directories", "..\\..\\BBS\\CONFIG.KS up\r\n../FILES2/X.ZIP across\r\nC:\\BBS\\AREA1.FB drive\r\n",
        "", 3, {"CONFIG  .KS", "X       .ZIP", "AREA1   .FB"}},
       {"index with a partial record", "GOOD.ZIP fine\r\n", "partial", 3, {"GOOD    .ZIP"}},
