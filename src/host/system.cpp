@@ -1,12 +1,15 @@
 #include "host/system.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "host/fault_injection.h"
+
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 CountedString GetEnvironment(const char* name) {
   const char* value = std::getenv(name);

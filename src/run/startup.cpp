@@ -23,6 +23,7 @@ constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column 
 
 int ZelkMain(int argc, char** argv) {
   InitFaultInjection();
+  IgnoreFileSizeSignal();
   std::vector<CountedString> words = CommandLineWords(argc, argv);
   // The version line is all that is written: the screen is not set up.
   if (RequestedInfo(words) == InfoRequest::Version) {

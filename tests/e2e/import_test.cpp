@@ -320,6 +320,26 @@ TEST(Import, AnEmptyIndexGetsAHeaderThatCountsItself) {
   EXPECT_EQ(index[1].Name().Str(), "A       .ZIP");
 }
 
+// A file-size limit below the listing's size: the append fails as a full
+// disk does, and the run ends with the run-time error that names the
+// listing, which is as it was; the list stays for the next run.
+TEST(Import, AFileSizeLimitEndsTheRunWithAWriteError) {
+  ImportBbs bbs;
+  std::vector<FileRecord> old;
+  for (int k = 0; k < 100; ++k) old.push_back(MakeFileRecord(BlankFilled("OLD" + std::to_string(k) + ".ZIP"), "old"));
+  WriteRecords(bbs.Listing(), old);
+  bbs.File("A.ZIP");
+  bbs.List("A.ZIP a\r\n");
+  const std::string listing = ReadBytes(bbs.Listing());
+  // 8 blocks are 4 or 8 KB, as the shell counts them; the listing is 14.5 KB.
+  RunResult run = RunProgram("/bin/sh", bbs.Bbs, {"-c", "ulimit -f 8 && exec \"$0\" /I", ZELK_BINARY});
+  EXPECT_EQ(run.ExitCode, 101) << run.Output;
+  EXPECT_NE(run.Output.find("Runtime error 101: disk write error: C:\\BBS\\AREA1.FB"), std::string::npos)
+      << run.Output;
+  EXPECT_EQ(ReadBytes(bbs.Listing()), listing);
+  EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
+}
+
 TEST(Import, NameImportedInOneAreaIsADuplicateInALaterOne) {
   ImportBbs bbs(2);
   bbs.File("SAME.ZIP", 10, 1);
