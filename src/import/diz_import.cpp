@@ -41,9 +41,14 @@ void ReimportListedDiz() {
   ExtractDescriptionFiles(name);
 }
 
+// The record is new: the archive's first line leaves nothing of the
+// list's description beyond its length.
 bool ImportNewFileDiz(const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
-  return ExtractDescriptionFiles(listingName);
+  if (!ExtractDescriptionFiles(listingName)) return false;
+  FileRecord& file = State.CurrentFile;
+  file.SetCreatedDescription(file.Description());
+  return true;
 }
 
 // An archiver stopped at the time limit counts as one that extracted

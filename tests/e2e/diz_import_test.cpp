@@ -418,6 +418,31 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
   }
 }
 
+// A record made by /I /ID is zero beyond every length, also where the
+// archive's first line replaced a longer description from the list.
+TEST(DizImport, ARecordMadeFromTheArchiveHoldsNoStaleBytes) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  area.Write({});
+  MakeArchive("ZIP", area.File("NEW.ZIP"), {{"FILE_ID.DIZ", "Dizt\r\n"}});
+  WriteList(area.Bbs, "FILES/FILES.BBS", "NEW.ZIP description of the new file, a long one\r\n");
+  RunResult run = area.Run({"/I", "/ID"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  ASSERT_EQ(files.size(), 1u);
+  const FileRecord& made = files[0];
+  FileRecord expected;
+  expected.SetName(CountedString("NEW     .ZIP"));
+  expected.SetDescription(CountedString("Dizt"));
+  expected.SetExtDescStart(-1);
+  expected.SetFileSize(made.FileSize());
+  expected.SetUploadDate(made.UploadDate());
+  expected.SetFileDate(made.FileDate());
+  expected.SetFlags(0x0C);
+  expected.SetUploader(CountedString("ZELK"));
+  EXPECT_EQ(made.Bytes, expected.Bytes);
+}
+
 TEST(DizImport, NamesInAListCannotChangeTheCommand) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
