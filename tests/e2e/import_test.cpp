@@ -320,6 +320,20 @@ TEST(Import, AnEmptyIndexGetsAHeaderThatCountsItself) {
   EXPECT_EQ(index[1].Name().Str(), "A       .ZIP");
 }
 
+// A list name that ends in a dot names the file without extension: the
+// existence test and the open both find it.
+TEST(Import, ANameEndingInADotIsTheFileWithoutExtension) {
+  ImportBbs bbs;
+  bbs.File("B", 1234);
+  bbs.List("B. no extension\r\n");
+  bbs.Run({"/I"});
+  std::vector<FileRecord> files = bbs.Files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].Name().Str(), "B       .");
+  EXPECT_EQ(files[0].FileSize(), 1234);
+  EXPECT_EQ(files[0].Flags(), 0x0C);
+}
+
 // A file-size limit below the listing's size: the append fails as a full
 // disk does, and the run ends with the run-time error that names the
 // listing, which is as it was; the list stays for the next run.
