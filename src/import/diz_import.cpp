@@ -6,6 +6,7 @@
 #include "host/extract_files.h"
 #include "host/file_ops.h"
 #include "host/run_lock.h"
+#include "host/shell_text.h"
 #include "host/system.h"
 #include "import/run_command.h"
 #include "pass/run_state.h"
@@ -64,11 +65,15 @@ void EmptyExtractDirectory(const CountedString& directory) {
 bool ExtractDescriptionFiles(const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
+  // An archive whose path does not resolve is absent; one whose name an
+  // archiver would take for a wildcard is not handed to it.
+  std::string archive = ArchiveShellWord(State.CurrentArea.FilePath() + listingName);
+  if (archive.empty()) return false;
   CountedString directory = ExtractDirectory();
   if (int err = LockExtraction()) RuntimeError(err, ProgramFileName());
   // One that is there already holds what an earlier run left: it is emptied.
   bool made = MakeDosDirectory(directory) == 0;
-  std::string command = BuildExtractCommand(k, State.CurrentArea.FilePath() + listingName, directory);
+  std::string command = BuildExtractCommand(k, archive, ShellPathWord(directory, true));
   if (!made) EmptyExtractDirectory(directory);
   bool found = false;
   if (RunCommand(command) != CommandStopped) {
