@@ -36,17 +36,17 @@ CountedString ExtractDirectory() {
   return directory;
 }
 
-void ReimportListedDiz() {
+void ReimportListedDiz(AreaContext& area) {
   CountedString name = State.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
-  ExtractDescriptionFiles(name);
+  ExtractDescriptionFiles(area, name);
 }
 
 // The record is new: the archive's first line leaves nothing of the
 // list's description beyond its length.
-bool ImportNewFileDiz(const CountedString& listingName) {
+bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
-  if (!ExtractDescriptionFiles(listingName)) return false;
+  if (!ExtractDescriptionFiles(area, listingName)) return false;
   FileRecord& file = State.CurrentFile;
   file.SetCreatedDescription(file.Description());
   return true;
@@ -62,7 +62,7 @@ void EmptyExtractDirectory(const CountedString& directory) {
   if (int err = DeleteExtractedFiles(directory, failedName)) RuntimeError(err, failedName);
 }
 
-bool ExtractDescriptionFiles(const CountedString& listingName) {
+bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
   // An archive whose path does not resolve is absent; one whose name an
@@ -81,6 +81,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
       if (!ExtractedFileThere(directory, member)) continue;
       found = true;
       ReadDescriptionFile(member);
+      ++area.Outcome.Changed.Diz;
       break;
     }
   }
