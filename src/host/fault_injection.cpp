@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "host/power_loss.h"
+
 bool FaultInjectionOn = false;
 
 namespace {
 
-enum class FaultMode { Count, Kill, Fail, FailFrom };
+enum class FaultMode { Count, Kill, Fail, FailFrom, PowerLoss };
 
 struct FaultPlan {
   FaultMode Mode = FaultMode::Count;
@@ -45,8 +47,8 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
     plan.CountPath = rest;
     return !rest.empty();
   }
-  if (mode == "kill") {
-    plan.Mode = FaultMode::Kill;
+  if (mode == "kill" || mode == "powerloss") {
+    plan.Mode = mode == "kill" ? FaultMode::Kill : FaultMode::PowerLoss;
     return ParseNumber(rest, 1, plan.At);
   }
   if (mode != "fail" && mode != "failfrom") return false;
@@ -63,13 +65,14 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
 }  // namespace
 
 void InitFaultInjection() {
+  PowerLossForget();
   const char* spec = std::getenv("ZELK_FAULT");
   FaultPlan plan;
   FaultInjectionOn = spec != nullptr && ParsePlan(spec, plan);
   if (FaultInjectionOn) Plan = plan;
 }
 
-int FaultInjected() {
+int FaultInjected(const FaultChange& change) {
   int64_t n = ++Plan.Done;
   switch (Plan.Mode) {
     case FaultMode::Count:
@@ -84,11 +87,20 @@ int FaultInjected() {
       return n == Plan.At ? Plan.Error : 0;
     case FaultMode::FailFrom:
       return n >= Plan.At ? Plan.Error : 0;
+    case FaultMode::PowerLoss:
+      if (n == Plan.At) PowerLossCrash();
+      PowerLossNote(change);
+      return 0;
   }
   return 0;
 }
 
+void FaultNoted(const FaultChange& change) {
+  if (Plan.Mode == FaultMode::PowerLoss) PowerLossNote(change);
+}
+
 void ReportFaultCount() {
+  if (FaultInjectionOn && Plan.Mode == FaultMode::PowerLoss) PowerLossForget();
   if (!FaultInjectionOn || Plan.Mode != FaultMode::Count) return;
   int fd = open(Plan.CountPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;

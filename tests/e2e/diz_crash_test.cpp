@@ -54,7 +54,7 @@ struct CrashArea {
   CrashArea() {
     WriteStandardBbs(Bbs);
     WriteArchiveSlots(Bbs, {{1, true, "ZIP", ExtractTemplate("ZIP")}});
-    Zelk = CopyProgram(Home);
+    Zelk = CopyProgram(Home, "PROG", FaultsBinary);
     std::vector<FileRecord> files;
     std::vector<ExtDescRecord> blocks;
     const int lineCounts[] = {7, 1, 12, 3};

@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "bbsdata/file_index.h"
 
 namespace testlib {
 
@@ -110,6 +113,10 @@ std::string DescribeDifferences(const TreeSnapshot& expected, const TreeSnapshot
   return text;
 }
 
+RunResult RunZelkWithFaults(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env) {
+  return RunProgram(FaultsBinary, bbs, args, env);
+}
+
 std::string KillAt(int64_t n) { return "kill:" + std::to_string(n); }
 std::string FailAt(int64_t n, int dosError) {
   return "fail:" + std::to_string(n) + ":" + std::to_string(dosError);
@@ -126,7 +133,7 @@ Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
   EnvChanges withCount = env;
   withCount["ZELK_FAULT"] = "count:" + countPath;
   Baseline base;
-  base.Run = RunZelk(bbs, args, withCount);
+  base.Run = RunZelkWithFaults(bbs, args, withCount);
   base.After = SnapshotTree(bbs);
   std::string count = ReadBytes(countPath);
   if (count.empty()) throw std::runtime_error("the run wrote no count of its changes");
@@ -142,13 +149,66 @@ CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial
   EnvChanges faulted = env;
   faulted["ZELK_FAULT"] = faultSpec;
   CrashOutcome outcome;
-  outcome.Faulted = RunZelk(bbs, args, faulted);
+  outcome.Faulted = RunZelkWithFaults(bbs, args, faulted);
   outcome.Between = SnapshotTree(bbs);
   EnvChanges clean = env;
   clean["ZELK_FAULT"] = std::nullopt;
   outcome.Rerun = RunZelk(bbs, rerunArgs.empty() ? args : rerunArgs, clean);
   outcome.After = SnapshotTree(bbs);
   return outcome;
+}
+
+std::string PowerLossAt(int64_t n) { return "powerloss:" + std::to_string(n); }
+
+std::string PartialRecords(const TreeSnapshot& tree) {
+  std::string text;
+  for (const auto& [path, file] : tree) {
+    std::string upper = path;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    size_t size = 0;
+    if (upper.ends_with(".FB")) size = FileRecord::Size;
+    else if (upper.ends_with(".FBE")) size = ExtDescRecord::Size;
+    else if (upper.ends_with("/FILES.IDX") || upper == "FILES.IDX") size = IndexRecord::Size;
+    if (size != 0 && file.Bytes.size() % size != 0) {
+      text += "partial record: " + path + " (" + std::to_string(file.Bytes.size()) + " bytes)\n";
+    }
+  }
+  return text;
+}
+
+PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial,
+                                       const PowerLossSweep& sweep) {
+  PowerLossResult result;
+  result.Base = RunUndisturbed(bbs, initial, sweep.Args, sweep.Env);
+  if (result.Base.Run.ExitCode != 0) {
+    result.Problems = "the undisturbed run exited " + std::to_string(result.Base.Run.ExitCode) + "\n" +
+                      result.Base.Run.Output;
+    return result;
+  }
+  for (int64_t n : FaultPoints(result.Base.Changes, sweep.Step)) {
+    ++result.Points;
+    CrashOutcome out = RunFaultedThenRerun(bbs, initial, sweep.Args, PowerLossAt(n), sweep.Env, sweep.RerunArgs);
+    std::string problems;
+    if (out.Faulted.ExitCode != 128 + 9) {
+      problems += "the run exited " + std::to_string(out.Faulted.ExitCode) + ", not killed\n";
+    }
+    problems += PartialRecords(out.Between);
+    if (sweep.CheckAfterCrash) problems += sweep.CheckAfterCrash(out.Between);
+    if (out.Rerun.ExitCode != 0) {
+      problems += "the re-run exited " + std::to_string(out.Rerun.ExitCode) + ":\n" + out.Rerun.Output + "\n";
+    }
+    problems += PartialRecords(out.After);
+    problems += sweep.CheckAfterRerun ? sweep.CheckAfterRerun(result.Base.After, out.After)
+                                      : DescribeDifferences(result.Base.After, out.After);
+    if (problems.empty()) continue;
+    if (problems.back() != '\n') problems += '\n';
+    size_t start = 0;
+    for (size_t end = problems.find('\n'); end != std::string::npos; end = problems.find('\n', start)) {
+      result.Problems += PowerLossAt(n) + ": " + problems.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+  }
+  return result;
 }
 
 std::vector<int64_t> FaultPoints(int64_t count, int64_t step) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ void RestoreTree(const TestBbs& bbs, const TreeSnapshot& snapshot);
 // "" when both hold the same paths with the same bytes (time stamps and modes
 // are not compared); else one line per difference.
 std::string DescribeDifferences(const TreeSnapshot& expected, const TreeSnapshot& actual);
+
+// The build of the program with the fault switch (zelk-faults): the
+// installed zelk never reads ZELK_FAULT.
+inline const std::string FaultsBinary = ZELK_FAULTS_BINARY;
+RunResult RunZelkWithFaults(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env = {});
 
 // The ZELK_FAULT values.
 std::string KillAt(int64_t n);
@@ -69,5 +75,48 @@ CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial
 
 // 1, 1 + step, 1 + 2 step, ... up to count, and count itself.
 std::vector<int64_t> FaultPoints(int64_t count, int64_t step);
+
+// Power lost at the Nth change: what no flush made durable is gone, then the
+// process dies as by SIGKILL (see src/host/power_loss.h).
+std::string PowerLossAt(int64_t n);
+
+// "" when every listing (.FB), extended-description file (.FBE) and
+// FILES.IDX in the tree holds whole records; else one line per file that
+// ends inside one.
+std::string PartialRecords(const TreeSnapshot& tree);
+
+// A power-loss sweep over one option set:
+//
+//   PowerLossSweep sweep;
+//   sweep.Args = {"/I"};
+//   sweep.CheckAfterCrash = [](const TreeSnapshot& t) { return NothingLost(t); };
+//   PowerLossResult r = PowerLossAtEveryChange(bbs, initial, sweep);
+//   EXPECT_EQ(r.Problems, "");
+//
+// At every change N (or every Step-th, and the last) the tree is restored,
+// the run loses its power at N (it must end as killed), the tree it left is
+// checked, the program (the installed build, without the switch) runs again
+// with RerunArgs and must exit 0, and the tree after it is checked. Both
+// trees must hold whole records (PartialRecords).
+struct PowerLossSweep {
+  std::vector<std::string> Args;
+  std::vector<std::string> RerunArgs;  // empty: Args again
+  EnvChanges Env;
+  int64_t Step = 1;
+  // What must hold of the tree the crash left: "" when it does. Optional.
+  std::function<std::string(const TreeSnapshot& afterCrash)> CheckAfterCrash;
+  // What must hold after the re-run: "" when it does. When not given, the
+  // tree must equal the undisturbed run's byte for byte.
+  std::function<std::string(const TreeSnapshot& undisturbed, const TreeSnapshot& afterRerun)> CheckAfterRerun;
+};
+
+struct PowerLossResult {
+  Baseline Base;         // the undisturbed run
+  int64_t Points = 0;    // the changes the power was lost at
+  std::string Problems;  // "" when all held; else lines "powerloss:N: ..."
+};
+
+PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial,
+                                       const PowerLossSweep& sweep);
 
 }  // namespace testlib
