@@ -20,6 +20,7 @@ struct FaultPlan {
   FaultMode Mode = FaultMode::Count;
   int64_t At = 0;  // the change, from 1, that the fault hits
   int Error = 0;
+  bool NamesKept = false;  // datalost: directory entries survive the crash
   std::string CountPath;
   int64_t Done = 0;  // changes asked for so far
 };
@@ -47,8 +48,9 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
     plan.CountPath = rest;
     return !rest.empty();
   }
-  if (mode == "kill" || mode == "powerloss") {
+  if (mode == "kill" || mode == "powerloss" || mode == "datalost") {
     plan.Mode = mode == "kill" ? FaultMode::Kill : FaultMode::PowerLoss;
+    plan.NamesKept = mode == "datalost";
     return ParseNumber(rest, 1, plan.At);
   }
   if (mode != "fail" && mode != "failfrom") return false;
@@ -70,6 +72,7 @@ void InitFaultInjection() {
   FaultPlan plan;
   FaultInjectionOn = spec != nullptr && ParsePlan(spec, plan);
   if (FaultInjectionOn) Plan = plan;
+  PowerLossKeepsNames(FaultInjectionOn && plan.NamesKept);
 }
 
 int FaultInjected(const FaultChange& change) {

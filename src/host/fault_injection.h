@@ -14,6 +14,9 @@
 //   powerloss:N      as kill:N, and the machine loses its power there too:
 //                    what no flush had made durable is lost (see
 //                    host/power_loss.h for what counts as flushed)
+//   datalost:N       as powerloss:N, but every change of a directory entry
+//                    survives (a journaling file system may commit those on
+//                    its own, before the data): only file data is lost
 //
 // The variable is read once at start-up; it is not an option of the program.
 // The installed programs are linked with host/fault_switch_off.cpp in place

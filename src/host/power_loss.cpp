@@ -46,6 +46,7 @@ struct UndoLog {
   // that it shares no offset or flags with the program's own.
   std::map<FileKey, int> Files;
   uint64_t HiddenNames = 0;
+  bool NamesKept = false;
 };
 
 UndoLog Log;
@@ -104,6 +105,7 @@ void KeepData(int fd, int64_t offset, int64_t length) {
 }
 
 void KeepName(UndoKind kind, const std::string& path, const std::string& other = {}) {
+  if (Log.NamesKept) return;
   UndoEntry entry;
   entry.Kind = kind;
   entry.Path = path;
@@ -135,12 +137,29 @@ void KeepCreate(const std::string& path) {
   close(fd);
 }
 
+std::string HiddenName(const std::string& directory) {
+  return directory + "/.zelk-lost." + std::to_string(getpid()) + "." + std::to_string(++Log.HiddenNames);
+}
+
 // The file stays reachable under a hidden name until the delete is durable.
 void KeepDelete(const std::string& path) {
-  std::string hidden = ParentOf(path) + "/.zelk-lost." + std::to_string(getpid()) + "." +
-                       std::to_string(++Log.HiddenNames);
+  if (Log.NamesKept) return;
+  std::string hidden = HiddenName(ParentOf(path));
   if (link(path.c_str(), hidden.c_str()) != 0) return;
   KeepName(UndoKind::Deleted, path, hidden);
+}
+
+// A directory must be empty to go: the hidden names of files deleted in it
+// move up beside it.
+void KeepRemoveDirectory(const std::string& path) {
+  std::string directory = path;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  for (UndoEntry& entry : Log.Entries) {
+    if (entry.Kind != UndoKind::Deleted || ParentOf(entry.Other) != directory) continue;
+    std::string moved = HiddenName(ParentOf(path));
+    if (rename(entry.Other.c_str(), moved.c_str()) == 0) entry.Other = moved;
+  }
+  KeepName(UndoKind::RemovedDirectory, path);
 }
 
 void CloseUnused() {
@@ -212,6 +231,8 @@ void Undo(const UndoEntry& entry) {
 
 }  // namespace
 
+void PowerLossKeepsNames(bool kept) { Log.NamesKept = kept; }
+
 void PowerLossNote(const FaultChange& change) {
   switch (change.Kind) {
     case FaultChangeKind::Write:
@@ -241,7 +262,7 @@ void PowerLossNote(const FaultChange& change) {
       KeepName(UndoKind::MadeDirectory, change.Path);
       return;
     case FaultChangeKind::RemoveDirectory:
-      KeepName(UndoKind::RemovedDirectory, change.Path);
+      KeepRemoveDirectory(change.Path);
       return;
     case FaultChangeKind::FlushDirectory:
       DirectoryFlushed(change.Path);

@@ -11,7 +11,7 @@
 //      made or removed) is durable once its directory is flushed after the
 //      change; a rename waits for both directories when they differ.
 //      Flushing a file makes none of its names durable.
-//   3. Everything else is lost: data goes back to its bytes and length
+//   3. Everything else is lost (in the datalost:N variant, only the data): data goes back to its bytes and length
 //      before the change, created names go away (a directory with what is
 //      in it), deleted and renamed names come back.
 //
@@ -25,6 +25,10 @@
 #include <cstddef>
 
 #include "host/fault_change.h"
+
+// With true, directory entries count as durable at once (datalost:N): only
+// file data is kept for the crash to undo.
+void PowerLossKeepsNames(bool kept);
 
 // Keeps what undoes the change, or lets go of what a flush made durable.
 // Called before the change is made.

@@ -46,6 +46,7 @@ TEST(FaultInjection, ParsesTheSwitchAndAnswersEachCheck) {
   EXPECT_EQ(Answers("failfrom:2:100", 4), (V{0, 100, 100, 100}));
   EXPECT_EQ(Answers("count:/dev/null", 3), (V{0, 0, 0}));
   EXPECT_EQ(Answers("powerloss:9", 3), (V{0, 0, 0}));
+  EXPECT_EQ(Answers("datalost:9", 3), (V{0, 0, 0}));
   // Values that do not parse leave the switch off rather than guessing.
   for (const char* bad : {"", "kill", "kill:0", "kill:x", "fail:1", "fail:1:0", "fail:1:300",
                           "count:", "boom:1", "fail:-1:101", "powerloss:", "powerloss:0"}) {
@@ -148,16 +149,19 @@ struct PowerLossCase {
   const char* What;
   std::vector<std::string> Steps;
   std::string AfterCrash;  // the listing once the power is gone after the steps
+  // The listing when only data is lost (datalost:N); empty: as AfterCrash.
+  std::string AfterDataLost = {};
 };
 
 // Runs the steps in a child process with the power lost at the first change
 // after them (crash), or with the process ending by its own exit path.
 // Returns the child's wait status.
-int RunScript(const TempTree& tree, const std::vector<std::string>& steps, bool crash) {
+int RunScript(const TempTree& tree, const std::vector<std::string>& steps, bool crash,
+              const char* mode = "powerloss") {
   pid_t child = fork();
   if (child == 0) {
     setenv("ZELK_DRIVE_Q", tree.Root.c_str(), 1);
-    setenv("ZELK_FAULT", "powerloss:1000", 1);
+    setenv("ZELK_FAULT", (std::string(mode) + ":1000").c_str(), 1);
     InitFaultInjection();
     std::map<std::string, RecordFile> open;
     for (const std::string& step : steps) {
@@ -178,7 +182,8 @@ int RunScript(const TempTree& tree, const std::vector<std::string>& steps, bool 
 }  // namespace
 
 // In the initial tree OLD holds "old bytes", SUB is a directory holding
-// KEPT, and EMPTY an empty directory.
+// KEPT, and EMPTY an empty directory. Each case runs under powerloss:N and
+// under datalost:N.
 TEST(PowerLoss, KeepsWhatWasFlushedAndLosesTheRest) {
   const char* initial = "EMPTY/ OLD=old bytes SUB/ SUB/KEPT=k";
   const std::vector<PowerLossCase> cases = {
@@ -193,41 +198,48 @@ TEST(PowerLoss, KeepsWhatWasFlushedAndLosesTheRest) {
       {"a flushed cut", {"truncate OLD 3", "flush OLD"}, "EMPTY/ OLD=old SUB/ SUB/KEPT=k"},
       {"a cut, then a write past it", {"truncate OLD 1", "write OLD 5 zz", "flush OLD", "truncate OLD 0"},
        std::string("EMPTY/ OLD=o\0\0\0\0zz SUB/ SUB/KEPT=k", 34)},
-      {"a new file flushed, its directory not", {"create NEW", "write NEW 0 data", "flush NEW"}, initial},
+      {"a new file flushed, its directory not", {"create NEW", "write NEW 0 data", "flush NEW"}, initial,
+       "EMPTY/ NEW=data OLD=old bytes SUB/ SUB/KEPT=k"},
       {"a new file whose directory is flushed, its data not", {"create NEW", "write NEW 0 data", "flushdir NEW"},
        "EMPTY/ NEW= OLD=old bytes SUB/ SUB/KEPT=k"},
       {"a new file with both flushed", {"create NEW", "write NEW 0 data", "flush NEW", "flushdir NEW"},
        "EMPTY/ NEW=data OLD=old bytes SUB/ SUB/KEPT=k"},
       {"an existing file emptied by a create", {"create OLD", "write OLD 0 x", "flushdir OLD"}, initial},
-      {"a delete not flushed", {"delete OLD"}, initial},
+      {"a delete not flushed", {"delete OLD"}, initial, "EMPTY/ SUB/ SUB/KEPT=k"},
       {"a flushed delete", {"delete OLD", "flushdir SUB/KEPT", "flushdir X"}, "EMPTY/ SUB/ SUB/KEPT=k"},
-      {"a delete flushed in another directory", {"delete OLD", "flushdir SUB/KEPT"}, initial},
+      {"a delete flushed in another directory", {"delete OLD", "flushdir SUB/KEPT"}, initial, "EMPTY/ SUB/ SUB/KEPT=k"},
       {"a rename not flushed, the data flushed under the new name",
-       {"rename OLD REN", "write REN 0 NEW", "flush REN"}, "EMPTY/ OLD=NEW bytes SUB/ SUB/KEPT=k"},
+       {"rename OLD REN", "write REN 0 NEW", "flush REN"}, "EMPTY/ OLD=NEW bytes SUB/ SUB/KEPT=k",
+       "EMPTY/ REN=NEW bytes SUB/ SUB/KEPT=k"},
       {"a flushed rename", {"rename OLD REN", "flushdir REN"}, "EMPTY/ REN=old bytes SUB/ SUB/KEPT=k"},
       {"a rename to another directory, one of the two flushed", {"rename OLD SUB/OLD", "flushdir SUB/OLD"},
-       initial},
+       initial, "EMPTY/ SUB/ SUB/KEPT=k SUB/OLD=old bytes"},
       {"a rename to another directory, both flushed", {"rename OLD SUB/OLD", "flushdir SUB/OLD", "flushdir X"},
        "EMPTY/ SUB/ SUB/KEPT=k SUB/OLD=old bytes"},
       {"a new directory not flushed, a file in it flushed",
-       {"mkdir NEWDIR", "create NEWDIR/F", "write NEWDIR/F 0 f", "flush NEWDIR/F", "flushdir NEWDIR/F"}, initial},
+       {"mkdir NEWDIR", "create NEWDIR/F", "write NEWDIR/F 0 f", "flush NEWDIR/F", "flushdir NEWDIR/F"}, initial,
+       "EMPTY/ NEWDIR/ NEWDIR/F=f OLD=old bytes SUB/ SUB/KEPT=k"},
       {"a new directory flushed", {"mkdir NEWDIR", "flushdir X"}, "EMPTY/ NEWDIR/ OLD=old bytes SUB/ SUB/KEPT=k"},
-      {"a directory removed, not flushed", {"rmdir EMPTY"}, initial},
+      {"a directory removed, not flushed", {"rmdir EMPTY"}, initial, "OLD=old bytes SUB/ SUB/KEPT=k"},
+      {"a directory emptied and removed", {"delete SUB/KEPT", "rmdir SUB"}, initial, "EMPTY/ OLD=old bytes"},
       {"a directory removed and flushed", {"rmdir EMPTY", "flushdir X"}, "OLD=old bytes SUB/ SUB/KEPT=k"},
       {"a delete, then a new file of the same name", {"delete OLD", "create OLD", "write OLD 0 n", "flush OLD"},
-       initial},
+       initial, "EMPTY/ OLD=n SUB/ SUB/KEPT=k"},
   };
   for (const PowerLossCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    TempTree tree;
-    tree.File("OLD", "old bytes");
-    tree.Dir("SUB");
-    tree.File("SUB/KEPT", "k");
-    tree.Dir("EMPTY");
-    ASSERT_EQ(Listing(tree), initial);
-    int status = RunScript(tree, c.Steps, true);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    EXPECT_EQ(Listing(tree), c.AfterCrash);
+    for (const char* mode : {"powerloss", "datalost"}) {
+      SCOPED_TRACE(std::string(mode) + ": " + c.What);
+      TempTree tree;
+      tree.File("OLD", "old bytes");
+      tree.Dir("SUB");
+      tree.File("SUB/KEPT", "k");
+      tree.Dir("EMPTY");
+      ASSERT_EQ(Listing(tree), initial);
+      int status = RunScript(tree, c.Steps, true, mode);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+      bool dataOnly = std::string(mode) == "datalost" && !c.AfterDataLost.empty();
+      EXPECT_EQ(Listing(tree), dataOnly ? c.AfterDataLost : c.AfterCrash);
+    }
   }
 }
 

@@ -36,6 +36,46 @@ void SetMtime(const std::string& path, int64_t nanos) {
   utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// The run-time error line of a run's output, else its last line.
+std::string LastErrorLine(const std::string& output) {
+  size_t at = output.rfind("Runtime error");
+  if (at == std::string::npos) {
+    size_t end = output.find_last_not_of("\n ");
+    if (end == std::string::npos) return "";
+    at = output.rfind('\n', end);
+    at = at == std::string::npos ? 0 : at + 1;
+  }
+  return output.substr(at, output.find('\n', at) - at);
+}
+
+// What went wrong in one crash of a sweep and the run after it, each line
+// starting with the fault.
+std::string PowerLossProblems(const TestBbs& bbs, const TreeSnapshot& initial, const PowerLossSweep& sweep,
+                              const TreeSnapshot& undisturbed, const std::string& fault) {
+  CrashOutcome out = RunFaultedThenRerun(bbs, initial, sweep.Args, fault, sweep.Env, sweep.RerunArgs, sweep.Program);
+  std::string problems;
+  if (out.Faulted.ExitCode != 128 + 9) {
+    problems += "the run exited " + std::to_string(out.Faulted.ExitCode) + ", not killed\n";
+  }
+  problems += PartialRecords(out.Between);
+  if (sweep.CheckAfterCrash) problems += sweep.CheckAfterCrash(out.Between);
+  if (out.Rerun.ExitCode != 0) {
+    problems += "the re-run exited " + std::to_string(out.Rerun.ExitCode) + ": " + LastErrorLine(out.Rerun.Output) + "\n";
+  }
+  problems += PartialRecords(out.After);
+  problems += sweep.CheckAfterRerun ? sweep.CheckAfterRerun(undisturbed, out.After)
+                                    : DescribeDifferences(undisturbed, out.After);
+  if (problems.empty()) return "";
+  if (problems.back() != '\n') problems += '\n';
+  std::string tagged;
+  size_t start = 0;
+  for (size_t end = problems.find('\n'); end != std::string::npos; end = problems.find('\n', start)) {
+    tagged += fault + ": " + problems.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return tagged;
+}
+
 }  // namespace
 
 TreeSnapshot SnapshotTree(const TestBbs& bbs) {
@@ -126,14 +166,15 @@ std::string FailFrom(int64_t n, int dosError) {
 }
 
 Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
-                        const std::vector<std::string>& args, const EnvChanges& env) {
+                        const std::vector<std::string>& args, const EnvChanges& env,
+                        const std::string& program) {
   RestoreTree(bbs, initial);
   std::string countPath = bbs.Host(CountName);
   ::unlink(countPath.c_str());
   EnvChanges withCount = env;
   withCount["ZELK_FAULT"] = "count:" + countPath;
   Baseline base;
-  base.Run = RunZelkWithFaults(bbs, args, withCount);
+  base.Run = RunProgram(program.empty() ? FaultsBinary : program, bbs, args, withCount);
   base.After = SnapshotTree(bbs);
   std::string count = ReadBytes(countPath);
   if (count.empty()) throw std::runtime_error("the run wrote no count of its changes");
@@ -144,21 +185,24 @@ Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
 
 CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial,
                                  const std::vector<std::string>& args, const std::string& faultSpec,
-                                 const EnvChanges& env, const std::vector<std::string>& rerunArgs) {
+                                 const EnvChanges& env, const std::vector<std::string>& rerunArgs,
+                                 const std::string& program) {
   RestoreTree(bbs, initial);
   EnvChanges faulted = env;
   faulted["ZELK_FAULT"] = faultSpec;
   CrashOutcome outcome;
-  outcome.Faulted = RunZelkWithFaults(bbs, args, faulted);
+  outcome.Faulted = RunProgram(program.empty() ? FaultsBinary : program, bbs, args, faulted);
   outcome.Between = SnapshotTree(bbs);
   EnvChanges clean = env;
   clean["ZELK_FAULT"] = std::nullopt;
-  outcome.Rerun = RunZelk(bbs, rerunArgs.empty() ? args : rerunArgs, clean);
+  outcome.Rerun = RunProgram(program.empty() ? ZELK_BINARY : program, bbs, rerunArgs.empty() ? args : rerunArgs,
+                             clean);
   outcome.After = SnapshotTree(bbs);
   return outcome;
 }
 
 std::string PowerLossAt(int64_t n) { return "powerloss:" + std::to_string(n); }
+std::string DataLostAt(int64_t n) { return "datalost:" + std::to_string(n); }
 
 std::string PartialRecords(const TreeSnapshot& tree) {
   std::string text;
@@ -179,33 +223,17 @@ std::string PartialRecords(const TreeSnapshot& tree) {
 PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial,
                                        const PowerLossSweep& sweep) {
   PowerLossResult result;
-  result.Base = RunUndisturbed(bbs, initial, sweep.Args, sweep.Env);
+  result.Base = RunUndisturbed(bbs, initial, sweep.Args, sweep.Env, sweep.Program);
   if (result.Base.Run.ExitCode != 0) {
     result.Problems = "the undisturbed run exited " + std::to_string(result.Base.Run.ExitCode) + "\n" +
                       result.Base.Run.Output;
     return result;
   }
   for (int64_t n : FaultPoints(result.Base.Changes, sweep.Step)) {
-    ++result.Points;
-    CrashOutcome out = RunFaultedThenRerun(bbs, initial, sweep.Args, PowerLossAt(n), sweep.Env, sweep.RerunArgs);
-    std::string problems;
-    if (out.Faulted.ExitCode != 128 + 9) {
-      problems += "the run exited " + std::to_string(out.Faulted.ExitCode) + ", not killed\n";
-    }
-    problems += PartialRecords(out.Between);
-    if (sweep.CheckAfterCrash) problems += sweep.CheckAfterCrash(out.Between);
-    if (out.Rerun.ExitCode != 0) {
-      problems += "the re-run exited " + std::to_string(out.Rerun.ExitCode) + ":\n" + out.Rerun.Output + "\n";
-    }
-    problems += PartialRecords(out.After);
-    problems += sweep.CheckAfterRerun ? sweep.CheckAfterRerun(result.Base.After, out.After)
-                                      : DescribeDifferences(result.Base.After, out.After);
-    if (problems.empty()) continue;
-    if (problems.back() != '\n') problems += '\n';
-    size_t start = 0;
-    for (size_t end = problems.find('\n'); end != std::string::npos; end = problems.find('\n', start)) {
-      result.Problems += PowerLossAt(n) + ": " + problems.substr(start, end - start) + "\n";
-      start = end + 1;
+    for (const std::string& mode : sweep.Modes) {
+      std::string fault = mode + ":" + std::to_string(n);
+      ++result.Points;
+      result.Problems += PowerLossProblems(bbs, initial, sweep, result.Base.After, fault);
     }
   }
   return result;
