@@ -24,6 +24,7 @@ constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column 
 
 int ZelkMain(int argc, char** argv) {
   InitFaultInjection();
+  IgnoreFileSizeSignal();
   std::vector<std::string> typed = SplitCommandLine(argc, argv);
   LongOptions longOptions = ReadLongOptions(typed);
   // Refused before anything is read or shown: a mistyped --dry-run must
