@@ -73,7 +73,6 @@ void TreatRecord(AreaContext& area, int64_t i) {
 
 AreaOutcome ProcessArea() {
   AreaContext area;
-  CurrentBarCells = 0;
   ClearStaging();
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   BeginPacking(area, AreaFreeSpace());
@@ -97,7 +96,7 @@ AreaOutcome ProcessArea() {
     if (i >= count) break;
     for (; i < count; ++i) {
       ReadFileRecord(State.ListingFile, i, State.CurrentFile);
-      StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
+      StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
       ShowRecord(i, count);
       TreatRecord(area, i);
       if (Staging()) {
