@@ -64,8 +64,8 @@ void TreatRecord(AreaContext& area, int64_t i) {
   CountDescriptionChanges(area.Outcome.Changed, changes);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
-  if (area.SortThisArea && i < State.SortCount) {
-    FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
+  if (area.SortThisArea && i < area.SortCount) {
+    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
   }
 }
 
@@ -83,8 +83,8 @@ AreaOutcome ProcessArea() {
     HoldStagedRecords();
   }
   ClearActivityLine();
-  State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
-  if (State.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+  area.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
+  if (area.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
 
   // Records another program appends during the pass are visited too: the
   // listing is counted again until a count finds nothing new. With a staged
@@ -108,11 +108,11 @@ AreaOutcome ProcessArea() {
   }
 
   if (area.SortThisArea) {
-    QuickSort(1, State.SortCount);
-    RewriteListing();
+    QuickSort(area, 1, area.SortCount);
+    RewriteListing(area);
   }
-  std::free(State.SortTable);
-  State.SortTable = nullptr;
+  std::free(area.SortTable);
+  area.SortTable = nullptr;
   FinishPacking(area);
   CommitArea(area);
   area.Outcome.Sorted = area.SortThisArea;

@@ -12,6 +12,8 @@
 
 struct AreaContext {
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
+  uint8_t* SortTable = nullptr;  // SortTableBytes (pass/sorting.h) while the area is worked on
+  uint16_t SortCount = 0;        // the records the sort decision counted
   bool PackThisArea = false;  // /E is on and the disk had room for the pack
   // The blocks met by the walk of one chain, kept between walks.
   WalkBlocks Visited;
