@@ -17,7 +17,7 @@ bbsdata
 pass
 import
 maint
-run show'
+run show files'
 
 rank_of() {
   echo "$ranks" | awk -v d="$1" '{ for (i = 1; i <= NF; i++) if ($i == d) print NR }'
