@@ -12,11 +12,12 @@ cd "$src"
 # Lowest first; folders on one line are neighbours and do not include each other.
 ranks='util
 host
-runtime
+screen
+checked
 bbsdata
-pass
+state
 import
-maint
+pass
 run show files'
 
 rank_of() {

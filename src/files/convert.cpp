@@ -7,7 +7,7 @@
 #include "files/list_dialect.h"
 #include "files/list_name.h"
 #include "host/dos_error.h"
-#include "runtime/text_file.h"
+#include "checked/text_file.h"
 #include "util/text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/record_run.h"
-#include "runtime/paths.h"
+#include "checked/paths.h"
 #include "util/text.h"
 
 namespace {

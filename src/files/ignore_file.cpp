@@ -1,7 +1,7 @@
 #include "files/ignore_file.h"
 
 #include "host/dos_error.h"
-#include "runtime/text_file.h"
+#include "checked/text_file.h"
 #include "util/text.h"
 
 bool ReadIgnorePatterns(const std::string& path, std::vector<std::string>& patterns, std::string& error) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runtime/paths.h"
+#include "checked/paths.h"
 #include "util/text.h"
 
 namespace {

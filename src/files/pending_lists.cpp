@@ -3,7 +3,7 @@
 #include "bbsdata/file_index.h"
 #include "files/list_name.h"
 #include "host/file_ops.h"
-#include "runtime/text_file.h"
+#include "checked/text_file.h"
 #include "util/text.h"
 
 namespace {
