@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "host/fault_injection.h"
@@ -23,6 +24,8 @@ CountedString ProgramFileName() {
   }
   return name;
 }
+
+std::string ProgramName() { return program_invocation_short_name; }
 
 DosDateTime NowLocal() { return LocalDateTime(time(nullptr)); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "util/calendar.h"
@@ -17,6 +18,9 @@ struct DosDateTime {
 CountedString GetEnvironment(const char* name);
 // The running executable (/proc/self/exe) as a DOS path: '/' becomes '\'.
 CountedString ProgramFileName();
+// The name the program was started under, without its directory ("zelk"),
+// for messages on standard error.
+std::string ProgramName();
 // The current local date and time, seconds as the clock gives them.
 DosDateTime NowLocal();
 // The same as seconds since 1970 by the listing's calendar (no time zone).

@@ -35,15 +35,15 @@ CountedString ExtractDirectory() {
   return directory;
 }
 
-void ReimportListedDiz() {
+void ReimportListedDiz(AreaContext& area) {
   CountedString name = State.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
-  ExtractDescriptionFiles(name);
+  ExtractDescriptionFiles(area, name);
 }
 
-bool ImportNewFileDiz(const CountedString& listingName) {
+bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
-  return ExtractDescriptionFiles(listingName);
+  return ExtractDescriptionFiles(area, listingName);
 }
 
 // An archiver stopped at the time limit counts as one that extracted
@@ -56,7 +56,7 @@ void EmptyExtractDirectory(const CountedString& directory) {
   if (int err = DeleteExtractedFiles(directory, failedName)) RuntimeError(err, failedName);
 }
 
-bool ExtractDescriptionFiles(const CountedString& listingName) {
+bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
   CountedString directory = ExtractDirectory();
@@ -71,6 +71,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
       if (!ExtractedFileThere(directory, member)) continue;
       found = true;
       ReadDescriptionFile(member);
+      ++area.Outcome.Changed.Diz;
       break;
     }
   }

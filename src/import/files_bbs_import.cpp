@@ -95,23 +95,34 @@ void SkipContinuationLines() {
 }
 
 // Whether an entry line's file is taken: it names one file, which is on
-// disk or imported offline under /IM, and is not offered yet.
-bool Accepted(const CountedString& listingName) {
+// disk or imported offline under /IM, and is not offered yet. An entry
+// passed over is counted by why.
+bool Accepted(ChangeCounts& counts, const CountedString& listingName) {
   CountedString full;
-  if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) return false;
-  if (!FileExists(full) && !Options.ImportMissing) return false;
-  return !IsDuplicate(listingName);
+  if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) {
+    ++counts.Rejected;
+    return false;
+  }
+  if (!FileExists(full) && !Options.ImportMissing) {
+    ++counts.Missing;
+    return false;
+  }
+  if (IsDuplicate(listingName)) {
+    ++counts.Duplicates;
+    return false;
+  }
+  return true;
 }
 
 // One held line: an accepted entry is imported with its continuation
 // lines; anything else passes over them.
-void ProcessHeldLine(const CountedString& line) {
+void ProcessHeldLine(AreaContext& area, const CountedString& line) {
   if (IsEntryLine(line)) {
     CountedString word = ExtractWord(line, 1);
     CountedString listingName = ListingNameOf(word);
-    if (Accepted(listingName)) {
+    if (Accepted(area.Outcome.Changed, listingName)) {
       ++List.Imported;
-      if (!ImportEntry(listingName, DescriptionOf(line, word))) return;
+      if (!ImportEntry(area, listingName, DescriptionOf(line, word))) return;
     }
   }
   SkipContinuationLines();
@@ -155,17 +166,17 @@ CountedString ListingNameOf(const CountedString& word) {
   return PadRight(NamePart(word), ' ', 8) + ExtensionPart(word);
 }
 
-void ImportAreaLists() {
+void ImportAreaLists(AreaContext& area) {
   CountedString pattern;
   if (!InFileDirectory("FILES.BB?", pattern)) return;
   std::vector<CountedString> lists;
   if (FindFiles(pattern, lists) != 0) return;
   NoteListedNames();
-  for (const CountedString& name : lists) ImportListFile(name);
+  for (const CountedString& name : lists) ImportListFile(area, name);
   ForgetListedNames();
 }
 
-void ImportListFile(const CountedString& listName) {
+void ImportListFile(AreaContext& area, const CountedString& listName) {
   ShowActivity("|15Importing " + listName);
   CountedString full;
   if (!InFileDirectory(listName, full)) return;
@@ -179,7 +190,7 @@ void ImportListFile(const CountedString& listName) {
   List.Imported = 0;
   while (List.Holding) {
     List.Holding = false;
-    ProcessHeldLine(List.Held);
+    ProcessHeldLine(area, List.Held);
   }
   CloseTextFile(List.File);
   // Only now: every entry of the list has been written, and is on disk
@@ -190,7 +201,7 @@ void ImportListFile(const CountedString& listName) {
   }
 }
 
-bool ImportEntry(const CountedString& listingName, const CountedString& description) {
+bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description) {
   ShowActivity("|15\"" + listingName + "\" - importing");
   FileRecord& file = State.CurrentFile;
   file = FileRecord{};
@@ -203,12 +214,13 @@ bool ImportEntry(const CountedString& listingName, const CountedString& descript
   file.SetUploader(Options.UploaderName);
   file.SetPoints(PointsFor(file.FileSize()));
   file.SetExtDescStart(-1);
-  bool fromArchive = Options.ImportDiz && ImportNewFileDiz(listingName);
+  bool fromArchive = Options.ImportDiz && ImportNewFileDiz(area, listingName);
   if (!fromArchive) ImportContinuationLines(listingName);
   // Blocks first, then the record, then the index entry: a record never
   // points to blocks that are not written, and a name is in the index only
   // once its record is in the listing.
   AppendRecordRun(State.ListingFile, file.Bytes.data(), 1);
+  ++area.Outcome.Changed.Imported;
   OpenIndex();
   AppendIndexEntry(file, State.AreaNumber);
   CloseIndex();

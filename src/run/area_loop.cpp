@@ -65,6 +65,8 @@ void RunAreaLoop() {
       CloseRecordFile(State.ExtDescFile);
       continue;
     }
-    ProcessArea();
+    AreaOutcome outcome = ProcessArea();
+    // The closing report tells of any area that went without its sort or pack.
+    if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
   }
 }

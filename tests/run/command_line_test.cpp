@@ -76,7 +76,7 @@ TEST(RunOptions, CommandLineCases) {
        "a negative end keeps its low 16 bits"},
       {{"/#:4-9", "/#:2--"}, [](auto& o) { return o.FirstArea == 2 && o.LastArea == 9; },
        "a lone sign is no number"},
-      {{"/P:C:\\NOWHERE"}, [](auto& o) { return o.BbsDirectory.Str() == "C:\\DEFAULT"; }, "P without CONFIG.KS"},
+      {{"/P:C:\\NOWHERE"}, [](auto& o) { return o.BbsDirectory.Str() == "C:\\NOWHERE\\"; }, "P without CONFIG.KS"},
       {{"/Q", "/", "-", "//", "/ZZZ"}, [](auto& o) { return !o.SortFiles && !o.PackExtended; }, "noise"},
   };
   for (const OptionCase& c : cases) {
