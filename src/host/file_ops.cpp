@@ -116,7 +116,10 @@ int RenameDosFile(const CountedString& from, const CountedString& to) {
   HostPathResult target = ResolveDosPath(to);
   if (target.Error != 0) return target.Error;
   if (target.Exists) return DosAccessDenied;  // in whatever letter case
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Rename, .Path = source.Path.c_str(),
+                                 .NewPath = target.Path.c_str()})) {
+    return injected;
+  }
   if (int err = RenameNoReplace(source.Path, target.Path)) return DosErrorFromErrno(err);
   NoteFileDeleted(source.Path);
   NoteFileCreated(target.Path);
@@ -131,7 +134,7 @@ int DeleteDosFile(const CountedString& name) {
   if (stat(host.Path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
     return DosAccessDenied;
   }
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = host.Path.c_str()})) return injected;
   if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);
   NoteFileDeleted(host.Path);
   return DosOk;
@@ -141,7 +144,9 @@ int MakeDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (host.Exists) return DosAccessDenied;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::MakeDirectory, .Path = host.Path.c_str()})) {
+    return injected;
+  }
   if (mkdir(host.Path.c_str(), 0777) != 0) return DosErrorFromErrno(errno, errno == ENOENT);
   NoteFileCreated(host.Path);
   return DosOk;
@@ -151,7 +156,9 @@ int RemoveDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosPathNotFound;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::RemoveDirectory, .Path = host.Path.c_str()})) {
+    return injected;
+  }
   if (rmdir(host.Path.c_str()) != 0) return DosErrorFromErrno(errno, true);
   NoteFileDeleted(host.Path);
   return DosOk;

@@ -16,12 +16,13 @@ struct FilesRun {
   std::string Err;  // standard error
 };
 
-// zelk-files with the arguments, ZELK_DRIVE_C=Root, KESTRAND=C:\BBS, TZ=UTC.
+// zelk-files with the arguments, ZELK_DRIVE_C=Root, KESTRAND=C:\BBS, TZ=UTC;
+// crash tests run its copy with the fault switch (ZELK_FILES_FAULTS_BINARY).
 inline FilesRun RunFiles(const testlib::TestBbs& bbs, const std::vector<std::string>& args,
-                         const testlib::EnvChanges& env = {}) {
+                         const testlib::EnvChanges& env = {}, const char* binary = ZELK_FILES_BINARY) {
   testlib::TempDir errDir("zelk-files-err");  // outside the BBS, whose tree tests compare
   std::string errPath = errDir.Path("stderr");
-  std::vector<std::string> shellArgs = {"-c", "exec \"$0\" \"$@\" 2>\"$ZELK_FILES_ERR\"", ZELK_FILES_BINARY};
+  std::vector<std::string> shellArgs = {"-c", "exec \"$0\" \"$@\" 2>\"$ZELK_FILES_ERR\"", binary};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
   testlib::EnvChanges withErr = env;
   withErr["ZELK_FILES_ERR"] = errPath;

@@ -1,6 +1,6 @@
-// zelk-files unlisted --write killed at every change it makes to the disk:
-// no FILES.BB? is ever there in part, and the run after it leaves what an
-// undisturbed run leaves.
+// zelk-files unlisted --write killed, or the power lost, at every change it
+// makes to the disk: no FILES.BB? is ever there in part, and the run after
+// it leaves what an undisturbed run leaves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,15 +25,19 @@ void WriteArea(const TestBbs& bbs) {
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
 }
 
+FilesRun RunWithFault(const TestBbs& bbs, const std::vector<std::string>& args, const std::string& fault) {
+  return RunFiles(bbs, args, {{"ZELK_FAULT", fault}}, ZELK_FILES_FAULTS_BINARY);
+}
+
 int64_t CountedChanges(const TestBbs& bbs, const std::vector<std::string>& args) {
   TempDir countDir("zelk-files-count");
   std::string countPath = countDir.Path("count");
-  FilesRun run = RunFiles(bbs, args, {{"ZELK_FAULT", "count:" + countPath}});
+  FilesRun run = RunWithFault(bbs, args, "count:" + countPath);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   return std::stoll(ReadBytes(countPath));
 }
 
-TEST(FilesUnlistedCrash, KilledAtEveryChangeLeavesNoPartialList) {
+TEST(FilesUnlistedCrash, KilledOrPowerLostAtEveryChangeLeavesNoPartialList) {
   TestBbs bbs;
   WriteArea(bbs);
   const std::vector<std::string> args = {"unlisted", "--write"};
@@ -41,11 +45,13 @@ TEST(FilesUnlistedCrash, KilledAtEveryChangeLeavesNoPartialList) {
   int64_t changes = CountedChanges(bbs, args);
   TreeSnapshot undisturbed = SnapshotTree(bbs);
   ASSERT_EQ(undisturbed.at("FILES/FILES.BBS").Bytes, WholeList);
-  // Create, write, flush, name, flush the directory.
-  ASSERT_GE(changes, 5);
+  // Write the unnamed temporary, flush it, name it, flush the directory.
+  ASSERT_GE(changes, 4);
   for (int64_t n = 1; n <= changes; ++n) {
+    for (const std::string& fault : {KillAt(n), PowerLossAt(n), DataLostAt(n)}) {
+    SCOPED_TRACE(fault);
     RestoreTree(bbs, initial);
-    FilesRun killed = RunFiles(bbs, args, {{"ZELK_FAULT", KillAt(n)}});
+    FilesRun killed = RunWithFault(bbs, args, fault);
     EXPECT_NE(killed.ExitCode, 0) << "killed at " << n;
     TreeSnapshot between = SnapshotTree(bbs);
     auto list = between.find("FILES/FILES.BBS");
@@ -58,6 +64,7 @@ TEST(FilesUnlistedCrash, KilledAtEveryChangeLeavesNoPartialList) {
       EXPECT_EQ(rerun.ExitCode, 0) << rerun.Err;
     }
     EXPECT_EQ(DescribeDifferences(undisturbed, SnapshotTree(bbs)), "") << "killed at " << n;
+    }
   }
 }
 
@@ -71,7 +78,7 @@ TEST(FilesUnlistedCrash, DiskFullAtEveryChangeLeavesNoList) {
   // The last change flushes the directory after the list has its name.
   for (int64_t n = 1; n < changes; ++n) {
     RestoreTree(bbs, initial);
-    FilesRun failed = RunFiles(bbs, args, {{"ZELK_FAULT", FailAt(n, 101)}});
+    FilesRun failed = RunWithFault(bbs, args, FailAt(n, 101));
     EXPECT_EQ(failed.ExitCode, 1) << "failed at " << n;
     EXPECT_NE(failed.Err.find("disk write error"), std::string::npos) << failed.Err;
     EXPECT_EQ(DescribeDifferences(initial, SnapshotTree(bbs)), "") << "failed at " << n;
