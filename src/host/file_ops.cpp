@@ -33,14 +33,13 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool HasWildcards(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
 
-// The upper-cased names a pattern without wildcards matches: itself, and
-// with or without a dot at the end (FILE. is FILE with an empty extension).
+// The upper-cased name a pattern without wildcards matches. A dot with no
+// extension after it goes, as the open drops it, so that a host name
+// ending in a dot, which the open cannot reach, is not found either.
 std::vector<std::string> PlainNameKeys(std::string_view name) {
-  std::string upper = UpperAscii(name);
-  size_t dot = upper.find('.');
-  if (dot == std::string::npos) return {upper, upper + '.'};
-  if (dot + 1 == upper.size()) return {upper, upper.substr(0, dot)};
-  return {upper};
+  size_t dot = name.find('.');
+  if (dot != std::string_view::npos && dot > 0 && dot + 1 == name.size()) name.remove_suffix(1);
+  return {UpperAscii(name)};
 }
 
 // The upper-cased names a pattern with one '?' and no '*' can match: the

@@ -24,6 +24,7 @@ namespace {
 constexpr uint8_t FlagsCreated = 0x0C;       // the two bits every created record has
 constexpr uint8_t PointsModeBySize = 2;      // points from the size, KbPerPoint per point
 constexpr int32_t LargestSize = 2147483647;  // a size field holds no more
+constexpr uint8_t Delete = 0x7F;             // the control character above the printable ones
 
 // The open list and the line read ahead that is to be processed next.
 struct ListState {
@@ -62,13 +63,13 @@ CountedString DescriptionOf(const CountedString& line, const CountedString& word
 // A name that can only mean one ordinary file of the area's directory: a
 // name part before the dot, no wildcard that would match other files in
 // the existence test, no control character (a NUL would end the host
-// name early and name another file). Separators and ".." cannot appear:
+// name early and name another file; DEL is one too). Separators and ".." cannot appear:
 // the listing form keeps only what follows the last separator.
 bool NamesOneFile(const CountedString& listingName) {
   if (TrimTrailing(NamePart(listingName), ' ').Empty()) return false;
   for (int i = 1; i <= listingName.Length; ++i) {
     uint8_t ch = listingName.At(i);
-    if (ch < ' ' || ch == '*' || ch == '?') return false;
+    if (ch < ' ' || ch == Delete || ch == '*' || ch == '?') return false;
   }
   return true;
 }
@@ -220,6 +221,7 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   // points to blocks that are not written, and a name is in the index only
   // once its record is in the listing.
   AppendRecordRun(State.ListingFile, file.Bytes.data(), 1);
+  NoteImportedName(listingName);
   ++area.Outcome.Changed.Imported;
   OpenIndex();
   AppendIndexEntry(file, State.AreaNumber);
