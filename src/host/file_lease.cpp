@@ -1,0 +1,42 @@
+#include "host/file_lease.h"
+
+#include <fcntl.h>
+#include <signal.h>
+
+namespace {
+
+// A program that opens the file while the lease is held makes the system
+// signal the holder; the default action of that signal ends the process.
+// It is ignored while the lease is held: the lease is given back within
+// the few calls that need it anyway.
+struct sigaction SavedAction;
+int LeasesHeld = 0;
+
+void IgnoreBreakSignal() {
+  if (LeasesHeld++ > 0) return;
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGIO, &ignore, &SavedAction);
+}
+
+void RestoreBreakSignal() {
+  if (--LeasesHeld > 0) return;
+  sigaction(SIGIO, &SavedAction, nullptr);
+}
+
+}  // namespace
+
+bool TakeWriteLease(RecordFile& file) {
+  if (!IsOpen(file)) return false;
+  IgnoreBreakSignal();
+  if (fcntl(file.Fd, F_SETLEASE, F_WRLCK) == 0) return true;
+  RestoreBreakSignal();
+  return false;
+}
+
+void ReleaseWriteLease(RecordFile& file) {
+  if (!IsOpen(file) || fcntl(file.Fd, F_GETLEASE) != F_WRLCK) return;
+  fcntl(file.Fd, F_SETLEASE, F_UNLCK);
+  RestoreBreakSignal();
+}
