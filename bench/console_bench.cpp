@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/console.h"
+#include "screen/console.h"
 #include "util/counted_string.h"
 
 namespace {

@@ -12,12 +12,13 @@ cd "$src"
 # Lowest first; folders on one line are neighbours and do not include each other.
 ranks='util
 host
-runtime
+screen
+checked
 bbsdata
-pass
+state
 import
-maint
-run show'
+pass
+run show files'
 
 rank_of() {
   echo "$ranks" | awk -v d="$1" '{ for (i = 1; i <= NF; i++) if ($i == d) print NR }'

@@ -17,9 +17,9 @@
 #include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
-#include "pass/run_options.h"
-#include "runtime/paths.h"
-#include "runtime/record_io.h"
+#include "state/run_options.h"
+#include "checked/paths.h"
+#include "checked/record_io.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "bbsdata/area_file.h"
 
 #include "bbsdata/config.h"
-#include "runtime/record_io.h"
+#include "checked/record_io.h"
 
 namespace {
 RecordFile AreaFile;

@@ -1,7 +1,7 @@
 #include "bbsdata/bbs_directory.h"
 
 #include "host/system.h"
-#include "runtime/paths.h"
+#include "checked/paths.h"
 
 CountedString DefaultBbsDirectory() {
   for (const char* name : {"KESTRAND", "KS", "BBS"}) {

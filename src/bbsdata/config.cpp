@@ -1,8 +1,8 @@
 #include "bbsdata/config.h"
 
 #include "bbsdata/archive_table.h"
-#include "runtime/paths.h"
-#include "runtime/record_io.h"
+#include "checked/paths.h"
+#include "checked/record_io.h"
 
 ConfigRecord Config;
 bool ShareLoaded = false;

@@ -1,6 +1,6 @@
 #include "bbsdata/ext_desc_chain.h"
 
-#include "runtime/record_io.h"
+#include "checked/record_io.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bbsdata/config.h"
-#include "runtime/record_io.h"
+#include "checked/record_io.h"
 #include "util/text.h"
 
 IndexRecord CurrentIndex;

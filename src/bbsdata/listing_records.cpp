@@ -1,6 +1,6 @@
 #include "bbsdata/listing_records.h"
 
-#include "runtime/record_io.h"
+#include "checked/record_io.h"
 
 namespace {
 

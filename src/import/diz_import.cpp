@@ -8,11 +8,11 @@
 #include "host/run_lock.h"
 #include "host/system.h"
 #include "import/run_command.h"
-#include "pass/run_state.h"
-#include "pass/status_screen.h"
-#include "runtime/paths.h"
-#include "runtime/program_exit.h"
-#include "runtime/text_file.h"
+#include "state/run_state.h"
+#include "state/status_screen.h"
+#include "checked/paths.h"
+#include "checked/program_exit.h"
+#include "checked/text_file.h"
 #include "util/text.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "bbsdata/file_index.h"
 #include "bbsdata/record_bytes.h"
-#include "pass/run_state.h"
-#include "pass/screen_images.h"
-#include "pass/status_screen.h"
-#include "runtime/console.h"
-#include "runtime/record_io.h"
+#include "state/run_state.h"
+#include "screen/screen_images.h"
+#include "state/status_screen.h"
+#include "screen/console.h"
+#include "checked/record_io.h"
 #include "util/text.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "host/child_process.h"
 #include "host/shell_text.h"
 #include "import/swap.h"
-#include "runtime/console.h"
-#include "runtime/paths.h"
+#include "screen/console.h"
+#include "checked/paths.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "import/swap.h"
 
 #include "host/dos_error.h"
-#include "runtime/program_exit.h"
+#include "checked/program_exit.h"
 
 bool EmsAllowed = true;
 

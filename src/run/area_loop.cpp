@@ -1,14 +1,14 @@
 #include "run/area_loop.h"
 
 #include "bbsdata/area_file.h"
-#include "maint/area_commit.h"
-#include "maint/process_area.h"
-#include "pass/run_options.h"
-#include "pass/run_state.h"
-#include "pass/screen_images.h"
-#include "pass/status_screen.h"
-#include "runtime/console.h"
-#include "runtime/record_io.h"
+#include "pass/area_commit.h"
+#include "pass/process_area.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "screen/screen_images.h"
+#include "state/status_screen.h"
+#include "screen/console.h"
+#include "checked/record_io.h"
 #include "util/text.h"
 
 namespace {

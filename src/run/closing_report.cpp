@@ -1,8 +1,8 @@
 #include "run/closing_report.h"
 
-#include "pass/run_state.h"
-#include "pass/screen_images.h"
-#include "runtime/console.h"
+#include "state/run_state.h"
+#include "screen/screen_images.h"
+#include "screen/console.h"
 #include "util/text.h"
 
 namespace {

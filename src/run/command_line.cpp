@@ -2,7 +2,7 @@
 
 #include "bbsdata/bbs_directory.h"
 #include "run/fatal_error.h"
-#include "runtime/paths.h"
+#include "checked/paths.h"
 #include "util/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pass/run_options.h"
+#include "state/run_options.h"
 #include "util/counted_string.h"
 
 // The words of the command line, split at blanks and control characters as

@@ -1,8 +1,8 @@
 #include "run/fatal_error.h"
 
-#include "pass/screen_images.h"
-#include "runtime/console.h"
-#include "runtime/program_exit.h"
+#include "screen/screen_images.h"
+#include "screen/console.h"
+#include "checked/program_exit.h"
 
 CountedString FatalMessage(const char* text) {
   return "|09" + CountedString::Of(SmallSquare) + " |11ERROR   - |03" + CountedString(text);

@@ -4,11 +4,11 @@
 #include "bbsdata/config.h"
 #include "host/record_file.h"
 #include "host/run_lock.h"
-#include "pass/run_options.h"
-#include "pass/run_state.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
 #include "run/fatal_error.h"
-#include "runtime/paths.h"
-#include "runtime/program_exit.h"
+#include "checked/paths.h"
+#include "checked/program_exit.h"
 
 namespace {
 

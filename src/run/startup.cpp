@@ -9,14 +9,14 @@
 #include "host/system.h"
 #include "host/terminal.h"
 #include "import/swap.h"
-#include "pass/run_options.h"
+#include "state/run_options.h"
 #include "run/area_loop.h"
 #include "run/closing_report.h"
 #include "run/command_line.h"
 #include "run/fatal_error.h"
 #include "run/load_configuration.h"
-#include "runtime/console.h"
-#include "runtime/program_exit.h"
+#include "screen/console.h"
+#include "checked/program_exit.h"
 #include "util/version.h"
 
 constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row

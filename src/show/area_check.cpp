@@ -6,7 +6,7 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/dos_error.h"
-#include "runtime/paths.h"
+#include "checked/paths.h"
 #include "show/chain_text.h"
 #include "show/chain_walk.h"
 #include "show/show_output.h"

@@ -1,8 +1,8 @@
 #include "show/show_output.h"
 
 #include "host/terminal.h"
-#include "runtime/console.h"
-#include "runtime/terminal_view.h"
+#include "screen/console.h"
+#include "screen/terminal_view.h"
 #include "util/text.h"
 
 ColourCodes ShownCodes = ColourCodes::Strip;

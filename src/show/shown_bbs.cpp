@@ -4,8 +4,8 @@
 #include "bbsdata/listing_records.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
-#include "runtime/paths.h"
-#include "runtime/record_io.h"
+#include "checked/paths.h"
+#include "checked/record_io.h"
 #include "util/text.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "host/dir_watch.h"
 #include "host/dos_path.h"
 #include "host/file_ops.h"
-#include "runtime/paths.h"
-#include "runtime/record_io.h"
+#include "checked/paths.h"
+#include "checked/record_io.h"
 #include "temp_tree.h"
 
 namespace {

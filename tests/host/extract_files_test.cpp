@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/record_io.h"
+#include "checked/record_io.h"
 #include "temp_tree.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/record_io.h"
+#include "checked/record_io.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "bbsdata/archive_table.h"
-#include "pass/run_state.h"
+#include "state/run_state.h"
 #include "run/screen_cells.h"
-#include "runtime/console.h"
+#include "screen/console.h"
 
 using namespace screen_cells;
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "../maint/maint_fixture.h"
+#include "../pass/maint_fixture.h"
 #include "../run/screen_cells.h"
 #include "bbsdata/file_index.h"
-#include "runtime/console.h"
+#include "screen/console.h"
 
 using namespace screen_cells;
 

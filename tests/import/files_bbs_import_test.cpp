@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "../maint/maint_fixture.h"
+#include "../pass/maint_fixture.h"
 #include "../run/screen_cells.h"
 #include "bbsdata/file_index.h"
 #include "import/duplicate_check.h"
-#include "runtime/console.h"
+#include "screen/console.h"
 
 using namespace screen_cells;
 

@@ -9,7 +9,7 @@
 
 #include "../host/temp_tree.h"
 #include "host/shell_text.h"
-#include "runtime/console.h"
+#include "screen/console.h"
 #include "support/ansi_replay.h"
 #include "support/run_child.h"
 

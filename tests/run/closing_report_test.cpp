@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "pass/run_state.h"
+#include "state/run_state.h"
 #include "run/screen_cells.h"
-#include "pass/screen_images.h"
-#include "runtime/console.h"
+#include "screen/screen_images.h"
+#include "screen/console.h"
 
 using namespace screen_cells;
 

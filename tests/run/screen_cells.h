@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/console.h"
+#include "screen/console.h"
 
 namespace screen_cells {
 

@@ -1,0 +1,87 @@
+#include "checked/record_io.h"
+
+#include <algorithm>
+
+#include "checked/program_exit.h"
+
+namespace {
+
+void Check(int err, const CountedString& dosName) {
+  if (err != 0) RuntimeError(err, dosName);
+}
+
+}  // namespace
+
+void MustOpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  Check(OpenRecordFile(file, dosName, recordSize), dosName);
+}
+
+void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  Check(CreateRecordFile(file, dosName, recordSize), dosName);
+}
+
+void ReadRecord(RecordFile& file, void* record) { Check(TryReadRecord(file, record), file.DosName); }
+
+void WriteRecord(RecordFile& file, const void* record) {
+  Check(TryWriteRecord(file, record), file.DosName);
+}
+
+void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
+  Check(TryWriteRecordsAt(file, first, count, records), file.DosName);
+}
+
+void FlushRecordFile(RecordFile& file) { Check(TryFlushRecordFile(file), file.DosName); }
+
+void FlushDirectoryOf(RecordFile& file) { Check(TryFlushDirectoryOf(file), file.DosName); }
+
+int64_t RecordCount(RecordFile& file) {
+  int64_t count = 0;
+  Check(TryRecordCount(file, count), file.DosName);
+  return count;
+}
+
+int64_t FileLengthBytes(RecordFile& file) {
+  int64_t bytes = 0;
+  Check(TryFileLengthBytes(file, bytes), file.DosName);
+  return bytes;
+}
+
+int32_t DosFileLength(RecordFile& file) {
+  return static_cast<int32_t>(std::min<int64_t>(FileLengthBytes(file), INT32_MAX));
+}
+
+void TruncateAtPosition(RecordFile& file) { Check(TryTruncateAtPosition(file), file.DosName); }
+
+void CloseRecordFile(RecordFile& file) { Check(TryCloseRecordFile(file), file.DosName); }
+
+DosDateTime FileTimeStamp(RecordFile& file) {
+  DosDateTime stamp;
+  Check(TryFileTimeStamp(file, stamp), file.DosName);
+  return stamp;
+}
+
+int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records) {
+  int64_t read = 0;
+  Check(TryReadRecordRun(file, first, count, records, read), file.DosName);
+  return read;
+}
+
+int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count) {
+  int64_t firstRecord = 0;
+  Check(TryAppendRecordRun(file, records, count, firstRecord), file.DosName);
+  return firstRecord;
+}
+
+FileIdentity IdentityOf(RecordFile& file) {
+  FileIdentity id;
+  Check(TryIdentityOf(file, id), file.DosName);
+  return id;
+}
+
+size_t ReadInputBytes(InputFile& file, char* buffer, size_t count) {
+  size_t read = 0;
+  Check(TryReadInputBytes(file, buffer, count, read), file.DosName);
+  return read;
+}
+
+void CloseInputFile(InputFile& file) { Check(TryCloseInputFile(file), file.DosName); }

@@ -1,0 +1,79 @@
+#include "checked/text_file.h"
+
+#include "checked/record_io.h"
+
+namespace {
+
+constexpr size_t BlockBytes = 16384;
+constexpr char CarriageReturn = 13;
+constexpr char LineFeed = 10;
+constexpr char CtrlZ = 26;
+
+// Makes at least one unread byte available; false at the end of the file.
+bool Fill(TextFile& file) {
+  if (file.Pos < file.End) return true;
+  if (file.Ended) return false;
+  file.Pos = 0;
+  file.End = ReadInputBytes(file.Input, file.Buffer.get(), BlockBytes);
+  if (file.End == 0) file.Ended = true;
+  return file.End > 0;
+}
+
+// The next byte without taking it, or -1 at the end of the file.
+int Peek(TextFile& file) {
+  if (!Fill(file)) return -1;
+  return static_cast<unsigned char>(file.Buffer[file.Pos]);
+}
+
+}  // namespace
+
+int OpenTextFile(TextFile& file, const CountedString& name) {
+  CloseTextFile(file);
+  InputFile input;
+  if (int err = OpenInputFile(input, name)) return err;
+  AttachTextFile(file, input);
+  return 0;
+}
+
+void AttachTextFile(TextFile& file, const InputFile& input) {
+  CloseTextFile(file);
+  file.Input = input;
+  if (!file.Buffer) file.Buffer = std::make_unique<char[]>(BlockBytes);
+  file.Pos = file.End = 0;
+  file.Ended = false;
+}
+
+bool TextFileAtEnd(TextFile& file) {
+  int ch = Peek(file);
+  if (ch == CtrlZ) file.Ended = true;  // nothing after it is ever read
+  return ch < 0 || ch == CtrlZ;
+}
+
+CountedString ReadTextLine(TextFile& file) {
+  CountedString line;
+  while (Fill(file)) {
+    // Scan the block for the line end; the characters up to it are taken
+    // in one piece, cut at the line's capacity.
+    const char* start = file.Buffer.get() + file.Pos;
+    const char* stop = file.Buffer.get() + file.End;
+    const char* p = start;
+    while (p < stop && *p != CarriageReturn && *p != LineFeed && *p != CtrlZ) ++p;
+    line.Append(std::string_view(start, size_t(p - start)));
+    file.Pos += size_t(p - start);
+    if (p == stop) continue;
+    if (*p == CtrlZ) {
+      file.Ended = true;
+      return line;
+    }
+    ++file.Pos;
+    if (*p == CarriageReturn && Peek(file) == LineFeed) ++file.Pos;
+    return line;
+  }
+  return line;
+}
+
+void CloseTextFile(TextFile& file) {
+  CloseInputFile(file.Input);
+  file.Pos = file.End = 0;
+  file.Ended = true;
+}

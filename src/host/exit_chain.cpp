@@ -1,0 +1,44 @@
+#include "host/exit_chain.h"
+
+#include "host/system.h"
+
+namespace {
+
+constexpr int MaxExitHooks = 8;  // the runner of child programs and the console need one each
+
+// The chain of exit hooks; the last one added runs first.
+struct ExitState {
+  ExitHook Hooks[MaxExitHooks] = {};
+  int HookCount = 0;
+  bool Ending = false;
+};
+
+// Constant-initialised, so that a hook added while static objects are set
+// up finds it ready.
+constinit ExitState Exit;
+
+}  // namespace
+
+bool AddExitHook(ExitHook hook) {
+  // A hook added while the chain is being run would make the exit path open-ended.
+  if (Exit.Ending || hook == nullptr) return true;
+  if (Exit.HookCount == MaxExitHooks) return false;
+  Exit.Hooks[Exit.HookCount++] = hook;
+  return true;
+}
+
+bool ExitInProgress() { return Exit.Ending; }
+
+void BeginExit() { Exit.Ending = true; }
+
+// Every hook is taken out of the chain before it runs, so a failure inside
+// the exit path that comes back here goes on with what is left instead of
+// starting over.
+void EndProgram(int exitCode) {
+  Exit.Ending = true;
+  while (Exit.HookCount > 0) {
+    ExitHook hook = Exit.Hooks[--Exit.HookCount];
+    hook();
+  }
+  HostExit(exitCode);
+}

@@ -1,0 +1,91 @@
+#include "pass/ext_desc.h"
+
+#include <cstdint>
+
+#include "bbsdata/listing_records.h"
+#include "host/file_ops.h"
+#include "pass/formatter.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "checked/program_exit.h"
+#include "checked/record_io.h"
+#include "util/block_set.h"
+#include "util/text.h"
+
+bool PackThisArea = false;
+
+namespace {
+
+constexpr int32_t EndOfChain = -1;
+
+// The blocks met in the current walk, kept between walks.
+WalkBlocks Visited;
+
+// The lines up to the first empty one are stripped of colour codes and
+// then reformatted, as the options ask; the lines after it stay as they are.
+void TreatLines(ExtDescRecord& block) {
+  for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
+    CountedString line = block.Line(k);
+    if (line.Empty()) break;
+    if (Options.StripColours) line = StripColourCodes(line);
+    if (Options.FormatDescriptions) line = FormatDescription(line);
+    line.Truncate(ExtDescRecord::LineCapacity);
+    block.SetLine(k, line);
+  }
+}
+
+// A NextBlock that leads outside the file's blocks or back into this walk
+// ends the chain.
+bool FollowsOn(int32_t next, int64_t blocks) {
+  return next >= 0 && next < blocks && !InWalk(Visited, next);
+}
+
+// Appends the block to the pack file, pointing at the block appended after
+// it, or at nothing when it is the last.
+void PackBlock(ExtDescRecord& block, bool last) {
+  int64_t number = RecordCount(State.ScratchExtFile);
+  block.SetNextBlock(last ? EndOfChain : static_cast<int32_t>(number + 1));
+  AppendExtDescRecord(State.ScratchExtFile, block);
+}
+
+}  // namespace
+
+void ProcessExtDesc() {
+  FileRecord& file = State.CurrentFile;
+  ExtDescRecord& block = State.CurrentExtDesc;
+  int32_t start = file.ExtDescStart();
+  // Counted once per walk: the walk writes blocks back in place only, so the
+  // number of blocks does not change under it.
+  int64_t blocks = RecordCount(State.ExtDescFile);
+  if (start < 0 || start >= blocks) {
+    file.SetExtDescStart(EndOfChain);
+    return;
+  }
+  ReadExtDescRecord(State.ExtDescFile, start, block);
+  if (PackThisArea) {
+    file.SetExtDescStart(static_cast<int32_t>(RecordCount(State.ScratchExtFile)));
+  }
+
+  int32_t current = start;
+  AddToWalk(Visited, current);
+  for (;;) {
+    if (Options.StripColours || Options.FormatDescriptions) {
+      TreatLines(block);
+      WriteExtDescRecord(State.ExtDescFile, current, block);
+    }
+    int32_t next = block.NextBlock();
+    bool last = !FollowsOn(next, blocks);
+    if (PackThisArea) PackBlock(block, last);
+    if (last) break;
+    ReadExtDescRecord(State.ExtDescFile, next, block);
+    current = next;
+    AddToWalk(Visited, current);
+  }
+  ClearWalk(Visited);
+}
+
+// The packed blocks reach the .FBE through the area's commit, together
+// with the listing that points at them.
+void FinishPacking() {
+  if (!PackThisArea) CloseRecordFile(State.ExtDescFile);
+}

@@ -1,0 +1,11 @@
+// The extended-description walk: reformatting the lines of every chain and
+// packing the chains into a fresh file in listing order.
+#pragma once
+
+// Set by BeginPacking (pass/packing.h) when this area is packed: /E is on
+// and the disk has room for the temporaries.
+extern bool PackThisArea;
+
+// Walks CurrentFile's chain; may change its ExtDescStart.
+void ProcessExtDesc();
+void FinishPacking();

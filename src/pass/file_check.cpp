@@ -1,0 +1,54 @@
+#include "pass/file_check.h"
+
+#include "bbsdata/config.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "checked/paths.h"
+#include "checked/record_io.h"
+#include "util/calendar.h"
+
+namespace {
+
+constexpr int32_t BytesPerKb = 1024;
+
+void SetOffline(FileRecord& record, bool offline) {
+  uint8_t flags = record.Flags();
+  record.SetFlags(static_cast<uint8_t>(offline ? flags | FlagOffline : flags & ~FlagOffline));
+}
+
+void CheckDate(FileRecord& record, RecordFile& file) {
+  DosDateTime stamp = FileTimeStamp(file);
+  record.SetFileDate(ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute,
+                                    stamp.Second));
+}
+
+// The cost is counted in whole kilobytes per point, in the listing's signed
+// 32-bit arithmetic; the field keeps the low 16 bits.
+void CheckPoints(FileRecord& record, int32_t length) {
+  int32_t kbPerPoint = Config.KbPerPoint();
+  if (kbPerPoint == 0) return;
+  int32_t points = (length / BytesPerKb) / kbPerPoint;
+  record.SetPoints(static_cast<uint16_t>(points));
+}
+
+}  // namespace
+
+void CheckFile() {
+  FileRecord& record = State.CurrentFile;
+  CountedString name = State.CurrentArea.FilePath() + record.Name();
+  bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;
+
+  // Opened for reading and writing as the BBS itself would: a read-only or
+  // locked file is passed over and keeps its listed values.
+  RecordFile file;
+  bool opened = others && OpenRecordFile(file, name, 1) == 0;
+  // A file that opened is on disk; only one that did not needs the directory
+  // search, which also finds read-only files.
+  if (Options.CheckOffline) SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name));
+  if (!opened) return;
+  if (Options.CheckDates) CheckDate(record, file);
+  int32_t length = DosFileLength(file);
+  if (Options.CheckSizes) record.SetFileSize(length);
+  if (Options.CheckPoints) CheckPoints(record, length);
+  CloseRecordFile(file);
+}

@@ -1,0 +1,26 @@
+#include "pass/packing.h"
+
+#include "bbsdata/listing_records.h"
+#include "pass/area_commit.h"
+#include "pass/ext_desc.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "checked/record_io.h"
+
+// The pack needs room for the staged listing and for a pack file as large
+// as the .FBE at most (a chain reached from two records is stored twice, so
+// that is an estimate); without it the area is not packed, as a sort
+// without room is not done.
+void BeginPacking(int64_t freeSpace) {
+  PackThisArea = false;
+  if (!Options.PackExtended) return;
+  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + FileLengthBytes(State.ExtDescFile);
+  if (freeSpace < need) {
+    State.NoSpaceToSort = true;
+    return;
+  }
+  PackThisArea = true;
+  BeginStaging(true);
+  NoteWalkedBlocks();
+  MustCreateRecordFile(State.ScratchExtFile, AreaFileName(".$BE"), ExtDescRecord::Size);
+}

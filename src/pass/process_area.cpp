@@ -1,0 +1,110 @@
+#include "pass/process_area.h"
+
+#include <cstdlib>
+
+#include "host/dos_error.h"
+#include "import/diz_import.h"
+#include "import/files_bbs_import.h"
+#include "pass/area_commit.h"
+#include "pass/ext_desc.h"
+#include "pass/file_check.h"
+#include "pass/formatter.h"
+#include "pass/packing.h"
+#include "pass/sorting.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "screen/screen_images.h"
+#include "state/status_screen.h"
+#include "screen/console.h"
+#include "checked/program_exit.h"
+#include "checked/record_io.h"
+#include "util/text.h"
+
+namespace {
+
+void ShowRecord(int64_t i, int64_t count) {
+  WriteCurrentPercentage(static_cast<int32_t>(i), static_cast<int32_t>(count));
+  const ScreenField& number = FileNumberField;
+  const ScreenField& total = FileCountField;
+  const ScreenField& name = FileNameField;
+  WriteColourAt(number.Column, number.Row,
+                "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', number.Width));
+  WriteColourAt(total.Column, total.Row,
+                "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', total.Width));
+  WriteColourAt(name.Column, name.Row, "|15" + PadRight(State.CurrentFile.Name(), ' ', name.Width));
+}
+
+bool AnyCheck() {
+  return Options.CheckSizes || Options.CheckDates || Options.CheckOffline || Options.CheckPoints;
+}
+
+// The one-line description: formatted, then upper-cased, then stripped of
+// colour codes, each as its option asks; the field keeps 45 characters.
+void TreatDescription() {
+  FileRecord& file = State.CurrentFile;
+  if (Options.FormatDescriptions) file.SetDescription(FormatDescription(file.Description()));
+  if (Options.CapFirstLine) file.SetDescription(UpperCase(file.Description()));
+  if (Options.StripColours) file.SetDescription(StripColourCodes(file.Description()));
+}
+
+// Everything done to one record between its read and its write-back.
+void TreatRecord(int64_t i) {
+  if (Options.ReimportDiz) ReimportListedDiz();
+  if (AnyCheck()) CheckFile();
+  TreatDescription();
+  if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc();
+  // A record that another program appended after the sort decision has no
+  // room in the table and stays out of the sort.
+  if (SortThisArea && i < State.SortCount) {
+    FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
+  }
+}
+
+}  // namespace
+
+void ProcessArea() {
+  CurrentBarCells = 0;
+  SortThisArea = false;
+  ClearStaging();
+  RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
+  BeginPacking(AreaFreeSpace());
+  if (Options.ImportFilesBbs) ImportAreaLists();
+  TestSortFeasibility(AreaFreeSpace());
+  if (SortThisArea) {
+    BeginStaging(false);
+    HoldStagedRecords();
+  }
+  ClearActivityLine();
+  State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
+  if (State.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+
+  // Records another program appends during the pass are visited too: the
+  // listing is counted again until a count finds nothing new. With a staged
+  // listing, the live one keeps its old records until the commit.
+  int64_t i = 0;
+  for (;;) {
+    NoteWalkedBlocks();
+    int64_t count = RecordCount(State.ListingFile);
+    if (i >= count) break;
+    for (; i < count; ++i) {
+      ReadFileRecord(State.ListingFile, i, State.CurrentFile);
+      StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
+      ShowRecord(i, count);
+      TreatRecord(i);
+      if (Staging()) {
+        StageRecord(State.CurrentFile);
+      } else {
+        WriteFileRecord(State.ListingFile, i, State.CurrentFile);
+      }
+    }
+  }
+
+  if (SortThisArea) {
+    QuickSort(1, State.SortCount);
+    RewriteListing();
+  }
+  std::free(State.SortTable);
+  State.SortTable = nullptr;
+  FinishPacking();
+  CommitArea();
+}

@@ -1,0 +1,134 @@
+#include "pass/sorting.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "host/file_ops.h"
+#include "pass/area_commit.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "checked/paths.h"
+#include "checked/program_exit.h"
+#include "checked/record_io.h"
+
+bool SortThisArea = false;
+
+namespace {
+
+constexpr size_t KeyOffset = 2;        // SortKey follows the 16-bit RecordNumber
+constexpr size_t NameKeyBytes = FileRecord::NameFieldBytes;  // the Name field as stored
+constexpr size_t NameCapacity = FileRecord::NameCapacity;
+
+using SortEntry = std::array<uint8_t, SortEntrySize>;
+
+uint8_t* Entry(int32_t k) { return State.SortTable + SortEntrySize * static_cast<size_t>(k - 1); }
+
+// Names compare as counted strings: unsigned bytes over the shorter length,
+// then the shorter one first. A length byte beyond the field counts as full.
+int CompareNames(const uint8_t* a, const uint8_t* b) {
+  size_t lengthA = std::min<size_t>(a[0], NameCapacity);
+  size_t lengthB = std::min<size_t>(b[0], NameCapacity);
+  int c = std::memcmp(a + 1, b + 1, std::min(lengthA, lengthB));
+  if (c != 0) return c;
+  return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
+}
+
+int CompareKeys(const uint8_t* a, const uint8_t* b) {
+  if (Options.SortField == 0) return CompareNames(a + KeyOffset, b + KeyOffset);
+  int32_t x = GetI32(a, KeyOffset);
+  int32_t y = GetI32(b, KeyOffset);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// True when entry a belongs before entry b in the chosen order.
+bool Before(const uint8_t* a, const uint8_t* b) {
+  int c = CompareKeys(a, b);
+  return Options.SortDescending ? c > 0 : c < 0;
+}
+
+// Entry numbers are kept in 32 bits here: j can step below lo (to 0 when lo
+// is 1) and i past hi without wrapping.
+void SortRange(int32_t lo, int32_t hi) {
+  while (lo < hi) {
+    SortEntry pivot;
+    std::memcpy(pivot.data(), Entry((lo + hi) / 2), SortEntrySize);
+    int32_t i = lo;
+    int32_t j = hi;
+    do {
+      while (Before(Entry(i), pivot.data())) ++i;
+      while (Before(pivot.data(), Entry(j))) --j;
+      if (i <= j) {
+        SwapEntries(static_cast<uint16_t>(i), static_cast<uint16_t>(j));
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    // The two parts are disjoint, so the order in which they are sorted does
+    // not change the result; recursing into the smaller keeps the depth to
+    // about log2 of the count.
+    if (j - lo < hi - i) {
+      if (lo < j) SortRange(lo, j);
+      lo = i;
+    } else {
+      if (i < hi) SortRange(i, hi);
+      hi = j;
+    }
+  }
+}
+
+}  // namespace
+
+int64_t AreaFreeSpace() {
+  return DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
+}
+
+// The sort needs room for the staged listing, unless the pack has already
+// made room for it.
+void TestSortFeasibility(int64_t freeSpace) {
+  int64_t count = RecordCount(State.ListingFile);
+  if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
+  int64_t need = Staging() ? 0 : StagedListingBytes(count);
+  if (freeSpace < need) {
+    State.NoSpaceToSort = true;
+    return;
+  }
+  SortThisArea = true;
+  State.SortCount = static_cast<uint16_t>(count);
+}
+
+void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record) {
+  uint8_t* entry = Entry(k);
+  std::memset(entry, 0, SortEntrySize);
+  SetU16(entry, 0, recordNumber);
+  switch (Options.SortField) {
+    case 0:
+      std::memcpy(entry + KeyOffset, record.NameField(), NameKeyBytes);
+      break;
+    case 1:
+      SetI32(entry, KeyOffset, record.FileSize());
+      break;
+    case 2:
+      SetU32(entry, KeyOffset, record.FileDate());
+      break;
+    default:
+      SetI32(entry, KeyOffset, static_cast<int32_t>(record.Downloads()));
+      break;
+  }
+}
+
+void QuickSort(uint16_t lo, uint16_t hi) { SortRange(lo, hi); }
+
+void SwapEntries(uint16_t a, uint16_t b) {
+  SortEntry temporary;
+  std::memcpy(temporary.data(), Entry(a), SortEntrySize);
+  std::memcpy(Entry(a), Entry(b), SortEntrySize);
+  std::memcpy(Entry(b), temporary.data(), SortEntrySize);
+}
+
+void RewriteListing() {
+  std::vector<uint16_t> order(State.SortCount);
+  for (int32_t k = 0; k < State.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(k + 1), 0);
+  SetStagedOrder(std::move(order));
+}

@@ -1,0 +1,281 @@
+#include "screen/console.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/system.h"
+#include "host/terminal.h"
+#include "host/exit_chain.h"
+#include "screen/terminal_view.h"
+#include "util/text.h"
+
+uint8_t CurrentAttribute = 0x07;
+uint16_t VideoSegment = 0xB800;
+bool SnowSafe = false;
+uint8_t* ScreenSaveBuffer = nullptr;
+
+namespace {
+
+constexpr int RowBytes = ScreenColumns * 2;    // 160
+constexpr uint8_t StartAttribute = 0x07;       // light grey on black
+constexpr uint64_t DrawIntervalMillis = 33;    // about 30 drawings a second
+constexpr const char* HideCursor = "\x1b[?25l";
+constexpr const char* ShowCursor = "\x1b[?25h";
+
+// The screen, its cursor and the terminal view of it.
+struct ConsoleState {
+  uint8_t Cells[ScreenCellBytes];
+  int Column = 1;
+  int Row = 1;
+  bool OnTerminal = false;      // standard output is a terminal: draw on it
+  bool CursorHidden = false;    // as the program asked
+  bool ShownValid = false;      // Shown holds what the terminal shows
+  bool TerminalCleared = false; // the terminal was cleared before the first drawing
+  bool Finished = false;
+  uint64_t LastDraw = 0;
+  uint8_t Shown[ScreenCellBytes];
+};
+
+void BlankCells(uint8_t* cells, int count, uint8_t attribute) {
+  for (int i = 0; i < count; ++i) {
+    cells[i * 2] = 0x20;
+    cells[i * 2 + 1] = attribute;
+  }
+}
+
+// Blank from the start, so that a process ending before InitConsole still
+// shows and dumps a proper screen.
+ConsoleState Console = [] {
+  ConsoleState state;
+  BlankCells(state.Cells, ScreenColumns * ScreenRows, StartAttribute);
+  return state;
+}();
+
+// The final screen is drawn by the first exit hook, which runs after every
+// hook added later, also when the process ends before InitConsole.
+[[maybe_unused]] const bool FinishHooked = AddExitHook(FinishConsole);
+
+void ResetState() {
+  bool onTerminal = Console.OnTerminal;
+  Console = ConsoleState{};
+  Console.OnTerminal = onTerminal;
+  BlankCells(Console.Cells, ScreenColumns * ScreenRows, StartAttribute);
+  CurrentAttribute = StartAttribute;
+}
+
+void ScrollUp() {
+  std::memmove(Console.Cells, Console.Cells + RowBytes, ScreenCellBytes - RowBytes);
+  BlankCells(Console.Cells + ScreenCellBytes - RowBytes, ScreenColumns, CurrentAttribute);
+}
+
+void LineFeed() {
+  if (Console.Row < ScreenRows) {
+    ++Console.Row;
+  } else {
+    ScrollUp();
+  }
+}
+
+// One character as the BIOS teletype writes it, without the Ctrl-Break check
+// or drawing, so that a whole text costs only memory stores.
+inline void PutChar(uint8_t ch) {
+  switch (ch) {
+    case '\r':
+      Console.Column = 1;
+      return;
+    case '\n':
+      LineFeed();
+      return;
+    case '\b':
+      if (Console.Column > 1) --Console.Column;
+      return;
+    case '\a':
+      if (Console.OnTerminal) WriteStdout("\a");
+      return;
+    default:
+      break;
+  }
+  uint8_t* cell = Console.Cells + (Console.Row - 1) * RowBytes + (Console.Column - 1) * 2;
+  cell[0] = ch;
+  cell[1] = CurrentAttribute;
+  if (++Console.Column > ScreenColumns) {
+    Console.Column = 1;
+    LineFeed();
+  }
+}
+
+// Sends the changed cells and the cursor to the terminal in one write.
+void DrawView() {
+  std::string out = HideCursor;  // the cursor would flicker across the drawing
+  if (!Console.TerminalCleared) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    Console.TerminalCleared = true;
+  }
+  out += RenderChangedCells(Console.Cells, Console.ShownValid ? Console.Shown : nullptr);
+  out += AnsiCursorTo(Console.Column, Console.Row);
+  if (!Console.CursorHidden) out += ShowCursor;
+  WriteStdout(out);
+  std::memcpy(Console.Shown, Console.Cells, ScreenCellBytes);
+  Console.ShownValid = true;
+  Console.LastDraw = MonotonicMillis();
+}
+
+// Called once after every output operation: draws when the last drawing is
+// old enough. Off a terminal it costs nothing, not even a look at the clock.
+inline void AfterOutput() {
+  if (!Console.OnTerminal) return;
+  if (MonotonicMillis() - Console.LastDraw >= DrawIntervalMillis) DrawView();
+}
+
+// A Ctrl-Break is acted on at the next console output: "^C", a line break,
+// exit code 255. Once the process is ending it is left alone, so that the
+// exit path cannot be cut short or entered twice.
+inline void CheckBreak() {
+  if (!BreakPending() || ExitInProgress()) return;
+  ClearBreakPending();
+  for (uint8_t ch : {'^', 'C', '\r', '\n'}) PutChar(ch);
+  EndProgram(255);
+}
+
+bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+}  // namespace
+
+// Two decimal digits, by far the common case, are read directly; anything
+// else goes through TextToInt, which gives the same value for two digits.
+int32_t ColourCodeAt(const CountedString& text, int pos) {
+  uint8_t first = text.At(pos + 1);
+  uint8_t second = text.At(pos + 2);
+  if (IsDigit(first) && IsDigit(second)) return (first - '0') * 10 + (second - '0');
+  return TextToInt(text.Sub(pos + 1, 2));
+}
+
+bool ApplyColourCode(int32_t code, uint8_t& attribute) {
+  if (code <= 0) return false;
+  if (code <= 15) {
+    attribute = static_cast<uint8_t>((attribute & 0xF0) | code);
+  } else if (code <= 31) {
+    // 16-31: background and blink bit; 24-31 blink.
+    attribute = static_cast<uint8_t>(((code - 16) << 4) | (attribute & 0x0F));
+  }
+  return true;  // 32 and above are codes that change nothing
+}
+
+void InitConsole() {
+  Console.OnTerminal = StdoutIsTerminal();
+  ResetState();
+  InstallBreakHandler();
+}
+
+void DetectVideo() {
+  SnowSafe = false;
+  VideoSegment = 0xB800;  // colour text memory; there is no adapter to ask
+}
+
+void ClearScreen() {
+  CheckBreak();
+  BlankCells(Console.Cells, ScreenColumns * ScreenRows, CurrentAttribute);
+  Console.Column = 1;
+  Console.Row = 1;
+  AfterOutput();
+}
+
+void GotoXY(int column, int row) {
+  if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+  Console.Column = column;
+  Console.Row = row;
+}
+
+int WhereX() { return Console.Column; }
+
+int WhereY() { return Console.Row; }
+
+void WriteChar(uint8_t ch) {
+  CheckBreak();
+  PutChar(ch);
+  AfterOutput();
+}
+
+void WriteColour(const CountedString& text) {
+  CheckBreak();
+  if (text.Empty()) return;
+  int length = text.Size();
+  int pos = 1;
+  while (pos <= length) {
+    uint8_t ch = static_cast<uint8_t>(text.Chars[pos - 1]);
+    if (ch == '|' && ApplyColourCode(ColourCodeAt(text, pos), CurrentAttribute)) {
+      pos += 3;  // the "|" and its two characters are not shown
+      continue;
+    }
+    PutChar(ch);
+    ++pos;
+  }
+  AfterOutput();
+}
+
+void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text) {
+  GotoXY(column, row);
+  WriteColour(text);
+}
+
+void ShowScreenImage(const ScreenImage& image) {
+  CheckBreak();
+  size_t bytes = std::min<size_t>(image.Cells.size(), ScreenCellBytes);
+  std::memcpy(Console.Cells, image.Cells.data(), bytes);
+  AfterOutput();
+}
+
+void SaveScreen() {
+  if (ScreenSaveBuffer == nullptr) return;
+  std::memcpy(ScreenSaveBuffer, Console.Cells, ScreenCellBytes);
+}
+
+void RestoreScreen() {
+  if (ScreenSaveBuffer == nullptr) return;
+  CheckBreak();
+  std::memcpy(Console.Cells, ScreenSaveBuffer, ScreenCellBytes);
+  AfterOutput();
+}
+
+void SetCursorHidden(bool hidden) { Console.CursorHidden = hidden; }
+
+void FlushScreen() {
+  CheckBreak();
+  if (!Console.OnTerminal) return;
+  DrawView();
+  // A child program may write to the terminal before the next drawing, so
+  // that one redraws every cell.
+  Console.ShownValid = false;
+}
+
+void FinishConsole() {
+  if (Console.Finished) return;
+  Console.Finished = true;
+  if (Console.OnTerminal) {
+    Console.CursorHidden = false;  // the cursor is always given back
+    DrawView();
+  } else {
+    WriteStdout(RenderPlainText(Console.Cells));
+  }
+  std::string dumpPath = ScreenDumpPath();
+  if (!dumpPath.empty()) {
+    std::vector<uint8_t> dump = ScreenDump();
+    WriteHostFile(dumpPath, dump.data(), dump.size());
+  }
+}
+
+const uint8_t* ScreenCells() { return Console.Cells; }
+
+std::vector<uint8_t> ScreenDump() {
+  std::vector<uint8_t> dump(Console.Cells, Console.Cells + ScreenCellBytes);
+  dump.push_back(static_cast<uint8_t>(Console.Column));
+  dump.push_back(static_cast<uint8_t>(Console.Row));
+  return dump;
+}
+
+void ResetConsoleForTests() {
+  Console.OnTerminal = false;
+  ResetState();
+  ClearBreakPending();
+}

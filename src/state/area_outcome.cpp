@@ -1,0 +1,21 @@
+#include "state/area_outcome.h"
+
+void ChangeCounts::Add(const ChangeCounts& other) {
+  Offline += other.Offline;
+  Online += other.Online;
+  Size += other.Size;
+  Date += other.Date;
+  Points += other.Points;
+  Formatted += other.Formatted;
+  Uppercased += other.Uppercased;
+  Stripped += other.Stripped;
+  Diz += other.Diz;
+  Imported += other.Imported;
+  Duplicates += other.Duplicates;
+  Missing += other.Missing;
+}
+
+bool ChangeCounts::Any() const {
+  return Offline || Online || Size || Date || Points || Formatted || Uppercased || Stripped || Diz ||
+         Imported || Duplicates || Missing;
+}

@@ -1,0 +1,63 @@
+// A file area on drive T: in a fresh temporary directory, with the run's
+// options, state and configuration back at their starting values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bbsdata/config.h"
+#include "pass/area_commit.h"
+#include "pass/ext_desc.h"
+#include "pass/sorting.h"
+#include "state/run_options.h"
+#include "state/run_state.h"
+#include "checked/record_io.h"
+#include "testlib/bbs_builder.h"
+
+class MaintFixture : public ::testing::Test {
+ protected:
+  testlib::TestBbs Bbs;
+
+  void SetUp() override {
+    setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);
+    std::filesystem::create_directories(Bbs.Host("FILES"));
+    Options = RunOptions{};
+    Config = ConfigRecord{};
+    State.CurrentArea = testlib::MakeArea(
+        {.Name = "Test area", .ListingName = "AREA1", .FilePath = "T:\\FILES\\",
+         .ListingPath = "T:\\BBS\\", .Flags = 0});
+    State.CurrentFile = FileRecord{};
+    State.CurrentExtDesc = ExtDescRecord{};
+    State.NoSpaceToSort = false;
+    State.SortCount = 0;
+    SortThisArea = false;
+    PackThisArea = false;
+    ClearStaging();
+  }
+
+  void TearDown() override {
+    CloseQuietly(State.ListingFile);
+    CloseQuietly(State.ExtDescFile);
+    CloseQuietly(State.ScratchExtFile);
+    unsetenv("ZELK_DRIVE_T");
+  }
+
+  // Host path of one of the area's listing files, by extension (".FB", ...).
+  std::string ListingHost(const std::string& extension) const {
+    return Bbs.Host("BBS/AREA1" + extension);
+  }
+  std::string FileHost(const std::string& name) const { return Bbs.Host("FILES/" + name); }
+
+  void OpenListing(const std::vector<FileRecord>& records) {
+    testlib::WriteRecords(ListingHost(".FB"), records);
+    MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
+  }
+  void OpenExtDesc(const std::vector<ExtDescRecord>& blocks) {
+    testlib::WriteRecords(ListingHost(".FBE"), blocks);
+    MustOpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size);
+  }
+};
