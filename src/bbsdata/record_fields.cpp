@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "checked/record_io.h"
+
 namespace {
 
 // The layout of a FileRecord, field by field, in byte order.
@@ -56,4 +58,11 @@ std::vector<ByteRange> FieldRanges(FieldSet fields) {
     }
   }
   return ranges;
+}
+
+void WriteChangedFields(RecordFile& listing, int64_t k, const FileRecord& asRead, const FileRecord& treated) {
+  int64_t start = k * int64_t(FileRecord::Size);
+  for (const ByteRange& r : FieldRanges(ChangedFields(asRead, treated))) {
+    WriteBytesAt(listing, start + r.Offset, treated.Bytes.data() + r.Offset, r.Width);
+  }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
+#include "host/record_file.h"
 
 // One bit per field of the layout, the bytes no one interprets included.
 using FieldSet = uint16_t;
@@ -23,3 +24,8 @@ FieldSet ChangedFields(const FileRecord& asRead, const FileRecord& treated);
 FileRecord MergeFields(const FileRecord& ours, FieldSet changed, const FileRecord& theirs);
 // The byte ranges of the fields of the set, neighbours joined, in order.
 std::vector<ByteRange> FieldRanges(FieldSet fields);
+
+// Writes record k back in place with only the fields the pass changed, one
+// write per run of neighbouring fields; a record left as read is not
+// written at all. Every other field keeps what is on disk, whoever wrote it.
+void WriteChangedFields(RecordFile& listing, int64_t k, const FileRecord& asRead, const FileRecord& treated);

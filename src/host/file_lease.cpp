@@ -35,8 +35,11 @@ bool TakeWriteLease(RecordFile& file) {
   return false;
 }
 
+// Once another program's open has begun to break the lease, the system
+// reports the lease as the one it is being broken to: it is given back
+// whatever the report.
 void ReleaseWriteLease(RecordFile& file) {
-  if (!IsOpen(file) || fcntl(file.Fd, F_GETLEASE) != F_WRLCK) return;
+  if (!IsOpen(file)) return;
   fcntl(file.Fd, F_SETLEASE, F_UNLCK);
   RestoreBreakSignal();
 }

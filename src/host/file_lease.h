@@ -12,5 +12,6 @@
 // system without leases, a file of another owner without the right to
 // lease it) it is false and nothing has changed.
 bool TakeWriteLease(RecordFile& file);
-// Gives the lease back; a file without one is left alone.
+// Gives back a lease TakeWriteLease granted; an open that waits for it
+// goes ahead.
 void ReleaseWriteLease(RecordFile& file);

@@ -213,6 +213,18 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
   return DosOk;
 }
 
+int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size) {
+  if (size == 0) return DosOk;
+  if (int injected = FaultCheck()) return injected;
+  size_t done = 0;
+  if (int err = WriteAllAt(file.Fd, static_cast<const char*>(bytes), size, off_t(offset), done)) {
+    return DosWriteErrorFromErrno(err);
+  }
+  file.OpenStatFresh = false;
+  if (file.Created && offset + int64_t(size) > file.KnownLength) file.KnownLength = offset + int64_t(size);
+  return DosOk;
+}
+
 int TryFlushRecordFile(RecordFile& file) {
   if (int injected = FaultCheck()) return injected;
   return fsync(file.Fd) != 0 ? DosWriteErrorFromErrno(errno) : DosOk;

@@ -66,6 +66,8 @@ int TryReadRecord(RecordFile& file, void* record);
 int TryWriteRecord(RecordFile& file, const void* record);
 // Writes count records from record first on, in one call.
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records);
+// Writes size bytes at a byte offset inside the file, in one call.
+int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size);
 // Makes the file's written data durable (fsync); a failure is error 101.
 int TryFlushRecordFile(RecordFile& file);
 // Makes the directory entries of the file's directory durable, so that a

@@ -40,17 +40,9 @@ bool FollowsOn(int32_t next, int64_t blocks) {
   return next >= 0 && next < blocks && !InWalk(Visited, next);
 }
 
-// Appends the block to the pack file, pointing at the block appended after
-// it, or at nothing when it is the last.
-void PackBlock(ExtDescRecord& block, bool last) {
-  int64_t number = RecordCount(State.ScratchExtFile);
-  block.SetNextBlock(last ? EndOfChain : static_cast<int32_t>(number + 1));
-  AppendExtDescRecord(State.ScratchExtFile, block);
-}
-
 }  // namespace
 
-void ProcessExtDesc() {
+void ProcessExtDesc(AreaCommit& commit) {
   FileRecord& file = State.CurrentFile;
   ExtDescRecord& block = State.CurrentExtDesc;
   int32_t start = file.ExtDescStart();
@@ -63,7 +55,7 @@ void ProcessExtDesc() {
   }
   ReadExtDescRecord(State.ExtDescFile, start, block);
   if (PackThisArea) {
-    file.SetExtDescStart(static_cast<int32_t>(RecordCount(State.ScratchExtFile)));
+    file.SetExtDescStart(NextPackBlock(commit));
   }
 
   int32_t current = start;
@@ -75,7 +67,7 @@ void ProcessExtDesc() {
     }
     int32_t next = block.NextBlock();
     bool last = !FollowsOn(next, blocks);
-    if (PackThisArea) PackBlock(block, last);
+    if (PackThisArea) PackBlock(commit, block, current, last);
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
     current = next;

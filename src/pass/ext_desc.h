@@ -6,6 +6,9 @@
 // and the disk has room for the temporaries.
 extern bool PackThisArea;
 
-// Walks CurrentFile's chain; may change its ExtDescStart.
-void ProcessExtDesc();
+#include "pass/area_commit.h"
+
+// Walks CurrentFile's chain; may change its ExtDescStart. When packing,
+// the chain's blocks go to the commit's pack.
+void ProcessExtDesc(AreaCommit& commit);
 void FinishPacking();

@@ -11,16 +11,14 @@
 // as the .FBE at most (a chain reached from two records is stored twice, so
 // that is an estimate); without it the area is not packed, as a sort
 // without room is not done.
-void BeginPacking(int64_t freeSpace) {
+void BeginPacking(AreaCommit& commit, int64_t freeSpace) {
   PackThisArea = false;
   if (!Options.PackExtended) return;
-  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + FileLengthBytes(State.ExtDescFile);
+  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + IdentityOf(State.ExtDescFile).Length;
   if (freeSpace < need) {
     State.NoSpaceToSort = true;
     return;
   }
   PackThisArea = true;
-  BeginStaging(true);
-  NoteWalkedBlocks();
-  MustCreateRecordFile(State.ScratchExtFile, AreaFileName(".$BE"), ExtDescRecord::Size);
+  BeginStaging(commit, true);
 }

@@ -5,6 +5,7 @@
 #include "host/dos_error.h"
 #include "import/diz_import.h"
 #include "import/files_bbs_import.h"
+#include "bbsdata/record_fields.h"
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
 #include "pass/file_check.h"
@@ -48,11 +49,11 @@ void TreatDescription() {
 }
 
 // Everything done to one record between its read and its write-back.
-void TreatRecord(int64_t i) {
+void TreatRecord(AreaCommit& commit, int64_t i) {
   if (Options.ReimportDiz) ReimportListedDiz();
   if (AnyCheck()) CheckFile();
   TreatDescription();
-  if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc();
+  if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc(commit);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
   if (SortThisArea && i < State.SortCount) {
@@ -65,14 +66,14 @@ void TreatRecord(int64_t i) {
 void ProcessArea() {
   CurrentBarCells = 0;
   SortThisArea = false;
-  ClearStaging();
+  AreaCommit commit;
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(commit, AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists();
-  TestSortFeasibility(AreaFreeSpace());
+  TestSortFeasibility(commit, AreaFreeSpace());
   if (SortThisArea) {
-    BeginStaging(false);
-    HoldStagedRecords();
+    BeginStaging(commit, false);
+    HoldStagedRecords(commit);
   }
   ClearActivityLine();
   State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
@@ -80,31 +81,34 @@ void ProcessArea() {
 
   // Records another program appends during the pass are visited too: the
   // listing is counted again until a count finds nothing new. With a staged
-  // listing, the live one keeps its old records until the commit.
+  // listing, the live one keeps its old records until the commit; without,
+  // each record gets back only what the pass changed in it (note 12 at the
+  // head of pass/area_commit.cpp).
   int64_t i = 0;
+  FileRecord asRead;
   for (;;) {
-    NoteWalkedBlocks();
     int64_t count = RecordCount(State.ListingFile);
     if (i >= count) break;
     for (; i < count; ++i) {
       ReadFileRecord(State.ListingFile, i, State.CurrentFile);
+      asRead = State.CurrentFile;
       StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
       ShowRecord(i, count);
-      TreatRecord(i);
-      if (Staging()) {
-        StageRecord(State.CurrentFile);
+      TreatRecord(commit, i);
+      if (Staging(commit)) {
+        StageRecord(commit, asRead, State.CurrentFile);
       } else {
-        WriteFileRecord(State.ListingFile, i, State.CurrentFile);
+        WriteChangedFields(State.ListingFile, i, asRead, State.CurrentFile);
       }
     }
   }
 
   if (SortThisArea) {
     QuickSort(1, State.SortCount);
-    RewriteListing();
+    RewriteListing(commit);
   }
   std::free(State.SortTable);
   State.SortTable = nullptr;
   FinishPacking();
-  CommitArea();
+  if (CommitArea(commit) == CommitResult::NoSpace) State.NoSpaceToSort = true;
 }

@@ -86,10 +86,10 @@ int64_t AreaFreeSpace() {
 
 // The sort needs room for the staged listing, unless the pack has already
 // made room for it.
-void TestSortFeasibility(int64_t freeSpace) {
+void TestSortFeasibility(const AreaCommit& commit, int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
-  int64_t need = Staging() ? 0 : StagedListingBytes(count);
+  int64_t need = Staging(commit) ? 0 : StagedListingBytes(count);
   if (freeSpace < need) {
     State.NoSpaceToSort = true;
     return;
@@ -127,8 +127,8 @@ void SwapEntries(uint16_t a, uint16_t b) {
   std::memcpy(Entry(b), temporary.data(), SortEntrySize);
 }
 
-void RewriteListing() {
+void RewriteListing(AreaCommit& commit) {
   std::vector<uint16_t> order(State.SortCount);
   for (int32_t k = 0; k < State.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(k + 1), 0);
-  SetStagedOrder(std::move(order));
+  SetStagedOrder(commit, std::move(order));
 }

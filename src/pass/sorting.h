@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bbsdata/listing_records.h"
+#include "pass/area_commit.h"
 
 constexpr int SortTableBytes = 60000;
 constexpr int SortEntrySize = 15;
@@ -19,11 +20,11 @@ int64_t AreaFreeSpace();
 // Sets SortThisArea when /S is on, the listing is short enough to sort and
 // freeSpace (bytes free on the listing's drive) holds the staged listing;
 // without the room it notes that there was no space.
-void TestSortFeasibility(int64_t freeSpace);
+void TestSortFeasibility(const AreaCommit& commit, int64_t freeSpace);
 // Entry k (from 1) of SortTable gets RecordNumber recordNumber and the key
 // of the record for the chosen sort field.
 void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record);
 void QuickSort(uint16_t lo, uint16_t hi);
 void SwapEntries(uint16_t a, uint16_t b);
 // Gives the staged new listing the table's order; the commit writes it.
-void RewriteListing();
+void RewriteListing(AreaCommit& commit);

@@ -32,7 +32,7 @@ class ExtDescTest : public MaintFixture {
   }
   void Walk(int32_t start) {
     State.CurrentFile = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
-    ProcessExtDesc();
+    ProcessExtDesc(Commit);
   }
   std::vector<ExtDescRecord> Packed() {
     return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE"));
@@ -125,7 +125,7 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   pool[3].SetNextBlock(12);
   OpenExtDesc(pool);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Commit, AreaFreeSpace());
   Walk(5);  // an earlier record's one-block chain takes pack block 0
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(7);
@@ -160,9 +160,13 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     std::vector<ExtDescRecord> pool = Pool(6);
     for (auto [block, next] : c.Links) pool[static_cast<size_t>(block)].SetNextBlock(next);
     CloseQuietly(State.ExtDescFile);
-    CloseQuietly(State.ScratchExtFile);
+    CloseQuietly(Commit.PackFile);
+    CloseQuietly(Commit.Staged);
+    Commit = AreaCommit{};
+    std::filesystem::remove(ListingHost(".$B"));
+    std::filesystem::remove(ListingHost(".$BE"));
     OpenExtDesc(pool);
-    BeginPacking(AreaFreeSpace());
+    BeginPacking(Commit, AreaFreeSpace());
     Walk(c.Start);
     EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
     std::vector<ExtDescRecord> packed = Packed();
@@ -190,7 +194,7 @@ TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
   pool[4].SetNextBlock(5);
   pool[5].SetNextBlock(4);  // and a loop, so the second walk must not see the first's marks
   OpenExtDesc(pool);
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Commit, AreaFreeSpace());
   Walk(4);
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(4);
@@ -211,50 +215,47 @@ TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
   pool[8].SetNextBlock(2);
   pool[8].SetLine(2, "|12red");
   OpenExtDesc(pool);
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Commit, AreaFreeSpace());
   Walk(8);
   Walk(-1);
-  Walk(6);
+  Walk(9);  // the file's last block: nothing after the chains can be an upload under way
   FinishPacking();
-  CommitArea();
+  CommitArea(Commit);
   EXPECT_FALSE(IsOpen(State.ExtDescFile));
-  EXPECT_FALSE(IsOpen(State.ScratchExtFile));
+  EXPECT_FALSE(IsOpen(Commit.PackFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
   std::vector<ExtDescRecord> treated = pool;
   treated[8].SetLine(2, "red");
   std::vector<ExtDescRecord> disk = OnDisk();
   EXPECT_EQ(disk.size(), 3u);
   ExpectPackedChain(disk, 0, treated, {8, 2});
-  ExpectPackedChain(disk, 2, treated, {6});
+  ExpectPackedChain(disk, 2, treated, {9});
 }
 
-TEST_F(ExtDescTest, PackingAnEmptyListingEmptiesTheFile) {
+// Blocks after the last one a chain reaches may be an upload whose record
+// is still to come: with no chain at all, every block stays, the partial
+// one at the end too.
+TEST_F(ExtDescTest, PackingAnEmptyListingLeavesTheBlocksAnUploadMayClaim) {
   Options.PackExtended = true;
   std::vector<ExtDescRecord> pool = Pool(4);
   OpenExtDesc(pool);
-  // A partial record at the end goes with the rest.
   std::string bytes = testlib::ReadBytes(ListingHost(".FBE")) + "tail";
   testlib::WriteBytes(ListingHost(".FBE"), bytes);
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Commit, AreaFreeSpace());
   FinishPacking();
-  CommitArea();
-  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), "");
+  CommitArea(Commit);
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), bytes);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
 }
 
-TEST_F(ExtDescTest, PackingEmptiesALeftoverTemporary) {
+// A file left under the pack file's name is not this program's to empty.
+TEST_F(ExtDescTest, ALeftoverPackFileIsRefusedAndKept) {
   Options.PackExtended = true;
-  testlib::WriteBytes(ListingHost(".$BE"), std::string(3 * ExtDescRecord::Size, 'x'));
-  std::vector<ExtDescRecord> pool = Pool(2);
-  OpenExtDesc(pool);
-  BeginPacking(AreaFreeSpace());
-  Walk(1);
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
-  FinishPacking();
-  CommitArea();
-  std::vector<ExtDescRecord> disk = OnDisk();
-  EXPECT_EQ(disk.size(), 1u);
-  ExpectPackedChain(disk, 0, pool, {1});
+  const std::string leftover(3 * ExtDescRecord::Size, 'x');
+  testlib::WriteBytes(ListingHost(".$BE"), leftover);
+  OpenExtDesc(Pool(2));
+  EXPECT_EXIT(BeginPacking(Commit, AreaFreeSpace()), ::testing::ExitedWithCode(5), "");
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".$BE")), leftover);
 }
 
 TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {

@@ -21,6 +21,7 @@
 class MaintFixture : public ::testing::Test {
  protected:
   testlib::TestBbs Bbs;
+  AreaCommit Commit;  // the area's commit, as the pass owns it
 
   void SetUp() override {
     setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);
@@ -36,13 +37,14 @@ class MaintFixture : public ::testing::Test {
     State.SortCount = 0;
     SortThisArea = false;
     PackThisArea = false;
-    ClearStaging();
+    Commit = AreaCommit{};
   }
 
   void TearDown() override {
     CloseQuietly(State.ListingFile);
     CloseQuietly(State.ExtDescFile);
-    CloseQuietly(State.ScratchExtFile);
+    CloseQuietly(Commit.Staged);
+    CloseQuietly(Commit.PackFile);
     unsetenv("ZELK_DRIVE_T");
   }
 

@@ -192,8 +192,9 @@ struct FeasibilityCase {
 // The sort needs room for the staged listing: a header record and the records.
 TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
   const FeasibilityCase cases[] = {
-      {"345 records with just enough room", 345, 346 * 145, true, true, false},
-      {"345 records one byte short", 345, 346 * 145 - 1, true, false, true},
+      // The header, the records and their source table: 346 + 20 records.
+      {"345 records with just enough room", 345, 366 * 145, true, true, false},
+      {"345 records one byte short", 345, 366 * 145 - 1, true, false, true},
       {"1 record on a full disk", 1, 0, true, false, true},
       {"345 records on an unknown drive", 345, -1, true, false, true},
       {"3999 records with room", 3999, 2147483647, true, true, false},
@@ -210,7 +211,7 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     SortThisArea = false;
     State.NoSpaceToSort = false;
     State.SortCount = 0;
-    TestSortFeasibility(c.Free);
+    TestSortFeasibility(Commit, c.Free);
     EXPECT_EQ(SortThisArea, c.Sorted);
     EXPECT_EQ(State.NoSpaceToSort, c.NoSpace);
     EXPECT_EQ(State.SortCount, c.Sorted ? c.Records : 0);
@@ -220,14 +221,14 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
 TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
   Options.SortFiles = true;
   OpenListingOfCount(345);
-  TestSortFeasibility(AreaFreeSpace());
+  TestSortFeasibility(Commit, AreaFreeSpace());
   EXPECT_TRUE(SortThisArea);
   EXPECT_FALSE(State.NoSpaceToSort);
 
   // A drive without a mapping has -1 bytes free.
   SortThisArea = false;
   State.CurrentArea.SetListingPath("Q:\\BBS\\");
-  TestSortFeasibility(AreaFreeSpace());
+  TestSortFeasibility(Commit, AreaFreeSpace());
   EXPECT_FALSE(SortThisArea);
   EXPECT_TRUE(State.NoSpaceToSort);
 }
@@ -241,16 +242,16 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
 }
 
 // The pass as it goes for a sorted area: stage every record, sort, commit.
-void SortAndCommit(const std::vector<FileRecord>& records) {
-  BeginStaging(false);
-  HoldStagedRecords();
+void SortAndCommit(AreaCommit& Commit, const std::vector<FileRecord>& records) {
+  BeginStaging(Commit, false);
+  HoldStagedRecords(Commit);
   for (size_t i = 0; i < records.size(); ++i) {
     FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
-    StageRecord(records[i]);
+    StageRecord(Commit, records[i], records[i]);
   }
   QuickSort(1, State.SortCount);
-  RewriteListing();
-  CommitArea();
+  RewriteListing(Commit);
+  CommitArea(Commit);
 }
 
 TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
@@ -260,9 +261,9 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   struct stat before{};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
-  TestSortFeasibility(AreaFreeSpace());
+  TestSortFeasibility(Commit, AreaFreeSpace());
   ASSERT_TRUE(SortThisArea);
-  SortAndCommit(records);
+  SortAndCommit(Commit, records);
   EXPECT_FALSE(IsOpen(State.ListingFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
   std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
@@ -285,10 +286,10 @@ TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   testlib::WriteBytes(ListingHost(".FB"), withTail);
   Options.SortFiles = true;
   Options.SortField = 2;
-  TestSortFeasibility(AreaFreeSpace());
+  TestSortFeasibility(Commit, AreaFreeSpace());
   ASSERT_TRUE(SortThisArea);
   ASSERT_EQ(State.SortCount, 1);
-  SortAndCommit({only});
+  SortAndCommit(Commit, {only});
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), withTail);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
 }
