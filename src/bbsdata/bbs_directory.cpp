@@ -1,10 +1,28 @@
 #include "bbsdata/bbs_directory.h"
 
+#include "host/path_problem.h"
 #include "host/system.h"
 #include "checked/paths.h"
 
+namespace {
+
+constexpr const char* DirectoryVariables[] = {"KESTRAND", "KS", "BBS"};
+
+// The "/P:" directory of the command line, empty when none was given.
+CountedString GivenOption;
+
+// "KESTRAND=C:\BBS (used)"; label ends in what joins it to the value.
+std::string Place(const std::string& label, const CountedString& value, bool& used) {
+  if (value.Empty()) return label.substr(0, label.size() - 1) + " (not set)";
+  std::string text = label + value.Str() + (used ? " (not used)" : " (used)");
+  used = true;
+  return text;
+}
+
+}  // namespace
+
 CountedString DefaultBbsDirectory() {
-  for (const char* name : {"KESTRAND", "KS", "BBS"}) {
+  for (const char* name : DirectoryVariables) {
     CountedString value = GetEnvironment(name);
     if (!value.Empty()) return value;
   }
@@ -12,6 +30,17 @@ CountedString DefaultBbsDirectory() {
 }
 
 CountedString BbsDirectoryOption(const CountedString& path) {
-  CountedString directory = AddBackslash(path);
-  return FileExists(directory + "CONFIG.KS") ? directory : CountedString();
+  GivenOption = AddBackslash(path);
+  return GivenOption;
+}
+
+std::string BbsSearchText(const CountedString& chosen) {
+  std::string text = PathProblem(AddBackslash(chosen) + "CONFIG.KS") + "; looked at ";
+  bool used = false;
+  text += GivenOption.Empty() ? "/P: (not given)" : Place("/P:", GivenOption, used);
+  for (const char* name : DirectoryVariables) {
+    text += ", " + Place(std::string(name) + "=", GetEnvironment(name), used);
+  }
+  text += ", " + Place("the program's directory ", ProgramDirectory(), used);
+  return text;
 }

@@ -137,7 +137,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   struct stat st;
   // Checked before opening, since the open would already empty the file.
   if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
   int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
   if (!host.Exists) NoteFileCreated(host.Path);
@@ -155,7 +155,7 @@ int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t
   // Anything under the name in any letter case, a link that leads nowhere
   // included, is in the way.
   if (host.Exists) return DosAccessDenied;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
   int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return DosAccessDenied;
@@ -171,7 +171,11 @@ int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t
 
 int TryReserveSpace(RecordFile& file, int64_t bytes) {
   if (bytes <= 0) return DosOk;
-  if (int injected = FaultCheck()) return injected;
+  // Nothing a reader sees changes (the same bytes, the same length): for a
+  // power loss there is nothing to take back.
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = 0, .Length = 0})) {
+    return injected;
+  }
   if (fallocate(file.Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) return DosOk;
   // A file system that cannot reserve ahead has nothing to reserve against.
   if (errno == EOPNOTSUPP || errno == ENOSYS) return DosOk;
@@ -200,10 +204,13 @@ int TryWriteRecord(RecordFile& file, const void* record) {
 
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
   if (count <= 0) return DosOk;
-  if (int injected = FaultCheck()) return injected;
   const char* bytes = static_cast<const char*>(records);
   size_t total = size_t(count) * file.RecordSize;
   off_t start = off_t(first) * off_t(file.RecordSize);
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = start,
+                                 .Length = int64_t(total)})) {
+    return injected;
+  }
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, bytes, total, start, done)) return DosWriteErrorFromErrno(err);
   file.OpenStatFresh = false;
@@ -215,7 +222,10 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
 
 int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size) {
   if (size == 0) return DosOk;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = offset,
+                                 .Length = int64_t(size)})) {
+    return injected;
+  }
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, static_cast<const char*>(bytes), size, off_t(offset), done)) {
     return DosWriteErrorFromErrno(err);
@@ -226,14 +236,16 @@ int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t 
 }
 
 int TryFlushRecordFile(RecordFile& file) {
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Flush, .Fd = file.Fd})) return injected;
   return fsync(file.Fd) != 0 ? DosWriteErrorFromErrno(errno) : DosOk;
 }
 
 int TryFlushDirectoryOf(RecordFile& file) {
-  if (int injected = FaultCheck()) return injected;
   size_t slash = file.HostPath.rfind('/');
   std::string directory = slash == std::string::npos ? "." : file.HostPath.substr(0, slash + 1);
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()})) {
+    return injected;
+  }
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno);
   int result = fsync(fd);
@@ -271,7 +283,9 @@ int TryFileLengthBytes(RecordFile& file, int64_t& bytes) {
 }
 
 int TryTruncateAtPosition(RecordFile& file) {
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Truncate, .Fd = file.Fd, .Offset = ByteOffset(file)})) {
+    return injected;
+  }
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) return DosWriteErrorFromErrno(errno);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));

@@ -1,12 +1,16 @@
 #include "host/system.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "host/fault_injection.h"
+
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 CountedString GetEnvironment(const char* name) {
   const char* value = std::getenv(name);
@@ -23,6 +27,8 @@ CountedString ProgramFileName() {
   }
   return name;
 }
+
+std::string ProgramName() { return program_invocation_short_name; }
 
 DosDateTime NowLocal() { return LocalDateTime(time(nullptr)); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "util/calendar.h"
@@ -17,6 +18,9 @@ struct DosDateTime {
 CountedString GetEnvironment(const char* name);
 // The running executable (/proc/self/exe) as a DOS path: '/' becomes '\'.
 CountedString ProgramFileName();
+// The name the program was started under, without its directory ("zelk"),
+// for messages on standard error.
+std::string ProgramName();
 // The current local date and time, seconds as the clock gives them.
 DosDateTime NowLocal();
 // The same as seconds since 1970 by the listing's calendar (no time zone).
@@ -29,5 +33,9 @@ DosDateTime LocalDateTime(int64_t seconds);
 bool ShareInstalled();
 // Milliseconds of a monotonic clock, for the batching of screen drawing.
 uint64_t MonotonicMillis();
+// A write past the file-size limit (ulimit -f) fails as a full disk does,
+// instead of ending the process without a word; child programs still get
+// the signal's default.
+void IgnoreFileSizeSignal();
 // Ends the process at once with the exit code; nothing more runs.
 [[noreturn]] void HostExit(int code);

@@ -125,6 +125,7 @@
 #include "pass/commit_recovery.h"
 #include "pass/late_uploads.h"
 #include "state/run_state.h"
+#include "util/block_set.h"
 #include "util/checksum.h"
 
 namespace {
@@ -355,22 +356,31 @@ bool PlacePack(AreaCommit& c, CommitHeader& h) {
 }
 
 // Note 6: each late record with its chain packed as it is.
-void StageLateUploads(AreaCommit& c) {
+void StageLateUploads(AreaContext& area) {
+  AreaCommit& c = area.Commit;
   for (LateUpload& upload : ReadLateUploads(StagedCount(c))) {
     FileRecord record = upload.Record;
     record.SetExtDescStart(upload.Chain.empty() ? -1 : NextPackBlock(c));
     for (size_t k = 0; k < upload.Chain.size(); ++k) {
+      MarkBlock(area.PackedBlocks, upload.From[k]);
       PackBlock(c, upload.Chain[k], upload.From[k], k + 1 == upload.Chain.size());
     }
     StageRecord(c, upload.Record, record);
   }
 }
 
-CommitResult Abandon(AreaCommit& c) {
+// The blocks before `end` that no packed walk reached.
+int64_t BlocksLeftOut(const AreaContext& area, int64_t end) {
+  int64_t left = 0;
+  for (int64_t b = 0; b < end; ++b) left += !BlockMarked(area.PackedBlocks, b);
+  return left;
+}
+
+bool Abandon(AreaCommit& c) {
   CloseAndDeleteTemporaries(c);
   CloseLiveFiles(c);
   c = AreaCommit{};
-  return CommitResult::NoSpace;
+  return false;
 }
 
 }  // namespace
@@ -419,18 +429,25 @@ int32_t NextPackBlock(const AreaCommit& c) { return static_cast<int32_t>(c.Packe
 
 void SetStagedOrder(AreaCommit& c, std::vector<uint16_t> order) { c.Order = std::move(order); }
 
-CommitResult CommitArea(AreaCommit& c) {
-  if (!c.Active) {
+void CommitArea(AreaContext& area) {
+  if (!area.Commit.Active) {
     CloseRecordFile(State.ListingFile);
-    return CommitResult::Committed;
+    return;
   }
-  if (SealCommit(c) == CommitResult::NoSpace) return CommitResult::NoSpace;
-  FinishCommit(c);
-  return CommitResult::Committed;
+  if (!SealCommit(area)) {
+    area.Outcome.NoSpaceToSort = true;
+    area.SortThisArea = false;  // nothing was committed: the listing keeps its order
+    return;
+  }
+  // The blocks no chain reaches before the last one any chain does: gone
+  // from the listing's view, and from the file once it is cut (note 7).
+  if (area.Commit.Pack) area.Outcome.BlocksDropped = BlocksLeftOut(area, area.Commit.ReachedEnd);
+  FinishCommit(area);
 }
 
-CommitResult SealCommit(AreaCommit& c) {
-  if (c.Pack) StageLateUploads(c);
+bool SealCommit(AreaContext& area) {
+  AreaCommit& c = area.Commit;
+  if (c.Pack) StageLateUploads(area);
   std::vector<uint32_t> order = NewOrder(c);
   if (c.Hold) {
     WriteHeldRecords(c, order);
@@ -456,10 +473,11 @@ CommitResult SealCommit(AreaCommit& c) {
   h.Phase = Complete;
   WriteHeader(c.Staged, h);
   FlushRecordFile(c.Staged);
-  return CommitResult::Committed;
+  return true;
 }
 
-void FinishCommit(AreaCommit& c) {
+void FinishCommit(AreaContext& area) {
+  AreaCommit& c = area.Commit;
   CopyBack(c.Header, c.Staged, c.PackFile);
   CloseLiveFiles(c);
   CloseAndDeleteTemporaries(c);

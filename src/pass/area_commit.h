@@ -12,42 +12,17 @@
 // - each record of the new listing in pass order, as read and as treated,
 //   to StageRecord; each packed block with the live block it was read
 //   from, to PackBlock; the sort order, to SetStagedOrder;
-// - and then CommitArea, once.
+// - and then CommitArea, once, with the area's context.
 // The area's live files are State.ListingFile and State.ExtDescFile, open.
+// The commit's state (state/commit_state.h) is the area's context's Commit.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "bbsdata/listing_records.h"
-#include "bbsdata/record_fields.h"
-#include "host/record_file.h"
-#include "pass/commit_header.h"
-
-// One staged record's place in the live listing and what the pass changed.
-struct StagedSource {
-  uint32_t Position = 0;  // the live record it was read from
-  FieldSet Changed = 0;
-};
-
-// The state of one area's commit, from BeginStaging to CommitArea. Owned
-// by the area's pass; only these calls look inside.
-struct AreaCommit {
-  bool Active = false;
-  bool Pack = false;               // <name>.$BE belongs to the commit
-  bool Hold = false;               // records held until the sort order is known
-  RecordFile Staged;               // <name>.$B
-  RecordFile PackFile;             // <name>.$BE
-  std::vector<uint8_t> Pending;    // staged records not yet written, in pass order
-  std::vector<StagedSource> Sources;  // every staged record's, in pass order
-  int64_t Written = 0;             // records written after the header
-  uint64_t ListingSum = 0;         // of the records written so far
-  uint64_t PackSum = 0;            // of the blocks packed so far
-  int64_t PackedBlocks = 0;
-  int64_t ReachedEnd = 0;          // 1 + the highest live block any packed chain reached
-  std::vector<uint16_t> Order;     // the sort's order of the first records
-  CommitHeader Header;             // as marked
-};
+#include "state/area_context.h"
+#include "state/commit_state.h"
 
 // The bytes a staged listing of this many records takes on disk.
 int64_t StagedListingBytes(int64_t records);
@@ -81,18 +56,18 @@ int32_t NextPackBlock(const AreaCommit& commit);
 // records after them keep their pass order.
 void SetStagedOrder(AreaCommit& commit, std::vector<uint16_t> order);
 
-enum class CommitResult { Committed, NoSpace };
 // Stages the records another program appended since the pass's last count
 // (pass/late_uploads.h), reserves the room the copy-back needs, marks the
 // commit, copies it back and deletes the temporaries; closes the listing
 // (and the .FBE when packing). Without room, nothing of the area changes,
-// the temporaries go and the result is NoSpace. Without a staged listing
-// it only closes the listing.
-CommitResult CommitArea(AreaCommit& commit);
+// the temporaries go and the area's outcome says there was no space.
+// Without a staged listing it only closes the listing. The commit is
+// area.Commit; the blocks the pack left out are counted in the outcome.
+void CommitArea(AreaContext& area);
 
 // The two halves of CommitArea, apart so that a test can stand between them
 // where a crash or another program's write would: from the last staged
-// record to the flushed mark (NoSpace as above), and the copy-back of a
-// sealed commit with the deletes.
-CommitResult SealCommit(AreaCommit& commit);
-void FinishCommit(AreaCommit& commit);
+// record to the flushed mark (false when there was no room, as above), and
+// the copy-back of a sealed commit with the deletes.
+bool SealCommit(AreaContext& area);
+void FinishCommit(AreaContext& area);

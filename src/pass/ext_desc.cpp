@@ -4,6 +4,7 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/file_ops.h"
+#include "pass/area_commit.h"
 #include "pass/formatter.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
@@ -11,8 +12,6 @@
 #include "checked/record_io.h"
 #include "util/block_set.h"
 #include "util/text.h"
-
-bool PackThisArea = false;
 
 namespace {
 
@@ -23,12 +22,20 @@ WalkBlocks Visited;
 
 // The lines up to the first empty one are stripped of colour codes and
 // then reformatted, as the options ask; the lines after it stay as they are.
-void TreatLines(ExtDescRecord& block) {
+void TreatLines(ExtDescRecord& block, DescriptionChanges& changes) {
   for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
     CountedString line = block.Line(k);
     if (line.Empty()) break;
-    if (Options.StripColours) line = StripColourCodes(line);
-    if (Options.FormatDescriptions) line = FormatDescription(line);
+    if (Options.StripColours) {
+      CountedString stripped = StripColourCodes(line);
+      changes.Stripped |= stripped != line;
+      line = stripped;
+    }
+    if (Options.FormatDescriptions) {
+      CountedString formatted = FormatDescription(line);
+      changes.Formatted |= formatted != line;
+      line = formatted;
+    }
     line.Truncate(ExtDescRecord::LineCapacity);
     block.SetLine(k, line);
   }
@@ -42,7 +49,7 @@ bool FollowsOn(int32_t next, int64_t blocks) {
 
 }  // namespace
 
-void ProcessExtDesc(AreaCommit& commit) {
+void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   FileRecord& file = State.CurrentFile;
   ExtDescRecord& block = State.CurrentExtDesc;
   int32_t start = file.ExtDescStart();
@@ -54,20 +61,23 @@ void ProcessExtDesc(AreaCommit& commit) {
     return;
   }
   ReadExtDescRecord(State.ExtDescFile, start, block);
-  if (PackThisArea) {
-    file.SetExtDescStart(NextPackBlock(commit));
+  if (area.PackThisArea) {
+    file.SetExtDescStart(NextPackBlock(area.Commit));
   }
 
   int32_t current = start;
   AddToWalk(Visited, current);
   for (;;) {
     if (Options.StripColours || Options.FormatDescriptions) {
-      TreatLines(block);
+      TreatLines(block, changes);
       WriteExtDescRecord(State.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
     bool last = !FollowsOn(next, blocks);
-    if (PackThisArea) PackBlock(commit, block, current, last);
+    if (area.PackThisArea) {
+      MarkBlock(area.PackedBlocks, current);
+      PackBlock(area.Commit, block, current, last);
+    }
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
     current = next;
@@ -78,6 +88,6 @@ void ProcessExtDesc(AreaCommit& commit) {
 
 // The packed blocks reach the .FBE through the area's commit, together
 // with the listing that points at them.
-void FinishPacking() {
-  if (!PackThisArea) CloseRecordFile(State.ExtDescFile);
+void FinishPacking(AreaContext& area) {
+  if (!area.PackThisArea) CloseRecordFile(State.ExtDescFile);
 }

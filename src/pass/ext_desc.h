@@ -2,13 +2,11 @@
 // packing the chains into a fresh file in listing order.
 #pragma once
 
-// Set by BeginPacking (pass/packing.h) when this area is packed: /E is on
-// and the disk has room for the temporaries.
-extern bool PackThisArea;
+#include "state/area_context.h"
 
-#include "pass/area_commit.h"
-
-// Walks CurrentFile's chain; may change its ExtDescStart. When packing,
-// the chain's blocks go to the commit's pack.
-void ProcessExtDesc(AreaCommit& commit);
-void FinishPacking();
+// Walks CurrentFile's chain, treating its lines as the options ask and,
+// when the area is packed (area.PackThisArea, set by BeginPacking in
+// pass/packing.h), appending it to the area's commit's pack; may change
+// its ExtDescStart. What the treatment changed is added to changes.
+void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes);
+void FinishPacking(AreaContext& area);

@@ -11,30 +11,43 @@ namespace {
 
 constexpr int32_t BytesPerKb = 1024;
 
-void SetOffline(FileRecord& record, bool offline) {
+void SetOffline(FileRecord& record, bool offline, ChangeCounts& counts) {
   uint8_t flags = record.Flags();
+  if (((flags & FlagOffline) != 0) == offline) return;
   record.SetFlags(static_cast<uint8_t>(offline ? flags | FlagOffline : flags & ~FlagOffline));
+  ++(offline ? counts.Offline : counts.Online);
 }
 
-void CheckDate(FileRecord& record, RecordFile& file) {
+void CheckDate(FileRecord& record, RecordFile& file, ChangeCounts& counts) {
   DosDateTime stamp = FileTimeStamp(file);
-  record.SetFileDate(ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute,
-                                    stamp.Second));
+  uint32_t date = ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second);
+  if (record.FileDate() == date) return;
+  record.SetFileDate(date);
+  ++counts.Date;
+}
+
+void CheckSize(FileRecord& record, int32_t length, ChangeCounts& counts) {
+  if (record.FileSize() == length) return;
+  record.SetFileSize(length);
+  ++counts.Size;
 }
 
 // The cost is counted in whole kilobytes per point, in the listing's signed
 // 32-bit arithmetic; the field keeps the low 16 bits.
-void CheckPoints(FileRecord& record, int32_t length) {
+void CheckPoints(FileRecord& record, int32_t length, ChangeCounts& counts) {
   int32_t kbPerPoint = Config.KbPerPoint();
   if (kbPerPoint == 0) return;
-  int32_t points = (length / BytesPerKb) / kbPerPoint;
-  record.SetPoints(static_cast<uint16_t>(points));
+  uint16_t points = static_cast<uint16_t>((length / BytesPerKb) / kbPerPoint);
+  if (record.Points() == points) return;
+  record.SetPoints(points);
+  ++counts.Points;
 }
 
 }  // namespace
 
-void CheckFile() {
+void CheckFile(AreaContext& area) {
   FileRecord& record = State.CurrentFile;
+  ChangeCounts& counts = area.Outcome.Changed;
   CountedString name = State.CurrentArea.FilePath() + record.Name();
   bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;
 
@@ -44,11 +57,13 @@ void CheckFile() {
   bool opened = others && OpenRecordFile(file, name, 1) == 0;
   // A file that opened is on disk; only one that did not needs the directory
   // search, which also finds read-only files.
-  if (Options.CheckOffline) SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name));
+  if (Options.CheckOffline) {
+    SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name), counts);
+  }
   if (!opened) return;
-  if (Options.CheckDates) CheckDate(record, file);
+  if (Options.CheckDates) CheckDate(record, file, counts);
   int32_t length = DosFileLength(file);
-  if (Options.CheckSizes) record.SetFileSize(length);
-  if (Options.CheckPoints) CheckPoints(record, length);
+  if (Options.CheckSizes) CheckSize(record, length, counts);
+  if (Options.CheckPoints) CheckPoints(record, length, counts);
   CloseRecordFile(file);
 }

@@ -1,8 +1,22 @@
 #include "run/fatal_error.h"
 
-#include "screen/screen_images.h"
-#include "screen/console.h"
 #include "checked/program_exit.h"
+#include "host/system.h"
+#include "host/terminal.h"
+#include "screen/console.h"
+#include "screen/screen_images.h"
+#include "util/text.h"
+
+namespace {
+
+// The message without its colour codes and without the frame.
+std::string PlainMessage(const CountedString& message) {
+  std::string text = StripColourCodes(message).Str();
+  std::string frame = CountedString::Of(SmallSquare).Str() + " ERROR   - ";
+  return text.starts_with(frame) ? text.substr(frame.size()) : text;
+}
+
+}  // namespace
 
 CountedString FatalMessage(const char* text) {
   return "|09" + CountedString::Of(SmallSquare) + " |11ERROR   - |03" + CountedString(text);
@@ -15,7 +29,8 @@ void ShowHelp() {
   EndProgram(0);
 }
 
-void FatalError(const CountedString& message) {
+void FatalError(const CountedString& message, const std::string& detail) {
+  WriteStderr(ProgramName() + ": " + PlainMessage(message) + (detail.empty() ? "" : ": " + detail) + "\n");
   ClearScreen();
   ShowScreenImage(HelpScreen());
   // From the help screen's last row a line break puts the message on row 22.

@@ -1,7 +1,11 @@
 #include "run/load_configuration.h"
 
+#include <cerrno>
+
 #include "bbsdata/area_file.h"
+#include "bbsdata/bbs_directory.h"
 #include "bbsdata/config.h"
+#include "host/path_problem.h"
 #include "host/record_file.h"
 #include "host/run_lock.h"
 #include "state/run_options.h"
@@ -19,7 +23,9 @@ constexpr uint8_t OpenModeShared = 0x42;  // read/write access, deny none
 void LockBbs() {
   CountedString name = Options.BbsDirectory + "CONFIG.KS";
   int err = LockForRun(name);
-  if (err == LockHeldElsewhere) FatalError(FatalMessage("Another ZELK run is working on this BBS"));
+  if (err == LockHeldElsewhere) {
+    FatalError(FatalMessage("Another ZELK run is working on this BBS"), HostPathText(name) + " is locked");
+  }
   if (err != 0) RuntimeError(err, name);
 }
 
@@ -36,15 +42,17 @@ void LoadConfiguration() {
   if (ShareLoaded) FileOpenMode = OpenModeShared;
   Options.BbsDirectory = AddBackslash(Options.BbsDirectory);
   if (!FileExists(Options.BbsDirectory + "CONFIG.KS")) {
-    FatalError(FatalMessage("Unable to open CONFIG.KS"));
+    FatalError(FatalMessage("Unable to open CONFIG.KS"), BbsSearchText(Options.BbsDirectory));
   }
   LockBbs();
   ReadConfigRecord(Options.BbsDirectory);
-  if (!FileExists(Config.DataPath() + "FAREAS.DAT")) {
-    FatalError(FatalMessage("Unable to open FAREAS.DAT"));
-  }
+  CountedString areas = Config.DataPath() + "FAREAS.DAT";
+  if (!FileExists(areas)) FatalError(FatalMessage("Unable to open FAREAS.DAT"), PathProblem(areas));
   OpenAreaFile();
-  // ARCHIVE.DAT must open.
-  if (ReadArchiverTable() != 0) FatalError(FatalMessage("Unable to open ARCHIVE.DAT"));
+  if (int err = ReadArchiverTable()) {
+    int reason = errno;
+    FatalError(FatalMessage("Unable to open ARCHIVE.DAT"),
+               FailureText(AddBackslash(Config.DataPath()) + "ARCHIVE.DAT", err, reason));
+  }
   SettleAreaRange();
 }

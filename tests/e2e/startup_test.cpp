@@ -83,6 +83,10 @@ TEST(Startup, ShortConfigIsARuntimeError) {
   EXPECT_EQ(run.ExitCode, 100);
   EXPECT_NE(run.Output.find("Runtime error 100: disk read error: C:\\BBS\\CONFIG.KS"), std::string::npos)
       << run.Output;
+  // Standard error names the host path and the reason.
+  EXPECT_NE(run.Output.find("zelk: Runtime error 100: " + bbs.Host("BBS/CONFIG.KS") +
+                            ": the file ends inside a record\n"),
+            std::string::npos);
 }
 
 TEST(Startup, ReadOnlyAreaFileIsAccessDeniedEvenForRoot) {
@@ -93,6 +97,9 @@ TEST(Startup, ReadOnlyAreaFileIsAccessDeniedEvenForRoot) {
   EXPECT_EQ(run.ExitCode, 5);
   EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
       << run.Output;
+  EXPECT_NE(run.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
+                            ": read-only (no write permission bits)\n"),
+            std::string::npos);
 }
 
 TEST(Startup, ValidBbsEndsWithClosingReport) {
@@ -131,14 +138,66 @@ TEST(Startup, WithoutVariablesTheProgramDirectoryIsUsed) {
   ExpectFatal(RunZelk(bbs, {"/F"}, {{"KESTRAND", std::nullopt}}), "Unable to open CONFIG.KS");
 }
 
-TEST(Startup, DirectoryOptionNeedsConfigThere) {
+TEST(Startup, DirectoryOptionWithoutConfigEndsTheRun) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
   std::filesystem::create_directories(bbs.Host("EMPTY"));
-  // /P: with CONFIG.KS wins over a wrong variable; without CONFIG.KS it is ignored.
-  ExpectClosingReport(RunZelk(bbs, {"/P:c:\\bbs", "/F"}, {{"KESTRAND", "C:\\EMPTY"}}));
+  // A listed file whose size differs from the disk: a /CS run would change it.
+  WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{MakeFileRecord(BlankFilled("A.ZIP"), "a", -1, 5)});
+  WriteBytes(bbs.Host("FILES/A.ZIP"), "twelve bytes");
+  std::string before = ReadBytes(bbs.Host("BBS/AREA1.FB"));
+  // /P: with CONFIG.KS wins over a wrong variable.
   ExpectClosingReport(RunZelk(bbs, {"/P:C:\\BBS\\", "/F"}, {{"KESTRAND", "C:\\EMPTY"}}));
-  ExpectClosingReport(RunZelk(bbs, {"/P:C:\\EMPTY", "/F"}));
+  // Without CONFIG.KS there, the run ends: it never works on the BBS the
+  // variable names instead.
+  RunResult run = RunZelk(bbs, {"/P:c:\\empty", "/CS"});
+  ExpectFatal(run, "Unable to open CONFIG.KS");
+  EXPECT_EQ(ReadBytes(bbs.Host("BBS/AREA1.FB")), before);
+  EXPECT_NE(run.Output.find("zelk: Unable to open CONFIG.KS: " + bbs.Host("EMPTY/CONFIG.KS") +
+                            ": No such file or directory; looked at /P:C:\\EMPTY\\ (used), "
+                            "KESTRAND=C:\\BBS (not used), KS (not set), BBS (not set), the program's directory "),
+            std::string::npos)
+      << run.Output;
+}
+
+// Each fatal error adds one line on standard error that names the host
+// path behind the DOS name and the system's reason.
+TEST(Startup, FatalErrorsNameTheHostPathOnStandardError) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Args;
+    EnvChanges Env;
+    const char* Remove;     // a file of the BBS removed first
+    const char* Directory;  // a file of the BBS turned into a directory
+    std::string Line;       // "@" stands for the drive's directory
+  } cases[] = {
+      {"variable names an empty place", {"/F"}, {{"KESTRAND", "C:\\NOWHERE"}}, nullptr, nullptr,
+       "zelk: Unable to open CONFIG.KS: @NOWHERE/CONFIG.KS: No such file or directory; looked at /P: (not given), "
+       "KESTRAND=C:\\NOWHERE (used), KS (not set), BBS (not set), the program's directory "},
+      {"drive without its variable", {"/F"}, {{"KESTRAND", "D:\\BBS"}, {"KS", "C:\\BBS"}}, nullptr, nullptr,
+       "zelk: Unable to open CONFIG.KS: drive D: has no ZELK_DRIVE_D variable; looked at /P: (not given), "
+       "KESTRAND=D:\\BBS (used), KS=C:\\BBS (not used), BBS (not set)"},
+      {"no FAREAS.DAT", {"/F"}, {}, "BBS/FAREAS.DAT", nullptr,
+       "zelk: Unable to open FAREAS.DAT: @BBS/FAREAS.DAT: No such file or directory\n"},
+      {"ARCHIVE.DAT a directory", {"/F"}, {}, nullptr, "BBS/ARCHIVE.DAT",
+       "zelk: Unable to open ARCHIVE.DAT: @BBS/ARCHIVE.DAT: Is a directory\n"},
+      {"no argument", {}, {}, nullptr, nullptr, "zelk: Invalid number of command line parameters\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TestBbs bbs;
+    WriteStandardBbs(bbs);
+    if (c.Remove != nullptr) std::filesystem::remove(bbs.Host(c.Remove));
+    if (c.Directory != nullptr) {
+      std::filesystem::remove(bbs.Host(c.Directory));
+      std::filesystem::create_directory(bbs.Host(c.Directory));
+    }
+    std::string line = c.Line;
+    if (size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, bbs.Root + "/");
+    RunResult run = RunZelk(bbs, c.Args, c.Env);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Output.find(line), std::string::npos) << run.Output;
+  }
 }
 
 TEST(Startup, DataPathWithoutBackslashMissesAreaFile) {

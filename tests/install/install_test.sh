@@ -16,6 +16,12 @@ for f in bin/zelk bin/zelk-show bin/zelk-archivers; do
   [ -x "$root/$f" ] || { echo "not executable: $prefix/$f"; exit 1; }
 done
 
+# The fault switch of the crash tests is not in the installed programs.
+for f in bin/zelk bin/zelk-show bin/zelk-archivers; do
+  if grep -q ZELK_FAULT "$root/$f"; then echo "$prefix/$f reads ZELK_FAULT"; exit 1; fi
+done
+grep -q ZELK_FAULT "$build/zelk-faults" || { echo "zelk-faults has no fault switch"; exit 1; }
+
 version=$("$root/bin/zelk" --version)
 [ "$version" = "ZELK 1.00 - Kestrand File Maintenance Utility" ] || { echo "zelk --version: $version"; exit 1; }
 

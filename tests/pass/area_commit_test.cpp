@@ -36,17 +36,17 @@ class AreaCommitTest : public MaintFixture {
   // record; `treat` changes the record as a pass option would.
   void Pass(void (*treat)(FileRecord&) = nullptr, bool sorted = false) {
     Options.PackExtended = true;
-    BeginPacking(Commit, AreaFreeSpace());
-    ASSERT_TRUE(PackThisArea);
-    if (sorted) HoldStagedRecords(Commit);
+    BeginPacking(Area, AreaFreeSpace());
+    ASSERT_TRUE(Area.PackThisArea);
+    if (sorted) HoldStagedRecords(Area.Commit);
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
     for (const FileRecord& r : listing) {
       State.CurrentFile = r;
       if (treat != nullptr) treat(State.CurrentFile);
-      ProcessExtDesc(Commit);
-      StageRecord(Commit, r, State.CurrentFile);
+      ProcessExtDesc(Area, Changes);
+      StageRecord(Area.Commit, r, State.CurrentFile);
     }
-    FinishPacking();
+    FinishPacking(Area);
   }
   // The BBS's two steps of an upload: its block at the end of the .FBE,
   // then, later, its record pointing at it.
@@ -89,12 +89,12 @@ class AreaCommitTest : public MaintFixture {
   // A run killed after its mark: the temporaries stay as they are; the
   // next run opens the area afresh.
   void CrashAfterTheMark() {
-    ASSERT_EQ(SealCommit(Commit), CommitResult::Committed);
-    CloseQuietly(Commit.Staged);
-    CloseQuietly(Commit.PackFile);
+    ASSERT_TRUE(SealCommit(Area));
+    CloseQuietly(Area.Commit.Staged);
+    CloseQuietly(Area.Commit.PackFile);
     CloseQuietly(State.ListingFile);
     CloseQuietly(State.ExtDescFile);
-    Commit = AreaCommit{};
+    Area = AreaContext{};
   }
   void ReopenArea() {
     MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
@@ -143,10 +143,10 @@ TEST_F(AreaCommitTest, APackLongerThanTheWalkedBlocksNeverWritesOverLaterUploads
       NextRunRecovers();
       AppendRecord("W", w);
     } else {
-      ASSERT_EQ(SealCommit(Commit), CommitResult::Committed);
+      ASSERT_TRUE(SealCommit(Area));
       Upload("V");
       int32_t w = AppendBlock("W");
-      FinishCommit(Commit);
+      FinishCommit(Area);
       AppendRecord("W", w);
     }
     EXPECT_EQ(Chains(), (std::vector<std::string>{"A: S S", "B: S S", "U: U", "V: V", "W: W"}));
@@ -163,7 +163,8 @@ TEST_F(AreaCommitTest, AnAreaWithoutBlocksKeepsTheBlockOfAnUploadUnderWay) {
   OpenExtDesc({});
   int32_t u = AppendBlock("U");
   Pass();
-  ASSERT_EQ(CommitArea(Commit), CommitResult::Committed);
+  CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
   AppendRecord("U", u);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A:", "U: U"}));
 }
@@ -176,7 +177,8 @@ TEST_F(AreaCommitTest, ABlockWhoseRecordComesAfterTheCommitIsKept) {
   OpenExtDesc({Owned("X", -1), Owned("A", -1)});
   int32_t u = AppendBlock("U");
   Pass();
-  ASSERT_EQ(CommitArea(Commit), CommitResult::Committed);
+  CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
   AppendRecord("U", u);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "U: U"}));
   // The pack's block, the old block A (dead now) and the upload's.
@@ -192,7 +194,8 @@ TEST_F(AreaCommitTest, TheCutWaitsForALeaseAndLeavesTheDeadBlocksWithoutOne) {
     OpenExtDesc({Owned("X", -1), Owned("Y", -1), Owned("A", -1), Owned("B", -1)});
     Pass();
     int bbs = bbsHoldsTheFile ? ::open(ListingHost(".FBE").c_str(), O_RDWR) : -1;
-    ASSERT_EQ(CommitArea(Commit), CommitResult::Committed);
+    CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
     if (bbs >= 0) ::close(bbs);
     EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B"}));
     EXPECT_EQ(BlockCount(), bbsHoldsTheFile ? 4u : 2u);
@@ -207,7 +210,8 @@ TEST_F(AreaCommitTest, UploadsCountedByTheCommitArePackedWithTheirRecords) {
   OpenExtDesc({Owned("X", -1), Owned("B", 2), Owned("B", -1), Owned("A", -1)});
   Pass();
   Upload("U");
-  ASSERT_EQ(CommitArea(Commit), CommitResult::Committed);
+  CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B B", "U: U"}));
   EXPECT_EQ(BlockCount(), 4u);
   EXPECT_FALSE(TemporariesLeft());
@@ -221,10 +225,11 @@ TEST_F(AreaCommitTest, DownloadsCountedDuringThePassAreKept) {
     OpenListing({MakeFileRecord("C", "c", 2), MakeFileRecord("A", "a", 1), MakeFileRecord("B", "b", -1)});
     OpenExtDesc({Owned("X", -1), Owned("A", -1), Owned("C", -1)});
     Pass([](FileRecord& r) { r.SetDescription(UpperCase(r.Description())); }, sorted);
-    if (sorted) SetStagedOrder(Commit, {1, 2, 0});
+    if (sorted) SetStagedOrder(Area.Commit, {1, 2, 0});
     CountDownload(0, 7);
     CountDownload(2, 9);
-    ASSERT_EQ(CommitArea(Commit), CommitResult::Committed);
+    CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
     std::vector<FileRecord> after = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
     ASSERT_EQ(after.size(), 3u);
     std::map<std::string, uint16_t> downloads;
@@ -255,7 +260,8 @@ TEST_F(AreaCommitTest, WithoutRoomForThePackTheAreaIsLeftAsItWas) {
         rlim_t room = rlim_t(StagedListingBytes(2) + 100);
         struct rlimit limit = {room, room};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(CommitArea(Commit) == CommitResult::NoSpace ? 70 : 71);
+        CommitArea(Area);
+        _exit(Area.Outcome.NoSpaceToSort ? 70 : 71);
       },
       ChildStdout::Pipe, false);
   EXPECT_EQ(child.ExitCode, 70) << child.Output;
@@ -316,7 +322,7 @@ TEST_F(AreaCommitTest, AMarkedCommitThatDoesNotCheckIsRefusedAndKept) {
     OpenListing({MakeFileRecord("B", "b", 1), MakeFileRecord("A", "a", 0)});
     OpenExtDesc({Owned("A", -1), Owned("B", -1)});
     Pass(nullptr, true);
-    SetStagedOrder(Commit, {1, 0});
+    SetStagedOrder(Area.Commit, {1, 0});
     CrashAfterTheMark();
     d.Apply(*this);
     testlib::TreeSnapshot before = testlib::SnapshotTree(Bbs);
@@ -345,7 +351,7 @@ TEST_F(AreaCommitTest, ALinkInTheWayOfATemporaryIsRefused) {
       OpenExtDesc({Owned("A", -1)});
       Options.PackExtended = true;
       ExpectRefusal([] { RecoverAreaTemporaries(true, true); }, name);
-      ExpectRefusal([this] { BeginPacking(Commit, AreaFreeSpace()); }, name);
+      ExpectRefusal([this] { BeginPacking(Area, AreaFreeSpace()); }, name);
       EXPECT_EQ(std::filesystem::exists(target), !dangling);
       if (!dangling) {
         EXPECT_EQ(testlib::ReadBytes(target), "not the program's");

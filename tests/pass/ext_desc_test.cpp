@@ -32,7 +32,7 @@ class ExtDescTest : public MaintFixture {
   }
   void Walk(int32_t start) {
     State.CurrentFile = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
-    ProcessExtDesc(Commit);
+    ProcessExtDesc(Area, Changes);
   }
   std::vector<ExtDescRecord> Packed() {
     return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE"));
@@ -125,7 +125,7 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   pool[3].SetNextBlock(12);
   OpenExtDesc(pool);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
-  BeginPacking(Commit, AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace());
   Walk(5);  // an earlier record's one-block chain takes pack block 0
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(7);
@@ -160,13 +160,13 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     std::vector<ExtDescRecord> pool = Pool(6);
     for (auto [block, next] : c.Links) pool[static_cast<size_t>(block)].SetNextBlock(next);
     CloseQuietly(State.ExtDescFile);
-    CloseQuietly(Commit.PackFile);
-    CloseQuietly(Commit.Staged);
-    Commit = AreaCommit{};
+    CloseQuietly(Area.Commit.PackFile);
+    CloseQuietly(Area.Commit.Staged);
+    Area = AreaContext{};
     std::filesystem::remove(ListingHost(".$B"));
     std::filesystem::remove(ListingHost(".$BE"));
     OpenExtDesc(pool);
-    BeginPacking(Commit, AreaFreeSpace());
+    BeginPacking(Area, AreaFreeSpace());
     Walk(c.Start);
     EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
     std::vector<ExtDescRecord> packed = Packed();
@@ -194,7 +194,7 @@ TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
   pool[4].SetNextBlock(5);
   pool[5].SetNextBlock(4);  // and a loop, so the second walk must not see the first's marks
   OpenExtDesc(pool);
-  BeginPacking(Commit, AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace());
   Walk(4);
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(4);
@@ -215,14 +215,14 @@ TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
   pool[8].SetNextBlock(2);
   pool[8].SetLine(2, "|12red");
   OpenExtDesc(pool);
-  BeginPacking(Commit, AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace());
   Walk(8);
   Walk(-1);
   Walk(9);  // the file's last block: nothing after the chains can be an upload under way
-  FinishPacking();
-  CommitArea(Commit);
+  FinishPacking(Area);
+  CommitArea(Area);
   EXPECT_FALSE(IsOpen(State.ExtDescFile));
-  EXPECT_FALSE(IsOpen(Commit.PackFile));
+  EXPECT_FALSE(IsOpen(Area.Commit.PackFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
   std::vector<ExtDescRecord> treated = pool;
   treated[8].SetLine(2, "red");
@@ -241,9 +241,9 @@ TEST_F(ExtDescTest, PackingAnEmptyListingLeavesTheBlocksAnUploadMayClaim) {
   OpenExtDesc(pool);
   std::string bytes = testlib::ReadBytes(ListingHost(".FBE")) + "tail";
   testlib::WriteBytes(ListingHost(".FBE"), bytes);
-  BeginPacking(Commit, AreaFreeSpace());
-  FinishPacking();
-  CommitArea(Commit);
+  BeginPacking(Area, AreaFreeSpace());
+  FinishPacking(Area);
+  CommitArea(Area);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), bytes);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
 }
@@ -254,7 +254,7 @@ TEST_F(ExtDescTest, ALeftoverPackFileIsRefusedAndKept) {
   const std::string leftover(3 * ExtDescRecord::Size, 'x');
   testlib::WriteBytes(ListingHost(".$BE"), leftover);
   OpenExtDesc(Pool(2));
-  EXPECT_EXIT(BeginPacking(Commit, AreaFreeSpace()), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(BeginPacking(Area, AreaFreeSpace()), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".$BE")), leftover);
 }
 
@@ -263,7 +263,7 @@ TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {
   OpenExtDesc(Pool(3));
   Walk(1);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
-  FinishPacking();
+  FinishPacking(Area);
   EXPECT_FALSE(IsOpen(State.ExtDescFile));
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));

@@ -208,12 +208,11 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     CloseQuietly(State.ListingFile);
     OpenListingOfCount(c.Records);
     Options.SortFiles = c.SortFiles;
-    SortThisArea = false;
-    State.NoSpaceToSort = false;
+    Area = AreaContext{};
     State.SortCount = 0;
-    TestSortFeasibility(Commit, c.Free);
-    EXPECT_EQ(SortThisArea, c.Sorted);
-    EXPECT_EQ(State.NoSpaceToSort, c.NoSpace);
+    TestSortFeasibility(Area, c.Free);
+    EXPECT_EQ(Area.SortThisArea, c.Sorted);
+    EXPECT_EQ(Area.Outcome.NoSpaceToSort, c.NoSpace);
     EXPECT_EQ(State.SortCount, c.Sorted ? c.Records : 0);
   }
 }
@@ -221,16 +220,16 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
 TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
   Options.SortFiles = true;
   OpenListingOfCount(345);
-  TestSortFeasibility(Commit, AreaFreeSpace());
-  EXPECT_TRUE(SortThisArea);
-  EXPECT_FALSE(State.NoSpaceToSort);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  EXPECT_TRUE(Area.SortThisArea);
+  EXPECT_FALSE(Area.Outcome.NoSpaceToSort);
 
   // A drive without a mapping has -1 bytes free.
-  SortThisArea = false;
+  Area = AreaContext{};
   State.CurrentArea.SetListingPath("Q:\\BBS\\");
-  TestSortFeasibility(Commit, AreaFreeSpace());
-  EXPECT_FALSE(SortThisArea);
-  EXPECT_TRUE(State.NoSpaceToSort);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  EXPECT_FALSE(Area.SortThisArea);
+  EXPECT_TRUE(Area.Outcome.NoSpaceToSort);
 }
 
 // Records with every byte set, so that any byte lost or moved shows.
@@ -242,16 +241,16 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
 }
 
 // The pass as it goes for a sorted area: stage every record, sort, commit.
-void SortAndCommit(AreaCommit& Commit, const std::vector<FileRecord>& records) {
-  BeginStaging(Commit, false);
-  HoldStagedRecords(Commit);
+void SortAndCommit(AreaContext& area, const std::vector<FileRecord>& records) {
+  BeginStaging(area.Commit, false);
+  HoldStagedRecords(area.Commit);
   for (size_t i = 0; i < records.size(); ++i) {
     FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
-    StageRecord(Commit, records[i], records[i]);
+    StageRecord(area.Commit, records[i], records[i]);
   }
   QuickSort(1, State.SortCount);
-  RewriteListing(Commit);
-  CommitArea(Commit);
+  RewriteListing(area.Commit);
+  CommitArea(area);
 }
 
 TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
@@ -261,9 +260,9 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   struct stat before{};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
-  TestSortFeasibility(Commit, AreaFreeSpace());
-  ASSERT_TRUE(SortThisArea);
-  SortAndCommit(Commit, records);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  ASSERT_TRUE(Area.SortThisArea);
+  SortAndCommit(Area, records);
   EXPECT_FALSE(IsOpen(State.ListingFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
   std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
@@ -286,10 +285,10 @@ TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   testlib::WriteBytes(ListingHost(".FB"), withTail);
   Options.SortFiles = true;
   Options.SortField = 2;
-  TestSortFeasibility(Commit, AreaFreeSpace());
-  ASSERT_TRUE(SortThisArea);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  ASSERT_TRUE(Area.SortThisArea);
   ASSERT_EQ(State.SortCount, 1);
-  SortAndCommit(Commit, {only});
+  SortAndCommit(Area, {only});
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), withTail);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
 }

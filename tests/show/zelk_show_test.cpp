@@ -244,7 +244,7 @@ TEST(ZelkShow, FindsTheBbsAsZelkDoes) {
   EXPECT_EQ(RunShow(bbs, {"/P:C:\\BBS"}, wrong).ExitCode, 0);
   EXPECT_EQ(RunShow(bbs, {"--bbs", "c:\\bbs\\"}, wrong).ExitCode, 0);
   EXPECT_EQ(RunShow(bbs, {"--bbs=" + bbs.Host("BBS")}, wrong).ExitCode, 0);
-  EXPECT_EQ(RunShow(bbs, {"/P:C:\\FILES"}).ExitCode, 0);
+  EXPECT_EQ(RunShow(bbs, {"/P:C:\\FILES"}).ExitCode, 2);
   EXPECT_EQ(RunShow(bbs, {}, {{"KESTRAND", ""}, {"KS", "C:\\BBS"}}).ExitCode, 0);
   RunResult missing = RunShow(bbs, {}, wrong);
   EXPECT_EQ(missing.ExitCode, 2);
