@@ -55,7 +55,8 @@ int ReplaceHostFile(const std::string& hostPath, std::string_view bytes) {
   if (fd < 0) return errno;
   int err = WriteAndFlush(fd, bytes);
   if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err == 0 && FaultCheck({.Kind = FaultChangeKind::Rename, .Path = temporary.c_str(), .NewPath = hostPath.c_str()}) != 0) {
+  if (err == 0 && FaultCheck({.Kind = FaultChangeKind::Rename, .Path = temporary.c_str(),
+                              .NewPath = hostPath.c_str()}) != 0) {
     err = EIO;
   }
   if (err == 0 && rename(temporary.c_str(), hostPath.c_str()) != 0) err = errno;
