@@ -89,7 +89,7 @@ int64_t AreaFreeSpace() {
 void TestSortFeasibility(AreaContext& area, int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
-  int64_t need = Staging() ? 0 : StagedListingBytes(count);
+  int64_t need = Staging(area.Commit) ? 0 : StagedListingBytes(count);
   if (freeSpace < need) {
     area.Outcome.NoSpaceToSort = true;
     return;
@@ -130,5 +130,5 @@ void SwapEntries(AreaContext& area, uint16_t a, uint16_t b) {
 void RewriteListing(AreaContext& area) {
   std::vector<uint16_t> order(area.SortCount);
   for (int32_t k = 0; k < area.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(area, k + 1), 0);
-  SetStagedOrder(std::move(order));
+  SetStagedOrder(area.Commit, std::move(order));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/area_outcome.h"
+#include "state/commit_state.h"
 #include "util/block_set.h"
 
 struct AreaContext {
@@ -21,5 +22,6 @@ struct AreaContext {
   // One bit per block of the .FBE that a packed walk reached; the others
   // are what the pack leaves out.
   std::vector<uint64_t> PackedBlocks;
+  AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
   AreaOutcome Outcome;
 };
