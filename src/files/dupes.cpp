@@ -71,7 +71,12 @@ void NoteListedFile(DupesRun& run, int64_t k, const AreaRecord& area, const File
     Unreadable(run, file.Path, err);
     return;
   }
-  if (file.Facts.Regular) run.Files.push_back(std::move(file));
+  if (!file.Facts.Regular) {
+    Warn(AreaLabel(k, area) + ": " + file.Path + " is not a regular file; passed over");
+    run.Failed = true;
+    return;
+  }
+  run.Files.push_back(std::move(file));
 }
 
 void CollectArea(DupesRun& run, FilesBbs& bbs, int64_t k) {
