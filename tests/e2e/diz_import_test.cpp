@@ -667,3 +667,29 @@ TEST(DizImport, AKilledRunsArchiverCannotReachTheNextRun) {
   pid_t archiver = PidIn(started);
   if (!Gone(archiver)) kill(-archiver, SIGKILL);
 }
+
+// An installed program in a directory no one but root may write, run by an
+// ordinary user: /D extracts into the run's private directory under /tmp
+// (the program's own directory is not touched).
+TEST(DizImport, AnOrdinaryUserRunsTheInstalledProgram) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
+  }
+  DizArea area({ZipSlot});
+  MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Extracted as nobody\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+  // The BBS is the user's to change; the program's directory is not.
+  for (const auto& entry : fs::recursive_directory_iterator(area.Bbs.Root)) {
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+  }
+  fs::permissions(area.Bbs.Root, fs::perms::all);
+  fs::permissions(area.Bbs.Host("PROG"), fs::perms(0555));
+  fs::permissions(area.Bbs.Host("PROG/zelk"), fs::perms(0755));
+  RunResult run = RunProgram("/usr/bin/setpriv", area.Bbs,
+                             {"--reuid=nobody", "--regid=nogroup", "--clear-groups", area.Zelk, "/D"},
+                             {{"TMPDIR", std::nullopt}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(area.Files()[0].Description().Str(), "Extracted as nobody");
+  EXPECT_EQ(fs::directory_iterator(area.Bbs.Host("PROG"))->path().filename(), "zelk");
+}
