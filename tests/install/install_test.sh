@@ -9,10 +9,10 @@ trap 'rm -rf "$dest"' EXIT INT TERM
 prefix=/opt/zelk-test
 DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$dest$prefix"
-for f in bin/zelk bin/zelk-show bin/zelk-archivers share/man/man1/zelk.1; do
+for f in bin/zelk bin/zelk-show bin/zelk-files bin/zelk-archivers share/man/man1/zelk.1 share/man/man1/zelk-files.1; do
   [ -f "$root/$f" ] || { echo "not installed: $prefix/$f"; exit 1; }
 done
-for f in bin/zelk bin/zelk-show bin/zelk-archivers; do
+for f in bin/zelk bin/zelk-show bin/zelk-files bin/zelk-archivers; do
   [ -x "$root/$f" ] || { echo "not executable: $prefix/$f"; exit 1; }
 done
 
