@@ -195,11 +195,7 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
   BecomeSubreaper();
   // SIGTERM and SIGHUP wait while the child starts, so that one sent by the
   // child itself, or at that moment, already knows the group to stop.
-  sigset_t endSignals, before;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGHUP);
-  sigprocmask(SIG_BLOCK, &endSignals, &before);
+  sigset_t before = HoldEndSignals();
   pid_t pid = 0;
   if (int err = Spawn(argv, pid)) {
     sigprocmask(SIG_SETMASK, &before, nullptr);

@@ -147,11 +147,7 @@ int MakeRoot() {
   std::strcat(path, PrivateNamePattern);
   CatchEndSignals();
   // A signal between the make and the copy would leave it behind: it waits.
-  sigset_t endSignals, before;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGHUP);
-  sigprocmask(SIG_BLOCK, &endSignals, &before);
+  sigset_t before = HoldEndSignals();
   bool made = mkdtemp(path) != nullptr;
   int err = errno;
   if (made) std::strcpy(PrivateRoot, path);
@@ -160,6 +156,15 @@ int MakeRoot() {
 }
 
 }  // namespace
+
+sigset_t HoldEndSignals() {
+  sigset_t endSignals, before;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGTERM);
+  sigaddset(&endSignals, SIGHUP);
+  sigprocmask(SIG_BLOCK, &endSignals, &before);
+  return before;
+}
 
 std::string TemporaryBaseDirectory() {
   const char* dir = getenv("TMPDIR");
@@ -180,10 +185,6 @@ void RemovePrivateDirectory() {
   PrivateRoot[0] = '\0';
 }
 
-void ForgetPrivateDirectoryForTests() {
-  RemovePrivateDirectory();
-  ReleaseEndSignals();
-}
 
 void SetRunningGroup(pid_t group) {
   if (group > 0) CatchEndSignals();

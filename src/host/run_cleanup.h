@@ -11,6 +11,7 @@
 // which also ends the child's group. Only SIGKILL leaves it behind.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -35,6 +36,7 @@ void RemovePrivateDirectory();
 // ignored.
 void SetRunningGroup(pid_t group);
 
-// Removes the private directory and gives the signals back, so that a
-// test process can make another.
-void ForgetPrivateDirectoryForTests();
+// Blocks SIGTERM and SIGHUP, so that they wait while something they must
+// know of is set up; the mask before, for sigprocmask(SIG_SETMASK, ...).
+sigset_t HoldEndSignals();
+
