@@ -43,7 +43,7 @@ const std::string& ExtractDirectory() {
 }
 
 void ReimportListedDiz(AreaContext& area) {
-  CountedString name = State.CurrentFile.Name();
+  CountedString name = area.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
   ExtractDescriptionFiles(area, name);
 }
@@ -53,7 +53,7 @@ void ReimportListedDiz(AreaContext& area) {
 bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
   if (!ExtractDescriptionFiles(area, listingName)) return false;
-  FileRecord& file = State.CurrentFile;
+  FileRecord& file = area.CurrentFile;
   file.SetCreatedDescription(file.Description());
   return true;
 }
@@ -84,7 +84,7 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
     for (const char* member : DescriptionFiles) {
       if (!ExtractedFileThere(directory, member)) continue;
       found = true;
-      ReadDescriptionFile(member);
+      ReadDescriptionFile(area.CurrentFile, member);
       ++area.Outcome.Changed.Diz;
       break;
     }
@@ -94,8 +94,7 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
 }
 
 // A text of any length is imported whole: nothing counts its lines.
-void ReadDescriptionFile(const CountedString& member) {
-  FileRecord& file = State.CurrentFile;
+void ReadDescriptionFile(FileRecord& file, const CountedString& member) {
   file.SetExtDescStart(-1);
   const std::string& directory = ExtractDirectory();
   InputFile input;

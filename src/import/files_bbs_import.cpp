@@ -136,8 +136,7 @@ uint16_t PointsFor(int32_t size) {
 
 // Size, date and flags from the file when it opens for reading and
 // writing; a missing, read-only or locked one makes an offline record.
-void TakeFileFacts(const CountedString& full) {
-  FileRecord& file = State.CurrentFile;
+void TakeFileFacts(FileRecord& file, const CountedString& full) {
   DosDateTime stamp;
   int64_t size = 0;
   uint8_t flags = FlagsCreated | FlagOffline;
@@ -204,11 +203,11 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
 
 bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description) {
   ShowActivity("|15\"" + listingName + "\" - importing");
-  FileRecord& file = State.CurrentFile;
+  FileRecord& file = area.CurrentFile;
   file = FileRecord{};
   CountedString full;
   InFileDirectory(listingName, full);
-  TakeFileFacts(full);
+  TakeFileFacts(file, full);
   file.SetUploadDate(NowEpochSeconds());
   file.SetName(listingName);
   file.SetDescription(description);
@@ -216,7 +215,7 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   file.SetPoints(PointsFor(file.FileSize()));
   file.SetExtDescStart(-1);
   bool fromArchive = Options.ImportDiz && ImportNewFileDiz(area, listingName);
-  if (!fromArchive) ImportContinuationLines(listingName);
+  if (!fromArchive) ImportContinuationLines(area, listingName);
   // Blocks first, then the record, then the index entry: a record never
   // points to blocks that are not written, and a name is in the index only
   // once its record is in the listing.
@@ -229,9 +228,9 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   return fromArchive;
 }
 
-void ImportContinuationLines(const CountedString& listingName) {
+void ImportContinuationLines(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15\"" + listingName + "\" - importing FILES.BBS description");
-  State.CurrentFile.SetExtDescStart(-1);
+  area.CurrentFile.SetExtDescStart(-1);
   NewChain chain;
   while (!TextFileAtEnd(List.File)) {
     CountedString line = ReadTrimmed();
@@ -242,5 +241,5 @@ void ImportContinuationLines(const CountedString& listingName) {
     }
     AddChainLine(State.ExtDescFile, chain, listingName, ContinuationText(line));
   }
-  State.CurrentFile.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
+  area.CurrentFile.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
 }

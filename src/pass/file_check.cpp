@@ -46,7 +46,7 @@ void CheckPoints(FileRecord& record, int32_t length, ChangeCounts& counts) {
 }  // namespace
 
 void CheckFile(AreaContext& area) {
-  FileRecord& record = State.CurrentFile;
+  FileRecord& record = area.CurrentFile;
   ChangeCounts& counts = area.Outcome.Changed;
   CountedString name = State.CurrentArea.FilePath() + record.Name();
   bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "bbsdata/listing_records.h"
 #include "state/area_outcome.h"
 #include "state/commit_state.h"
 #include "util/block_set.h"
 
 struct AreaContext {
+  FileRecord CurrentFile;        // the record being worked on
+  ExtDescRecord CurrentExtDesc;  // the block of its chain being worked on
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
   uint8_t* SortTable = nullptr;  // SortTableBytes (pass/sorting.h) while the area is worked on
   uint16_t SortCount = 0;        // the records the sort decision counted
