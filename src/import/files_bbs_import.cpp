@@ -26,19 +26,9 @@ constexpr uint8_t PointsModeBySize = 2;      // points from the size, KbPerPoint
 constexpr int32_t LargestSize = 2147483647;  // a size field holds no more
 constexpr uint8_t Delete = 0x7F;             // the control character above the printable ones
 
-// The open list and the line read ahead that is to be processed next.
-struct ListState {
-  TextFile File;
-  CountedString Held;
-  bool Holding = false;
-  int64_t Imported = 0;  // entries of this list written
-};
-
-ListState List;
-
 // A line as the import sees it: without blanks at either end.
-CountedString ReadTrimmed() {
-  return TrimLeading(TrimTrailing(ReadTextLine(List.File), ' '), ' ');
+CountedString ReadTrimmed(OpenList& list) {
+  return TrimLeading(TrimTrailing(ReadTextLine(list.File), ' '), ' ');
 }
 
 bool IsContinuationLine(const CountedString& line) {
@@ -84,12 +74,12 @@ bool InFileDirectory(const CountedString& name, CountedString& full) {
 }
 
 // Reads lines until one is no continuation line, which is held.
-void SkipContinuationLines() {
-  while (!TextFileAtEnd(List.File)) {
-    CountedString line = ReadTrimmed();
+void SkipContinuationLines(OpenList& list) {
+  while (!TextFileAtEnd(list.File)) {
+    CountedString line = ReadTrimmed(list);
     if (!IsContinuationLine(line)) {
-      List.Held = line;
-      List.Holding = true;
+      list.Held = line;
+      list.Holding = true;
       return;
     }
   }
@@ -122,11 +112,11 @@ void ProcessHeldLine(AreaContext& area, const CountedString& line) {
     CountedString word = ExtractWord(line, 1);
     CountedString listingName = ListingNameOf(word);
     if (Accepted(area.Outcome.Changed, listingName)) {
-      ++List.Imported;
+      ++area.List.Imported;
       if (!ImportEntry(area, listingName, DescriptionOf(line, word))) return;
     }
   }
-  SkipContinuationLines();
+  SkipContinuationLines(area.List);
 }
 
 uint16_t PointsFor(int32_t size) {
@@ -180,23 +170,24 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
   ShowActivity("|15Importing " + listName);
   CountedString full;
   if (!InFileDirectory(listName, full)) return;
-  if (OpenTextFile(List.File, full) != 0) return;
-  if (TextFileAtEnd(List.File)) {
-    CloseTextFile(List.File);
+  OpenList& list = area.List;
+  if (OpenTextFile(list.File, full) != 0) return;
+  if (TextFileAtEnd(list.File)) {
+    CloseTextFile(list.File);
     return;
   }
-  List.Held = ReadTrimmed();
-  List.Holding = true;
-  List.Imported = 0;
-  while (List.Holding) {
-    List.Holding = false;
-    ProcessHeldLine(area, List.Held);
+  list.Held = ReadTrimmed(list);
+  list.Holding = true;
+  list.Imported = 0;
+  while (list.Holding) {
+    list.Holding = false;
+    ProcessHeldLine(area, list.Held);
   }
-  CloseTextFile(List.File);
+  CloseTextFile(list.File);
   // Only now: every entry of the list has been written, and is on disk
   // before the list is gone, whatever the file system's order of writes.
   if (Options.DeleteFilesBbs) {
-    if (List.Imported > 0) MakeImportDurable();
+    if (list.Imported > 0) MakeImportDurable();
     if (int err = DeleteDosFile(full)) RuntimeError(err, full);
   }
 }
@@ -232,11 +223,12 @@ void ImportContinuationLines(AreaContext& area, const CountedString& listingName
   ShowActivity("|15\"" + listingName + "\" - importing FILES.BBS description");
   area.CurrentFile.SetExtDescStart(-1);
   NewChain chain;
-  while (!TextFileAtEnd(List.File)) {
-    CountedString line = ReadTrimmed();
+  OpenList& list = area.List;
+  while (!TextFileAtEnd(list.File)) {
+    CountedString line = ReadTrimmed(list);
     if (!IsContinuationLine(line)) {
-      List.Held = line;
-      List.Holding = true;
+      list.Held = line;
+      list.Holding = true;
       break;
     }
     AddChainLine(State.ExtDescFile, chain, listingName, ContinuationText(line));

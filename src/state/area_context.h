@@ -8,9 +8,19 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
+#include "checked/text_file.h"
 #include "state/area_outcome.h"
 #include "state/commit_state.h"
 #include "util/block_set.h"
+
+// The FILES.BBS list being imported and the line read ahead that is to be
+// processed next.
+struct OpenList {
+  TextFile File;
+  CountedString Held;
+  bool Holding = false;
+  int64_t Imported = 0;  // entries of this list written
+};
 
 struct AreaContext {
   FileRecord CurrentFile;        // the record being worked on
@@ -25,6 +35,7 @@ struct AreaContext {
   // One bit per block of the .FBE that a packed walk reached; the others
   // are what the pack leaves out.
   std::vector<uint64_t> PackedBlocks;
+  OpenList List;      // the list being imported (import/files_bbs_import.h)
   AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
   AreaOutcome Outcome;
 };
