@@ -88,7 +88,8 @@ void SkipContinuationLines(OpenList& list) {
 // Whether an entry line's file is taken: it names one file, which is on
 // disk or imported offline under /IM, and is not offered yet. An entry
 // passed over is counted by why.
-bool Accepted(ChangeCounts& counts, const CountedString& listingName) {
+bool Accepted(AreaContext& area, const CountedString& listingName) {
+  ChangeCounts& counts = area.Outcome.Changed;
   CountedString full;
   if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) {
     ++counts.Rejected;
@@ -98,7 +99,7 @@ bool Accepted(ChangeCounts& counts, const CountedString& listingName) {
     ++counts.Missing;
     return false;
   }
-  if (IsDuplicate(listingName)) {
+  if (IsDuplicate(area.Names, listingName)) {
     ++counts.Duplicates;
     return false;
   }
@@ -111,7 +112,7 @@ void ProcessHeldLine(AreaContext& area, const CountedString& line) {
   if (IsEntryLine(line)) {
     CountedString word = ExtractWord(line, 1);
     CountedString listingName = ListingNameOf(word);
-    if (Accepted(area.Outcome.Changed, listingName)) {
+    if (Accepted(area, listingName)) {
       ++area.List.Imported;
       if (!ImportEntry(area, listingName, DescriptionOf(line, word))) return;
     }
@@ -161,9 +162,9 @@ void ImportAreaLists(AreaContext& area) {
   if (!InFileDirectory("FILES.BB?", pattern)) return;
   std::vector<CountedString> lists;
   if (FindFiles(pattern, lists) != 0) return;
-  NoteListedNames();
+  NoteListedNames(area.Names);
   for (const CountedString& name : lists) ImportListFile(area, name);
-  ForgetListedNames();
+  ForgetListedNames(area.Names);
 }
 
 void ImportListFile(AreaContext& area, const CountedString& listName) {
@@ -211,7 +212,7 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   // points to blocks that are not written, and a name is in the index only
   // once its record is in the listing.
   AppendRecordRun(State.ListingFile, file.Bytes.data(), 1);
-  NoteImportedName(listingName);
+  NoteImportedName(area.Names, listingName);
   ++area.Outcome.Changed.Imported;
   OpenIndex();
   AppendIndexEntry(file, State.AreaNumber);

@@ -4,7 +4,10 @@
 // in it outlives the area: the next area starts from a fresh one.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bbsdata/listing_records.h"
@@ -22,6 +25,21 @@ struct OpenList {
   int64_t Imported = 0;  // entries of this list written
 };
 
+// A name of the area's listing, 26 bytes: its normalised form (the sort
+// key) and the Name field as stored.
+struct ListedName {
+  std::array<uint8_t, FileRecord::NameFieldBytes> Key{};
+  std::array<uint8_t, FileRecord::NameFieldBytes> Stored{};
+};
+
+// What the duplicate check knows of the area (import/duplicate_check.h):
+// its listing's names, read once before its lists are imported, sorted by
+// key, and the normalised names this pass appended.
+struct ListedNames {
+  std::vector<ListedName> Listed;
+  std::unordered_set<std::string> Imported;
+};
+
 struct AreaContext {
   FileRecord CurrentFile;        // the record being worked on
   ExtDescRecord CurrentExtDesc;  // the block of its chain being worked on
@@ -36,6 +54,7 @@ struct AreaContext {
   // are what the pack leaves out.
   std::vector<uint64_t> PackedBlocks;
   OpenList List;      // the list being imported (import/files_bbs_import.h)
+  ListedNames Names;  // for the duplicate check of the imports
   AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
   AreaOutcome Outcome;
 };
