@@ -131,7 +131,9 @@ void KeepCreate(const std::string& path) {
     KeepName(UndoKind::Created, path);
     return;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened for writing too: the kept descriptor is a duplicate of this one,
+  // and puts the old bytes back through it.
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return;
   KeepData(fd, 0, WholeFile);
   close(fd);
