@@ -16,22 +16,26 @@ void SetOffline(FileRecord& record, bool offline) {
   record.SetFlags(static_cast<uint8_t>(offline ? flags | FlagOffline : flags & ~FlagOffline));
 }
 
-void CheckDate(FileRecord& record, RecordFile& file) {
-  DosDateTime stamp = FileTimeStamp(file);
-  record.SetFileDate(ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute,
-                                    stamp.Second));
+void CheckDate(FileRecord& record, RecordFile& file) { record.SetFileDate(StampSeconds(FileTimeStamp(file))); }
+
+void CheckPoints(FileRecord& record, int32_t length) {
+  uint16_t points = 0;
+  if (PointsForLength(length, Config.KbPerPoint(), points)) record.SetPoints(points);
+}
+
+}  // namespace
+
+EpochSeconds StampSeconds(const DosDateTime& stamp) {
+  return ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second);
 }
 
 // The cost is counted in whole kilobytes per point, in the listing's signed
 // 32-bit arithmetic; the field keeps the low 16 bits.
-void CheckPoints(FileRecord& record, int32_t length) {
-  int32_t kbPerPoint = Config.KbPerPoint();
-  if (kbPerPoint == 0) return;
-  int32_t points = (length / BytesPerKb) / kbPerPoint;
-  record.SetPoints(static_cast<uint16_t>(points));
+bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points) {
+  if (kbPerPoint == 0) return false;
+  points = static_cast<uint16_t>((length / BytesPerKb) / int32_t(kbPerPoint));
+  return true;
 }
-
-}  // namespace
 
 void CheckFile() {
   FileRecord& record = State.CurrentFile;

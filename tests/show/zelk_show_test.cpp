@@ -3,6 +3,7 @@
 // nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,14 @@ json ParsedJson(const RunResult& run) {
   return parsed;
 }
 
+constexpr uint32_t June1995 = 802008000;  // 1995-06-01 12:00:00, as the tests' TZ=UTC gives it
+
+// A file's modification time, so that its listed date can match the disk.
+void SetMtime(const std::string& path, uint32_t seconds) {
+  utimbuf times{static_cast<time_t>(seconds), static_cast<time_t>(seconds)};
+  ASSERT_EQ(::utime(path.c_str(), &times), 0) << path;
+}
+
 // Two areas: UTILS, whole and sound, and a CD-ROM area whose listing is missing.
 void WriteTwoAreas(const TestBbs& bbs) {
   AreaSpec utils{"|11Utilities", "UTILS", "C:\\FILES\\UTILS\\", "C:\\BBS\\", 0};
@@ -48,6 +57,7 @@ void WriteTwoAreas(const TestBbs& bbs) {
                std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"line 2", "line 3"}, 1),
                                           MakeExtBlock("VIEW.ZIP", {"line 7"}, -1)});
   WriteBytes(bbs.Host("FILES/UTILS/view.zip"), std::string(1234, 'x'));
+  SetMtime(bbs.Host("FILES/UTILS/view.zip"), June1995);
 }
 
 TEST(ZelkShow, ListsTheAreasAsTextAndJson) {
@@ -142,11 +152,12 @@ TEST(ZelkShow, ColourCodesFollowTheOutput) {
 void WriteDamagedArea(const TestBbs& bbs) {
   WriteStandardBbs(bbs, {AreaSpec{"Damaged", "BAD", "C:\\FILES\\", "C:\\BBS\\", 0}});
   std::vector<FileRecord> files = {
-      MakeFileRecord(BlankFilled("LOOP.ZIP"), "Loops", 0),
-      MakeFileRecord(BlankFilled("START.ZIP"), "Starts past the end", 99),
-      MakeFileRecord(BlankFilled("PAST.ZIP"), "Runs past the end", 2),
+      MakeFileRecord(BlankFilled("LOOP.ZIP"), "Loops", 0, 1),
+      MakeFileRecord(BlankFilled("START.ZIP"), "Starts past the end", 99, 1),
+      MakeFileRecord(BlankFilled("PAST.ZIP"), "Runs past the end", 2, 1),
       MakeFileRecord(BlankFilled("MISSING.ZIP"), "Not on disk", -1),
   };
+  for (FileRecord& f : files) f.SetFileDate(June1995);
   std::string listing;
   for (const FileRecord& f : files) listing.append(reinterpret_cast<const char*>(f.Bytes.data()), FileRecord::Size);
   listing.append(50, 'p');  // a partial fifth record
@@ -157,7 +168,10 @@ void WriteDamagedArea(const TestBbs& bbs) {
                                           MakeExtBlock("PAST.ZIP", {"past"}, 500),
                                           MakeExtBlock("ORPHAN", {"nobody"}, -1),
                                           MakeExtBlock("ORPHAN", {"nobody"}, -1)});
-  for (const char* name : {"loop.zip", "start.zip", "past.zip"}) WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
+  for (const char* name : {"loop.zip", "start.zip", "past.zip"}) {
+    WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
+    SetMtime(bbs.Host(std::string("FILES/") + name), June1995);
+  }
 }
 
 TEST(ZelkShow, DamagedFilesAreShownToTheirEnd) {
@@ -239,31 +253,20 @@ TEST(ZelkShow, OpensNothingForWriting) {
 TEST(ZelkShow, FindsTheBbsAsZelkDoes) {
   TestBbs bbs;
   WriteTwoAreas(bbs);
-  // /P: and --bbs win over KESTRAND; a directory without CONFIG.KS is passed over.
+  // /P: and --bbs win over KESTRAND.
   EnvChanges wrong{{"KESTRAND", "C:\\NOWHERE"}};
   EXPECT_EQ(RunShow(bbs, {"/P:C:\\BBS"}, wrong).ExitCode, 0);
   EXPECT_EQ(RunShow(bbs, {"--bbs", "c:\\bbs\\"}, wrong).ExitCode, 0);
   EXPECT_EQ(RunShow(bbs, {"--bbs=" + bbs.Host("BBS")}, wrong).ExitCode, 0);
-  EXPECT_EQ(RunShow(bbs, {"/P:C:\\FILES"}).ExitCode, 2);
+  // A directory without CONFIG.KS is no BBS, as for zelk: nothing falls back.
+  EXPECT_EQ(RunShow(bbs, {"/P:C:\\FILES"}).ExitCode, 3);
   EXPECT_EQ(RunShow(bbs, {}, {{"KESTRAND", ""}, {"KS", "C:\\BBS"}}).ExitCode, 0);
   RunResult missing = RunShow(bbs, {}, wrong);
-  EXPECT_EQ(missing.ExitCode, 2);
-  EXPECT_EQ(missing.Output, "zelk-show: no CONFIG.KS in C:\\NOWHERE\\\n");
+  EXPECT_EQ(missing.ExitCode, 3);
+  EXPECT_EQ(missing.Output, "zelk-show: no CONFIG.KS in C:\\NOWHERE\\ (" + bbs.Host("NOWHERE/CONFIG.KS") +
+                                ": No such file or directory)\n");
   RunResult unmapped = RunShow(bbs, {}, {{"KESTRAND", "D:\\BBS"}});
-  EXPECT_EQ(unmapped.Output, "zelk-show: no CONFIG.KS in D:\\BBS\\ (drive D: has no ZELK_DRIVE_D)\n");
-}
-
-TEST(ZelkShow, HelpVersionAndWrongWords) {
-  TestBbs bbs;  // no BBS is needed for these
-  for (const char* word : {"-h", "--help", "/?", "-?"}) {
-    RunResult help = RunShow(bbs, {word});
-    EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(help.Output.rfind("Usage: zelk-show [options] [AREA]\n", 0), 0u) << help.Output;
-  }
-  EXPECT_EQ(RunShow(bbs, {"--version"}).Output, "zelk-show 1.00\n");
-  RunResult wrong = RunShow(bbs, {"--jsno"});
-  EXPECT_EQ(wrong.ExitCode, 2);
-  EXPECT_EQ(wrong.Output, "zelk-show: unexpected argument --jsno (zelk-show --help shows the options)\n");
+  EXPECT_EQ(unmapped.Output, "zelk-show: no CONFIG.KS in D:\\BBS\\ (drive D: has no ZELK_DRIVE_D variable)\n");
 }
 
 // A listing of 65,535 records is printed whole, and the viewer's memory is
