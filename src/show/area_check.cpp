@@ -93,8 +93,8 @@ void CheckFields(CheckState& check, int64_t i, const std::string& name, const st
   for (const TextField& field : fields) {
     if (!Overlong(field)) continue;
     Report(check, "overlong_text", i, name,
-           std::string(field.Name) + " has a length byte of " + std::to_string(field.Text.Size()) +
-               " in a field of " + std::to_string(field.Capacity) + " characters (shown cut)");
+           std::string(field.Name) + " has a length byte larger than its field of " +
+               std::to_string(field.Capacity) + " characters (shown cut at the field)");
   }
 }
 
