@@ -25,6 +25,7 @@ struct CheckState {
   int64_t AreaNumber = 0;  // 0-based
   std::string Listing;     // the area's listing name, for the report
   uint16_t KbPerPoint = 0; // of CONFIG.KS, for the points a run would store
+  bool WithCdRom = false;  // the run has /R: it checks CD-ROM areas' files too
 };
 
 // One finding: a line of text, or one JSON object of the "findings" array.
@@ -166,12 +167,13 @@ void CheckArea(CheckState& check, ShownBbs& bbs, int64_t k) {
   CheckPartialRecords(check, files);
   ChainWalk walk;
   BeginChains(walk, &files.ExtDesc, files.Blocks);
+  bool filesChecked = !area.CdRom() || check.WithCdRom;
   FileRecord record;
   for (int64_t i = 0; i < files.Records; ++i) {
     if (TryReadFileRecord(files.Listing, i, record) != 0) break;
     CheckFields(check, i, DosToUtf8(Shown(FileNameField(record))), FileTextFields(record));
     CheckChain(check, walk, i, record);
-    CheckFileOnDisk(check, area, i, record);
+    if (filesChecked) CheckFileOnDisk(check, area, i, record);
   }
   CheckOrphans(check, walk);
   CloseShownAreaFiles(files);
@@ -179,8 +181,9 @@ void CheckArea(CheckState& check, ShownBbs& bbs, int64_t k) {
 
 }  // namespace
 
-int64_t CheckAreas(ShownBbs& bbs, int64_t k, ViewFormat format) {
+int64_t CheckAreas(ShownBbs& bbs, int64_t k, ViewFormat format, bool withCdRom) {
   CheckState check;
+  check.WithCdRom = withCdRom;
   check.Format = format;
   check.KbPerPoint = bbs.Config.KbPerPoint();
   if (format == ViewFormat::Json) Out("{\"findings\":[");

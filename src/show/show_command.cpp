@@ -21,6 +21,7 @@ struct ShowArgs {
   bool Json = false;
   bool Check = false;
   bool Codes = false;
+  bool CdRom = false;
 };
 
 void Describe(CLI::App& app, ShowArgs& args) {
@@ -32,6 +33,7 @@ void Describe(CLI::App& app, ShowArgs& args) {
   app.get_formatter()->column_width(22);
   app.add_option("AREA", args.Area, "its number from 1, or its listing name");
   app.add_flag("--check", args.Check, "what a run would find or change");
+  app.add_flag("--cdrom", args.CdRom, "--check CD-ROM areas' files too (/R)");
   app.add_flag("--json", args.Json, "the same as JSON");
   app.add_flag("--codes", args.Codes, "colour codes as typed (|15)");
   app.add_option("--color", args.Colour, "colours: auto (default), always, never")
@@ -76,7 +78,7 @@ int ZelkShowMain(int argc, char** argv) {
   ViewFormat format = args.Json ? ViewFormat::Json : ViewFormat::Text;
   int code = ToolExitOk;
   if (args.Check) {
-    code = CheckAreas(bbs, area, format) == 0 ? ToolExitOk : ToolExitFindings;
+    code = CheckAreas(bbs, area, format, args.CdRom) == 0 ? ToolExitOk : ToolExitFindings;
   } else if (area < 0) {
     ShowAreaList(bbs, format);
   } else {
