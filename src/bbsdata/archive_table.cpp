@@ -23,19 +23,18 @@ int FindArchiver(const CountedString& extension) {
 // is put in is never looked at again: an archive whose name holds "~AP"
 // or a quote stays one quoted word. The line is not cut at 255 characters,
 // which could cut a quoted word open.
-std::string BuildExtractCommand(int k, const CountedString& archivePath,
-                                const CountedString& extractDirectory) {
+std::string BuildExtractCommand(int k, const std::string& archiveWord, const std::string& directoryWord) {
   CountedString command = ArchiverTable.ExtractCommand(k);  // the view below looks into it
   std::string_view pattern = command.View();
   std::string line;
   for (size_t i = 0; i < pattern.size(); ++i) {
     std::string_view rest = pattern.substr(i);
     if (rest.starts_with("~AF")) {
-      line += ShellPathWord(archivePath);
+      line += archiveWord;
     } else if (rest.starts_with("~AI")) {
       line += MemberNames;
     } else if (rest.starts_with("~AP")) {
-      line += ShellPathWord(extractDirectory, true);
+      line += directoryWord;
     } else {
       line += pattern[i];
       continue;

@@ -46,7 +46,6 @@ extern ArchiverTableRecord ArchiverTable;
 int FindArchiver(const CountedString& extension);
 
 // The shell command line of entry k that extracts FILE_ID.DIZ and DESC.SDI
-// from the archive (a DOS path) into the extraction directory (a DOS path),
-// its screen output discarded.
-std::string BuildExtractCommand(int k, const CountedString& archivePath,
-                                const CountedString& extractDirectory);
+// from the archive into the extraction directory, each given as one quoted
+// shell word (host/shell_text.h), its screen output discarded.
+std::string BuildExtractCommand(int k, const std::string& archiveWord, const std::string& directoryWord);

@@ -61,14 +61,30 @@ bool LookupKey(const CountedString& name, Key& key) {
 }
 
 // The first record of the tail scan. The sorted part is bisected only when
-// it holds three names or more and lies within the file; a smaller one,
-// or the part of a count larger than the file, is scanned with the tail
+// it holds three names or more and its header can be trusted (below); a
+// smaller one, or one that cannot be trusted, is scanned with the tail
 // from record 1, so that no name in it is missed. A count of 0 or less
 // says there is no sorted part: the scan starts at the header itself.
-int64_t SortedEnd(int16_t sortedRecords, int64_t count) {
+int64_t SortedEnd(int16_t sortedRecords, bool trusted) {
   if (sortedRecords <= 0) return 0;
-  int64_t end = std::min<int64_t>(sortedRecords, count);
-  return end >= SmallestBisectedPart ? end : 1;
+  return trusted && sortedRecords >= SmallestBisectedPart ? sortedRecords : 1;
+}
+
+// A header is trusted when its sorted part lies within the file and is in
+// order. A count larger than the file would take in the names appended
+// later, in no order, and a bisection over names out of order misses some:
+// either would let a name be imported twice.
+template <typename KeyAt>
+bool SortedPartTrusted(int16_t sortedRecords, int64_t count, KeyAt keyAt) {
+  if (sortedRecords > count) return false;
+  if (sortedRecords < 2) return true;
+  Key previous = keyAt(1);
+  for (int64_t r = 2; r < sortedRecords; ++r) {
+    Key next = keyAt(r);
+    if (Compare(previous, next) > 0) return false;
+    previous = next;
+  }
+  return true;
 }
 
 // Bisection over records 1 to end - 1; the record of an equal key, or -1.
@@ -96,6 +112,7 @@ uint64_t HashOf(const Key& key) {
 // of the tail's keys to the first record holding each.
 struct KeptIndex {
   bool Valid = false;
+  bool Trusted = false;  // the header's sorted part, when the file was read from record 0
   FileIdentity Seen;
   std::array<uint8_t, IndexRecord::Size> Header{}, Last{};
   std::vector<Key> Keys;
@@ -181,22 +198,50 @@ bool KeepUpToDate() {
   }
   if (Kept.Valid && now == Kept.Seen) return true;
   if (Kept.Valid && !Kept.Keys.empty() && OnlyAppendedSince(now)) {
+    // The records read before are as they were, so is the trust in them.
     size_t from = Kept.Keys.size();
     ReadOn();
-    int16_t sortedRecords = GetI16(Kept.Header.data(), 13);
-    int64_t tailStart = SortedEnd(sortedRecords, int64_t(Kept.Keys.size()));
-    if (tailStart != Kept.TailStart) RebuildTail(tailStart);
-    else AddTailKeys(from);
+    AddTailKeys(from);
   } else {
     Kept.Keys.clear();
     Kept.Keys.reserve(size_t(now.Length / int64_t(IndexRecord::Size)));
     ReadOn();
     int16_t sortedRecords = Kept.Keys.empty() ? 0 : GetI16(Kept.Header.data(), 13);
-    RebuildTail(SortedEnd(sortedRecords, int64_t(Kept.Keys.size())));
+    Kept.Trusted = SortedPartTrusted(sortedRecords, int64_t(Kept.Keys.size()),
+                                     [](int64_t r) -> const Key& { return Kept.Keys[size_t(r)]; });
+    RebuildTail(SortedEnd(sortedRecords, Kept.Trusted));
   }
   Kept.Seen = now;
   Kept.Valid = !Kept.Keys.empty();
   return true;
+}
+
+int16_t SortedRecordsOf() {
+  std::array<uint8_t, IndexRecord::Size> header{};
+  ReadRecordRun(IndexFile, 0, 1, header.data());
+  return GetI16(header.data(), 13);
+}
+
+// The trust in the header of an index too large to keep, judged at the
+// first look at that file and header in the run (a later look may find
+// names appended inside a count that was larger than the file).
+struct UncachedTrustState {
+  bool Valid = false;
+  uint64_t Device = 0, Inode = 0;
+  int16_t SortedRecords = 0;
+  bool Trusted = false;
+};
+UncachedTrustState Uncached;
+
+template <typename KeyAt>
+bool UncachedTrust(int64_t count, KeyAt keyAt) {
+  FileIdentity now = IdentityOf(IndexFile);
+  int16_t sortedRecords = SortedRecordsOf();
+  if (!Uncached.Valid || Uncached.Device != now.Device || Uncached.Inode != now.Inode ||
+      Uncached.SortedRecords != sortedRecords) {
+    Uncached = {true, now.Device, now.Inode, sortedRecords, SortedPartTrusted(sortedRecords, count, keyAt)};
+  }
+  return Uncached.Trusted;
 }
 
 bool Found(int64_t record) {
@@ -232,10 +277,7 @@ bool LookupName(const CountedString& name) {
   if (!KeepUpToDate()) return LookupNameUncached(name);
   Key key;
   if (!LookupKey(name, key) || Kept.Keys.empty()) return false;
-  int64_t count = int64_t(Kept.Keys.size());
-  int16_t sortedRecords = GetI16(Kept.Header.data(), 13);
-  int64_t sorted = Bisect(key, SortedEnd(sortedRecords, count),
-                          [](int64_t r) -> const Key& { return Kept.Keys[size_t(r)]; });
+  int64_t sorted = Bisect(key, Kept.TailStart, [](int64_t r) -> const Key& { return Kept.Keys[size_t(r)]; });
   if (sorted >= 0) return Found(sorted);
   uint32_t r = Kept.Slots[size_t(FindSlot(key))];
   return r != 0 && Found(int64_t(r) - 1);
@@ -247,12 +289,12 @@ bool LookupNameUncached(const CountedString& name) {
   int64_t count = RecordCount(IndexFile);
   if (count == 0) return false;
   std::array<uint8_t, IndexRecord::Size> record;
-  ReadRecordRun(IndexFile, 0, 1, record.data());
-  int64_t end = SortedEnd(GetI16(record.data(), 13), count);
-  int64_t sorted = Bisect(key, end, [&](int64_t r) {
+  auto keyAt = [&](int64_t r) {
     ReadRecordRun(IndexFile, r, 1, record.data());
     return StoredKey(record.data());
-  });
+  };
+  int64_t end = SortedEnd(SortedRecordsOf(), UncachedTrust(count, keyAt));
+  int64_t sorted = Bisect(key, end, keyAt);
   if (sorted >= 0) return Found(sorted);
   std::vector<uint8_t> block(size_t(BlockRecords) * IndexRecord::Size);
   for (int64_t first = end;; first += BlockRecords) {
@@ -264,15 +306,16 @@ bool LookupNameUncached(const CountedString& name) {
   }
 }
 
-// An index without even its header gets an empty one (no sorted part)
-// in the same write, so that the name does not become the header, which
-// no lookup takes for a name.
+// An index without even its header gets one in the same write, so that
+// the name does not become the header, which no lookup takes for a name.
+// Its count takes in the header itself: a sorted part of no names.
 void AppendIndexEntry(const FileRecord& file, uint16_t areaNumber) {
   CurrentIndex = IndexRecord{};
   CurrentIndex.SetName(file.Name());
   CurrentIndex.SetArea(static_cast<int16_t>(areaNumber));
   if (FileLengthBytes(IndexFile) < int64_t(IndexRecord::Size)) {  // the open's own look answers
     std::array<uint8_t, 2 * IndexRecord::Size> headerAndEntry{};
+    SetU16(headerAndEntry.data(), 13, 1);
     std::copy(CurrentIndex.Bytes.begin(), CurrentIndex.Bytes.end(), headerAndEntry.begin() + IndexRecord::Size);
     AppendRecordRun(IndexFile, headerAndEntry.data(), 2);
     return;
@@ -290,4 +333,7 @@ CountedString NormalisedStoredName(const CountedString& stored) {
   return normal;
 }
 
-void ForgetIndexCache() { Kept = KeptIndex{}; }
+void ForgetIndexCache() {
+  Kept = KeptIndex{};
+  Uncached = UncachedTrustState{};
+}

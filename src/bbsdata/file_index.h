@@ -47,9 +47,9 @@ void ReadIndexRecord(int32_t n);
 void WriteIndexRecord(int32_t n);
 // True when the index holds the name, compared in normalised form; the
 // matching record is then in CurrentIndex. The sorted part is bisected,
-// then the tail scanned. A sorted part of fewer than 3 names is scanned
-// with the tail from record 1, a count larger than the file counts as the
-// whole file, and a count of 0 or less scans from record 0.
+// then the tail scanned. A sorted part of fewer than 3 names, one that is
+// not in order, and one whose count was larger than the file are scanned
+// with the tail from record 1; a count of 0 or less scans from record 0.
 bool LookupName(const CountedString& name);
 // Appends the name of a record just appended to a listing, with the
 // 0-based area number and six zero bytes.

@@ -26,6 +26,10 @@ struct FileRecord {
   void SetDescription(const CountedString& s) {
     SetCounted(Bytes.data(), 13, DescriptionCapacity, s);
   }
+  // For a record this program creates, set more than once before it is written.
+  void SetCreatedDescription(const CountedString& s) {
+    SetCountedZeroFilled(Bytes.data(), 13, DescriptionCapacity, s);
+  }
   int32_t ExtDescStart() const { return GetI32(Bytes.data(), 59); }
   void SetExtDescStart(int32_t v) { SetI32(Bytes.data(), 59, v); }
   int32_t FileSize() const { return GetI32(Bytes.data(), 63); }

@@ -47,3 +47,9 @@ inline void SetCounted(uint8_t* b, size_t off, size_t capacity, const CountedStr
   b[off] = static_cast<uint8_t>(n);
   std::memcpy(b + off + 1, s.Chars, n);
 }
+// The same for a record this program creates: the characters beyond the
+// new length are zero, whatever the field held before.
+inline void SetCountedZeroFilled(uint8_t* b, size_t off, size_t capacity, const CountedString& s) {
+  std::memset(b + off + 1, 0, capacity);
+  SetCounted(b, off, capacity, s);
+}

@@ -51,6 +51,7 @@ bool TextFileAtEnd(TextFile& file) {
 
 CountedString ReadTextLine(TextFile& file) {
   CountedString line;
+  file.LineBytes = 0;
   while (Fill(file)) {
     // Scan the block for the line end; the characters up to it are taken
     // in one piece, cut at the line's capacity.
@@ -59,6 +60,7 @@ CountedString ReadTextLine(TextFile& file) {
     const char* p = start;
     while (p < stop && *p != CarriageReturn && *p != LineFeed && *p != CtrlZ) ++p;
     line.Append(std::string_view(start, size_t(p - start)));
+    file.LineBytes += size_t(p - start);
     file.Pos += size_t(p - start);
     if (p == stop) continue;
     if (*p == CtrlZ) {

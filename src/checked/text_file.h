@@ -37,6 +37,7 @@ struct TextFile {
   size_t Pos = 0;   // next unread byte of Buffer
   size_t End = 0;   // bytes held in Buffer
   bool Ended = false;  // end of the file or a Ctrl-Z reached
+  size_t LineBytes = 0;  // the length of the line last read before it was cut
 };
 
 // Opens a text file for reading: 0, or the DOS error number.

@@ -174,13 +174,16 @@ HostPathResult ResolveDirectoryItself(const CountedString& dosPath) {
 
 }  // namespace
 
+// A dot with no extension after it ends the name, as on DOS: "B." is "B".
+// The components "." and ".." keep their meaning.
 std::string DropFillerBlanks(std::string_view component) {
   size_t dot = component.find('.');
   std::string result(TrimTrailingBlanks(component.substr(0, dot)));
-  if (dot != std::string_view::npos) {
-    result += '.';
-    result += TrimTrailingBlanks(component.substr(dot + 1));
-  }
+  if (dot == std::string_view::npos) return result;
+  std::string_view extension = TrimTrailingBlanks(component.substr(dot + 1));
+  if (extension.empty() && !result.empty()) return result;
+  result += '.';
+  result += extension;
   return result;
 }
 

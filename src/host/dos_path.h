@@ -34,7 +34,8 @@ struct HostDirectoryResult {
 HostDirectoryResult ResolveDosDirectory(const CountedString& dosPath);
 
 // Drops the blanks that fill out the name part (before the first dot) and
-// the extension part of one path component: "FILE    .ZIP" -> "FILE.ZIP".
+// the extension part of one path component: "FILE    .ZIP" -> "FILE.ZIP";
+// a name whose extension is empty loses its dot: "B       ." -> "B".
 std::string DropFillerBlanks(std::string_view component);
 
 // Picks the entry for a component among a directory's names: the exact

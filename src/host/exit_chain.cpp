@@ -11,6 +11,7 @@ struct ExitState {
   ExitHook Hooks[MaxExitHooks] = {};
   int HookCount = 0;
   bool Ending = false;
+  int Code = 0;
 };
 
 // Constant-initialised, so that a hook added while static objects are set
@@ -27,7 +28,18 @@ bool AddExitHook(ExitHook hook) {
   return true;
 }
 
+bool AddLastExitHook(ExitHook hook) {
+  if (Exit.Ending || hook == nullptr) return true;
+  if (Exit.HookCount == MaxExitHooks) return false;
+  for (int i = Exit.HookCount; i > 0; --i) Exit.Hooks[i] = Exit.Hooks[i - 1];
+  Exit.Hooks[0] = hook;
+  ++Exit.HookCount;
+  return true;
+}
+
 bool ExitInProgress() { return Exit.Ending; }
+
+int EndingExitCode() { return Exit.Code; }
 
 void BeginExit() { Exit.Ending = true; }
 
@@ -36,6 +48,7 @@ void BeginExit() { Exit.Ending = true; }
 // starting over.
 void EndProgram(int exitCode) {
   Exit.Ending = true;
+  Exit.Code = exitCode;
   while (Exit.HookCount > 0) {
     ExitHook hook = Exit.Hooks[--Exit.HookCount];
     hook();

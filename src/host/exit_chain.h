@@ -9,12 +9,18 @@ using ExitHook = void (*)();
 // program has: the child-program runner releases its swap space there).
 // False when the chain is full.
 bool AddExitHook(ExitHook hook);
+// Puts a hook at the far end of the chain, to run after every other one
+// (the drawing of the final screen included): the run report follows the
+// final screen. False when the chain is full.
+bool AddLastExitHook(ExitHook hook);
 
 [[noreturn]] void EndProgram(int exitCode);
 
 // True once the process has begun to end (EndProgram or RuntimeError); a
 // Ctrl-Break is then no longer acted on.
 bool ExitInProgress();
+// The exit code the process is ending with, for the hooks (0 before).
+int EndingExitCode();
 // Marks the process as ending without running the chain yet (the run-time
 // error path, which first writes its message).
 void BeginExit();

@@ -99,7 +99,8 @@ int DeleteExtractedFiles(const CountedString& directory, CountedString& failedNa
   for (const std::string& name : EntryNames(dirFd)) {
     struct stat st;
     if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Deletable(name, st)) continue;
-    int err = FaultCheck();
+    std::string path = hostDirectory + name;
+    int err = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = path.c_str()});
     if (err == 0 && unlinkat(dirFd, name.c_str(), 0) != 0) err = DosErrorFromErrno(errno);
     if (err != 0) {
       close(dirFd);
@@ -108,7 +109,7 @@ int DeleteExtractedFiles(const CountedString& directory, CountedString& failedNa
       failedName.Append(name);
       return err;
     }
-    NoteFileDeleted(hostDirectory + name);
+    NoteFileDeleted(path);
   }
   close(dirFd);
   return DosOk;

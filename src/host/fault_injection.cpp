@@ -8,16 +8,19 @@
 #include <cstring>
 #include <string>
 
+#include "host/power_loss.h"
+
 bool FaultInjectionOn = false;
 
 namespace {
 
-enum class FaultMode { Count, Kill, Fail, FailFrom };
+enum class FaultMode { Count, Kill, Fail, FailFrom, PowerLoss };
 
 struct FaultPlan {
   FaultMode Mode = FaultMode::Count;
   int64_t At = 0;  // the change, from 1, that the fault hits
   int Error = 0;
+  bool NamesKept = false;  // datalost: directory entries survive the crash
   std::string CountPath;
   int64_t Done = 0;  // changes asked for so far
 };
@@ -45,8 +48,9 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
     plan.CountPath = rest;
     return !rest.empty();
   }
-  if (mode == "kill") {
-    plan.Mode = FaultMode::Kill;
+  if (mode == "kill" || mode == "powerloss" || mode == "datalost") {
+    plan.Mode = mode == "kill" ? FaultMode::Kill : FaultMode::PowerLoss;
+    plan.NamesKept = mode == "datalost";
     return ParseNumber(rest, 1, plan.At);
   }
   if (mode != "fail" && mode != "failfrom") return false;
@@ -63,13 +67,15 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
 }  // namespace
 
 void InitFaultInjection() {
+  PowerLossForget();
   const char* spec = std::getenv("ZELK_FAULT");
   FaultPlan plan;
   FaultInjectionOn = spec != nullptr && ParsePlan(spec, plan);
   if (FaultInjectionOn) Plan = plan;
+  PowerLossKeepsNames(FaultInjectionOn && plan.NamesKept);
 }
 
-int FaultInjected() {
+int FaultInjected(const FaultChange& change) {
   int64_t n = ++Plan.Done;
   switch (Plan.Mode) {
     case FaultMode::Count:
@@ -84,11 +90,20 @@ int FaultInjected() {
       return n == Plan.At ? Plan.Error : 0;
     case FaultMode::FailFrom:
       return n >= Plan.At ? Plan.Error : 0;
+    case FaultMode::PowerLoss:
+      if (n == Plan.At) PowerLossCrash();
+      PowerLossNote(change);
+      return 0;
   }
   return 0;
 }
 
+void FaultNoted(const FaultChange& change) {
+  if (Plan.Mode == FaultMode::PowerLoss) PowerLossNote(change);
+}
+
 void ReportFaultCount() {
+  if (FaultInjectionOn && Plan.Mode == FaultMode::PowerLoss) PowerLossForget();
   if (!FaultInjectionOn || Plan.Mode != FaultMode::Count) return;
   int fd = open(Plan.CountPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;

@@ -33,14 +33,13 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool HasWildcards(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
 
-// The upper-cased names a pattern without wildcards matches: itself, and
-// with or without a dot at the end (FILE. is FILE with an empty extension).
+// The upper-cased name a pattern without wildcards matches. A dot with no
+// extension after it goes, as the open drops it, so that a host name
+// ending in a dot, which the open cannot reach, is not found either.
 std::vector<std::string> PlainNameKeys(std::string_view name) {
-  std::string upper = UpperAscii(name);
-  size_t dot = upper.find('.');
-  if (dot == std::string::npos) return {upper, upper + '.'};
-  if (dot + 1 == upper.size()) return {upper, upper.substr(0, dot)};
-  return {upper};
+  size_t dot = name.find('.');
+  if (dot != std::string_view::npos && dot > 0 && dot + 1 == name.size()) name.remove_suffix(1);
+  return {UpperAscii(name)};
 }
 
 // The upper-cased names a pattern with one '?' and no '*' can match: the
@@ -116,7 +115,10 @@ int RenameDosFile(const CountedString& from, const CountedString& to) {
   HostPathResult target = ResolveDosPath(to);
   if (target.Error != 0) return target.Error;
   if (target.Exists) return DosAccessDenied;  // in whatever letter case
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Rename, .Path = source.Path.c_str(),
+                                 .NewPath = target.Path.c_str()})) {
+    return injected;
+  }
   if (int err = RenameNoReplace(source.Path, target.Path)) return DosErrorFromErrno(err);
   NoteFileDeleted(source.Path);
   NoteFileCreated(target.Path);
@@ -131,7 +133,7 @@ int DeleteDosFile(const CountedString& name) {
   if (stat(host.Path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
     return DosAccessDenied;
   }
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = host.Path.c_str()})) return injected;
   if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);
   NoteFileDeleted(host.Path);
   return DosOk;
@@ -141,7 +143,9 @@ int MakeDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (host.Exists) return DosAccessDenied;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::MakeDirectory, .Path = host.Path.c_str()})) {
+    return injected;
+  }
   if (mkdir(host.Path.c_str(), 0777) != 0) return DosErrorFromErrno(errno, errno == ENOENT);
   NoteFileCreated(host.Path);
   return DosOk;
@@ -151,7 +155,9 @@ int RemoveDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosPathNotFound;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::RemoveDirectory, .Path = host.Path.c_str()})) {
+    return injected;
+  }
   if (rmdir(host.Path.c_str()) != 0) return DosErrorFromErrno(errno, true);
   NoteFileDeleted(host.Path);
   return DosOk;

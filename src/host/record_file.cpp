@@ -122,7 +122,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   struct stat st;
   // Checked before opening, since the open would already empty the file.
   if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
   int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
   if (!host.Exists) NoteFileCreated(host.Path);
@@ -155,10 +155,13 @@ int TryWriteRecord(RecordFile& file, const void* record) {
 
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
   if (count <= 0) return DosOk;
-  if (int injected = FaultCheck()) return injected;
   const char* bytes = static_cast<const char*>(records);
   size_t total = size_t(count) * file.RecordSize;
   off_t start = off_t(first) * off_t(file.RecordSize);
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = start,
+                                 .Length = int64_t(total)})) {
+    return injected;
+  }
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, bytes, total, start, done)) return DosWriteErrorFromErrno(err);
   file.OpenStatFresh = false;
@@ -169,14 +172,16 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
 }
 
 int TryFlushRecordFile(RecordFile& file) {
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Flush, .Fd = file.Fd})) return injected;
   return fsync(file.Fd) != 0 ? DosWriteErrorFromErrno(errno) : DosOk;
 }
 
 int TryFlushDirectoryOf(RecordFile& file) {
-  if (int injected = FaultCheck()) return injected;
   size_t slash = file.HostPath.rfind('/');
   std::string directory = slash == std::string::npos ? "." : file.HostPath.substr(0, slash + 1);
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()})) {
+    return injected;
+  }
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno);
   int result = fsync(fd);
@@ -214,7 +219,9 @@ int TryFileLengthBytes(RecordFile& file, int64_t& bytes) {
 }
 
 int TryTruncateAtPosition(RecordFile& file) {
-  if (int injected = FaultCheck()) return injected;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Truncate, .Fd = file.Fd, .Offset = ByteOffset(file)})) {
+    return injected;
+  }
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) return DosWriteErrorFromErrno(errno);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));

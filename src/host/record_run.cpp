@@ -68,9 +68,11 @@ int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* recor
 }
 
 int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int64_t& firstRecord) {
-  if (int injected = FaultCheck()) return injected;
   const char* bytes = static_cast<const char*>(records);
   size_t size = size_t(count) * file.RecordSize;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
+    return injected;
+  }
   file.OpenStatFresh = false;
   // The system puts an appending write at the end as it is then, in one
   // piece and after any other appending write under way; the offset
@@ -87,6 +89,7 @@ int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int
     // does, so that they stay records to every reader.
     if (UndoPartialAppend(file, start, end)) {
       start = start / off_t(file.RecordSize) * off_t(file.RecordSize);
+      FaultNote({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = start, .Length = int64_t(size)});
       err = WriteAllAt(file.Fd, bytes, size, start, done);
     }
   }

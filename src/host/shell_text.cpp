@@ -15,18 +15,20 @@ std::string ShellQuote(std::string_view text) {
   return word;
 }
 
-// A path that does not resolve (no such drive or directory) is given as
-// its DOS text with the separators turned; the archiver then finds nothing.
-std::string ShellPathWord(const CountedString& dosPath, bool asDirectory) {
-  HostPathResult host = ResolveDosPath(dosPath);
-  std::string path = host.Path;
-  if (host.Error != 0 || path.empty()) {
-    path = dosPath.Str();
-    for (char& ch : path) {
-      if (ch == '\\') ch = '/';
-    }
-  }
+std::string HostPathWord(std::string path, bool asDirectory) {
   if (!path.starts_with('/')) path = "./" + path;
   if (asDirectory && !path.ends_with('/')) path += '/';
   return ShellQuote(path);
+}
+
+std::string ShellPathWord(const CountedString& dosPath, bool asDirectory) {
+  HostPathResult host = ResolveDosPath(dosPath);
+  if (host.Error != 0 || host.Path.empty()) return {};
+  return HostPathWord(host.Path, asDirectory);
+}
+
+std::string ArchiveShellWord(const CountedString& dosPath) {
+  HostPathResult host = ResolveDosPath(dosPath);
+  if (host.Error != 0 || host.Path.empty() || host.Path.find_first_of("[*?") != std::string::npos) return {};
+  return HostPathWord(host.Path);
 }

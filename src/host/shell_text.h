@@ -18,5 +18,15 @@ std::string ShellQuote(std::string_view text);
 // The host path of a DOS path as one quoted shell word. A relative path
 // starts with "./", so that neither the shell's program search nor a
 // program's option parsing takes it for something else; asDirectory adds
-// the trailing '/' a directory argument carries.
+// the trailing '/' a directory argument carries. Empty when the path does
+// not resolve (a drive without its variable, a missing directory): such a
+// path names nothing, and is never handed on under another meaning.
 std::string ShellPathWord(const CountedString& dosPath, bool asDirectory = false);
+
+// The same for the archive an archiver is to read; empty as well when the
+// host path holds '[', '*' or '?', which archivers (unzip) expand as
+// wildcards even inside quotes, so that another archive would be read.
+std::string ArchiveShellWord(const CountedString& dosPath);
+
+// The shell word of a host path, with the "./" of a relative one.
+std::string HostPathWord(std::string path, bool asDirectory = false);

@@ -1,6 +1,7 @@
 #include "host/system.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cstdlib>
 
 #include "host/fault_injection.h"
+
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 CountedString GetEnvironment(const char* name) {
   const char* value = std::getenv(name);

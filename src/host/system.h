@@ -33,5 +33,9 @@ DosDateTime LocalDateTime(int64_t seconds);
 bool ShareInstalled();
 // Milliseconds of a monotonic clock, for the batching of screen drawing.
 uint64_t MonotonicMillis();
+// A write past the file-size limit (ulimit -f) fails as a full disk does,
+// instead of ending the process without a word; child programs still get
+// the signal's default.
+void IgnoreFileSizeSignal();
 // Ends the process at once with the exit code; nothing more runs.
 [[noreturn]] void HostExit(int code);

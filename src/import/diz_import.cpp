@@ -6,6 +6,7 @@
 #include "host/extract_files.h"
 #include "host/file_ops.h"
 #include "host/run_lock.h"
+#include "host/shell_text.h"
 #include "host/system.h"
 #include "import/run_command.h"
 #include "state/run_state.h"
@@ -35,15 +36,20 @@ CountedString ExtractDirectory() {
   return directory;
 }
 
-void ReimportListedDiz() {
+void ReimportListedDiz(AreaContext& area) {
   CountedString name = State.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
-  ExtractDescriptionFiles(name);
+  ExtractDescriptionFiles(area, name);
 }
 
-bool ImportNewFileDiz(const CountedString& listingName) {
+// The record is new: the archive's first line leaves nothing of the
+// list's description beyond its length.
+bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
-  return ExtractDescriptionFiles(listingName);
+  if (!ExtractDescriptionFiles(area, listingName)) return false;
+  FileRecord& file = State.CurrentFile;
+  file.SetCreatedDescription(file.Description());
+  return true;
 }
 
 // An archiver stopped at the time limit counts as one that extracted
@@ -56,14 +62,18 @@ void EmptyExtractDirectory(const CountedString& directory) {
   if (int err = DeleteExtractedFiles(directory, failedName)) RuntimeError(err, failedName);
 }
 
-bool ExtractDescriptionFiles(const CountedString& listingName) {
+bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
+  // An archive whose path does not resolve is absent; one whose name an
+  // archiver would take for a wildcard is not handed to it.
+  std::string archive = ArchiveShellWord(State.CurrentArea.FilePath() + listingName);
+  if (archive.empty()) return false;
   CountedString directory = ExtractDirectory();
   if (int err = LockExtraction()) RuntimeError(err, ProgramFileName());
   // One that is there already holds what an earlier run left: it is emptied.
   bool made = MakeDosDirectory(directory) == 0;
-  std::string command = BuildExtractCommand(k, State.CurrentArea.FilePath() + listingName, directory);
+  std::string command = BuildExtractCommand(k, archive, ShellPathWord(directory, true));
   if (!made) EmptyExtractDirectory(directory);
   bool found = false;
   if (RunCommand(command) != CommandStopped) {
@@ -71,6 +81,7 @@ bool ExtractDescriptionFiles(const CountedString& listingName) {
       if (!ExtractedFileThere(directory, member)) continue;
       found = true;
       ReadDescriptionFile(member);
+      ++area.Outcome.Changed.Diz;
       break;
     }
   }

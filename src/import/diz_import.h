@@ -2,20 +2,22 @@
 // extracted by the archiver that ARCHIVE.DAT gives for its extension.
 #pragma once
 
+#include "state/area_context.h"
 #include "util/counted_string.h"
 
 // Takes CurrentFile's description from the FILE_ID.DIZ or DESC.SDI in its archive.
-void ReimportListedDiz();
+void ReimportListedDiz(AreaContext& area);
 
 // Takes the description of a newly imported entry (its blank-filled listing
 // name, equal to CurrentFile's Name) from its archive; true when a
 // description file was found and read.
-bool ImportNewFileDiz(const CountedString& listingName);
+bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName);
 
 // Extracts the description files of the current area's archive into the
 // extraction directory and reads the first one found into CurrentFile;
-// true when one was found. The directory is gone again afterwards.
-bool ExtractDescriptionFiles(const CountedString& listingName);
+// true when one was found, and then counted in area.Outcome. The directory
+// is gone again afterwards.
+bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName);
 
 // Reads an extracted description file ("FILE_ID.DIZ" or "DESC.SDI"): its
 // first line becomes CurrentFile's Description, the others new blocks

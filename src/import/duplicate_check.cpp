@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bbsdata/file_index.h"
@@ -28,6 +30,9 @@ struct ListedName {
 };
 
 std::vector<ListedName> Listed;
+// The normalised names this pass appended to the listing; their index
+// entries were written with them.
+std::unordered_set<std::string> Imported;
 
 std::array<uint8_t, NameBytes> KeyBytes(const CountedString& normal) {
   std::array<uint8_t, NameBytes> key{};
@@ -54,6 +59,7 @@ const ListedName* FindListed(const CountedString& listingName) {
 
 void NoteListedNames() {
   Listed.clear();
+  Imported.clear();
   std::vector<FileRecord> block(BlockRecords);
   for (int64_t first = 0;; first += BlockRecords) {
     int64_t n = ReadRecordRun(State.ListingFile, first, BlockRecords, block.data());
@@ -71,11 +77,14 @@ void NoteListedNames() {
 void ForgetListedNames() {
   Listed.clear();
   Listed.shrink_to_fit();
+  Imported.clear();
 }
+
+void NoteImportedName(const CountedString& listingName) { Imported.insert(NormalisedName(listingName).Str()); }
 
 bool IsDuplicate(const CountedString& listingName) {
   OpenIndex();
-  bool found = LookupName(RemoveChar(listingName, ' '));
+  bool found = LookupName(RemoveChar(listingName, ' ')) || Imported.contains(NormalisedName(listingName).Str());
   if (!found) {
     if (const ListedName* listed = FindListed(listingName)) {
       FileRecord record;

@@ -5,7 +5,7 @@
 
 // True when FILES.IDX holds the name (blank-filled listing form) in any
 // letter case and with any blanks, or when the current area's own listing
-// does (a run stopped between writing an entry's record and its index
+// does, the records this pass appended included (a run stopped between writing an entry's record and its index
 // entry left it so; the missing index entry is then added). A duplicate
 // is reported on the activity line; otherwise the line is cleared.
 bool IsDuplicate(const CountedString& listingName);
@@ -14,3 +14,6 @@ bool IsDuplicate(const CountedString& listingName);
 // are imported, and forgets them afterwards.
 void NoteListedNames();
 void ForgetListedNames();
+// Adds the name of a record just appended to the listing, so that the
+// check sees the records of this pass as well as those read before it.
+void NoteImportedName(const CountedString& listingName);

@@ -24,6 +24,7 @@ namespace {
 constexpr uint8_t FlagsCreated = 0x0C;       // the two bits every created record has
 constexpr uint8_t PointsModeBySize = 2;      // points from the size, KbPerPoint per point
 constexpr int32_t LargestSize = 2147483647;  // a size field holds no more
+constexpr uint8_t Delete = 0x7F;             // the control character above the printable ones
 
 // The open list and the line read ahead that is to be processed next.
 struct ListState {
@@ -62,13 +63,13 @@ CountedString DescriptionOf(const CountedString& line, const CountedString& word
 // A name that can only mean one ordinary file of the area's directory: a
 // name part before the dot, no wildcard that would match other files in
 // the existence test, no control character (a NUL would end the host
-// name early and name another file). Separators and ".." cannot appear:
+// name early and name another file; DEL is one too). Separators and ".." cannot appear:
 // the listing form keeps only what follows the last separator.
 bool NamesOneFile(const CountedString& listingName) {
   if (TrimTrailing(NamePart(listingName), ' ').Empty()) return false;
   for (int i = 1; i <= listingName.Length; ++i) {
     uint8_t ch = listingName.At(i);
-    if (ch < ' ' || ch == '*' || ch == '?') return false;
+    if (ch < ' ' || ch == Delete || ch == '*' || ch == '?') return false;
   }
   return true;
 }
@@ -95,23 +96,34 @@ void SkipContinuationLines() {
 }
 
 // Whether an entry line's file is taken: it names one file, which is on
-// disk or imported offline under /IM, and is not offered yet.
-bool Accepted(const CountedString& listingName) {
+// disk or imported offline under /IM, and is not offered yet. An entry
+// passed over is counted by why.
+bool Accepted(ChangeCounts& counts, const CountedString& listingName) {
   CountedString full;
-  if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) return false;
-  if (!FileExists(full) && !Options.ImportMissing) return false;
-  return !IsDuplicate(listingName);
+  if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) {
+    ++counts.Rejected;
+    return false;
+  }
+  if (!FileExists(full) && !Options.ImportMissing) {
+    ++counts.Missing;
+    return false;
+  }
+  if (IsDuplicate(listingName)) {
+    ++counts.Duplicates;
+    return false;
+  }
+  return true;
 }
 
 // One held line: an accepted entry is imported with its continuation
 // lines; anything else passes over them.
-void ProcessHeldLine(const CountedString& line) {
+void ProcessHeldLine(AreaContext& area, const CountedString& line) {
   if (IsEntryLine(line)) {
     CountedString word = ExtractWord(line, 1);
     CountedString listingName = ListingNameOf(word);
-    if (Accepted(listingName)) {
+    if (Accepted(area.Outcome.Changed, listingName)) {
       ++List.Imported;
-      if (!ImportEntry(listingName, DescriptionOf(line, word))) return;
+      if (!ImportEntry(area, listingName, DescriptionOf(line, word))) return;
     }
   }
   SkipContinuationLines();
@@ -155,17 +167,17 @@ CountedString ListingNameOf(const CountedString& word) {
   return PadRight(NamePart(word), ' ', 8) + ExtensionPart(word);
 }
 
-void ImportAreaLists() {
+void ImportAreaLists(AreaContext& area) {
   CountedString pattern;
   if (!InFileDirectory("FILES.BB?", pattern)) return;
   std::vector<CountedString> lists;
   if (FindFiles(pattern, lists) != 0) return;
   NoteListedNames();
-  for (const CountedString& name : lists) ImportListFile(name);
+  for (const CountedString& name : lists) ImportListFile(area, name);
   ForgetListedNames();
 }
 
-void ImportListFile(const CountedString& listName) {
+void ImportListFile(AreaContext& area, const CountedString& listName) {
   ShowActivity("|15Importing " + listName);
   CountedString full;
   if (!InFileDirectory(listName, full)) return;
@@ -179,7 +191,7 @@ void ImportListFile(const CountedString& listName) {
   List.Imported = 0;
   while (List.Holding) {
     List.Holding = false;
-    ProcessHeldLine(List.Held);
+    ProcessHeldLine(area, List.Held);
   }
   CloseTextFile(List.File);
   // Only now: every entry of the list has been written, and is on disk
@@ -190,7 +202,7 @@ void ImportListFile(const CountedString& listName) {
   }
 }
 
-bool ImportEntry(const CountedString& listingName, const CountedString& description) {
+bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description) {
   ShowActivity("|15\"" + listingName + "\" - importing");
   FileRecord& file = State.CurrentFile;
   file = FileRecord{};
@@ -203,12 +215,14 @@ bool ImportEntry(const CountedString& listingName, const CountedString& descript
   file.SetUploader(Options.UploaderName);
   file.SetPoints(PointsFor(file.FileSize()));
   file.SetExtDescStart(-1);
-  bool fromArchive = Options.ImportDiz && ImportNewFileDiz(listingName);
+  bool fromArchive = Options.ImportDiz && ImportNewFileDiz(area, listingName);
   if (!fromArchive) ImportContinuationLines(listingName);
   // Blocks first, then the record, then the index entry: a record never
   // points to blocks that are not written, and a name is in the index only
   // once its record is in the listing.
   AppendRecordRun(State.ListingFile, file.Bytes.data(), 1);
+  NoteImportedName(listingName);
+  ++area.Outcome.Changed.Imported;
   OpenIndex();
   AppendIndexEntry(file, State.AreaNumber);
   CloseIndex();

@@ -3,17 +3,19 @@
 // descriptions and extended descriptions, and their names to FILES.IDX.
 #pragma once
 
+#include "state/area_context.h"
 #include "util/counted_string.h"
 
-// Imports the FILES.BB? lists of the current area into its listing.
-void ImportAreaLists();
+// Imports the FILES.BB? lists of the current area into its listing; counts
+// the entries imported and those passed over, by why, in area.Outcome.
+void ImportAreaLists(AreaContext& area);
 // Imports one list of the area's file directory (its name without the
 // directory), then deletes it unless /IK.
-void ImportListFile(const CountedString& listName);
+void ImportListFile(AreaContext& area, const CountedString& listName);
 // Appends the record of one accepted entry, its extended description and
 // its index entry. True when the description came from the file's archive,
 // so that the list's own continuation lines are still to be skipped.
-bool ImportEntry(const CountedString& listingName, const CountedString& description);
+bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description);
 // Reads the entry's continuation lines from the open list into new
 // extended-description blocks; the line that ends them is held.
 void ImportContinuationLines(const CountedString& listingName);

@@ -140,7 +140,7 @@ void CopyRecords(RecordFile& from, int64_t fromFirst, RecordFile& to, int64_t to
 // - a chain appended after the walk stays where it is, unless the pack grew
 //   past the walked blocks and would overwrite it: then those blocks move
 //   into the pack after its own, and their records point there.
-void StageLateUploads(CommitHeader& h) {
+void StageLateUploads(AreaContext& area, CommitHeader& h) {
   int64_t blocks = RecordCount(State.ExtDescFile);
   int64_t listed = RecordCount(State.ListingFile);
   int64_t packed = RecordCount(State.ScratchExtFile);
@@ -167,7 +167,9 @@ void StageLateUploads(CommitHeader& h) {
     ReadFileRecord(State.ListingFile, Stage.Written, record);
     int32_t start = record.ExtDescStart();
     if (start >= 0 && start < h.WalkedBlocks) {
-      ProcessExtDesc();
+      DescriptionChanges changes;
+      ProcessExtDesc(area, changes);
+      CountDescriptionChanges(area.Outcome.Changed, changes);
     } else {
       record.SetExtDescStart(moved(start));
     }
@@ -296,7 +298,7 @@ void NoteWalkedBlocks() {
 
 void SetStagedOrder(std::vector<uint16_t> order) { Stage.Order = std::move(order); }
 
-void CommitArea() {
+void CommitArea(AreaContext& area) {
   if (!Stage.Active) {
     CloseRecordFile(State.ListingFile);
     return;
@@ -311,8 +313,9 @@ void CommitArea() {
   if (Stage.Pack) {
     h.WalkedBlocks = Stage.WalkedBlocks;
     h.WalkedBytes = Stage.WalkedBytes;
-    StageLateUploads(h);
+    StageLateUploads(area, h);
     h.PackBlocks = RecordCount(State.ScratchExtFile);
+    area.Outcome.BlocksDropped = BlocksLeftOut(area, h.WalkedBlocks);
     FlushRecordFile(State.ScratchExtFile);
   }
   h.Records = Stage.Written;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
+#include "state/area_context.h"
 
 // The bytes a staged listing of this many records takes on disk.
 int64_t StagedListingBytes(int64_t records);
@@ -45,5 +46,7 @@ void SetStagedOrder(std::vector<uint16_t> order);
 
 // Completes the staged files, marks them complete, copies them back, and
 // deletes them; closes the listing (and the .FBE when packing). Without a
-// staged listing it only closes the listing.
-void CommitArea();
+// staged listing it only closes the listing. Counts the blocks the pack
+// left out, and what the pack's walk of late uploads changed, in the
+// area's outcome.
+void CommitArea(AreaContext& area);

@@ -12,8 +12,6 @@
 #include "util/block_set.h"
 #include "util/text.h"
 
-bool PackThisArea = false;
-
 namespace {
 
 constexpr int32_t EndOfChain = -1;
@@ -23,12 +21,20 @@ WalkBlocks Visited;
 
 // The lines up to the first empty one are stripped of colour codes and
 // then reformatted, as the options ask; the lines after it stay as they are.
-void TreatLines(ExtDescRecord& block) {
+void TreatLines(ExtDescRecord& block, DescriptionChanges& changes) {
   for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
     CountedString line = block.Line(k);
     if (line.Empty()) break;
-    if (Options.StripColours) line = StripColourCodes(line);
-    if (Options.FormatDescriptions) line = FormatDescription(line);
+    if (Options.StripColours) {
+      CountedString stripped = StripColourCodes(line);
+      changes.Stripped |= stripped != line;
+      line = stripped;
+    }
+    if (Options.FormatDescriptions) {
+      CountedString formatted = FormatDescription(line);
+      changes.Formatted |= formatted != line;
+      line = formatted;
+    }
     line.Truncate(ExtDescRecord::LineCapacity);
     block.SetLine(k, line);
   }
@@ -50,7 +56,7 @@ void PackBlock(ExtDescRecord& block, bool last) {
 
 }  // namespace
 
-void ProcessExtDesc() {
+void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   FileRecord& file = State.CurrentFile;
   ExtDescRecord& block = State.CurrentExtDesc;
   int32_t start = file.ExtDescStart();
@@ -62,7 +68,7 @@ void ProcessExtDesc() {
     return;
   }
   ReadExtDescRecord(State.ExtDescFile, start, block);
-  if (PackThisArea) {
+  if (area.PackThisArea) {
     file.SetExtDescStart(static_cast<int32_t>(RecordCount(State.ScratchExtFile)));
   }
 
@@ -70,12 +76,15 @@ void ProcessExtDesc() {
   AddToWalk(Visited, current);
   for (;;) {
     if (Options.StripColours || Options.FormatDescriptions) {
-      TreatLines(block);
+      TreatLines(block, changes);
       WriteExtDescRecord(State.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
     bool last = !FollowsOn(next, blocks);
-    if (PackThisArea) PackBlock(block, last);
+    if (area.PackThisArea) {
+      MarkBlock(area.PackedBlocks, current);
+      PackBlock(block, last);
+    }
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
     current = next;
@@ -86,6 +95,12 @@ void ProcessExtDesc() {
 
 // The packed blocks reach the .FBE through the area's commit, together
 // with the listing that points at them.
-void FinishPacking() {
-  if (!PackThisArea) CloseRecordFile(State.ExtDescFile);
+void FinishPacking(AreaContext& area) {
+  if (!area.PackThisArea) CloseRecordFile(State.ExtDescFile);
+}
+
+int64_t BlocksLeftOut(const AreaContext& area, int64_t walked) {
+  int64_t left = 0;
+  for (int64_t b = 0; b < walked; ++b) left += !BlockMarked(area.PackedBlocks, b);
+  return left;
 }

@@ -2,10 +2,14 @@
 // packing the chains into a fresh file in listing order.
 #pragma once
 
-// Set by BeginPacking (pass/packing.h) when this area is packed: /E is on
-// and the disk has room for the temporaries.
-extern bool PackThisArea;
+#include "state/area_context.h"
 
-// Walks CurrentFile's chain; may change its ExtDescStart.
-void ProcessExtDesc();
-void FinishPacking();
+// Walks CurrentFile's chain, treating its lines as the options ask and,
+// when the area is packed (area.PackThisArea, set by BeginPacking in
+// pass/packing.h), appending it to the pack file; may change its
+// ExtDescStart. What the treatment changed is added to changes.
+void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes);
+void FinishPacking(AreaContext& area);
+// The blocks of the first `walked` of the .FBE that no packed walk reached:
+// the ones the pack leaves out.
+int64_t BlocksLeftOut(const AreaContext& area, int64_t walked);

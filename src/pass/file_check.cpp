@@ -11,16 +11,31 @@ namespace {
 
 constexpr int32_t BytesPerKb = 1024;
 
-void SetOffline(FileRecord& record, bool offline) {
+void SetOffline(FileRecord& record, bool offline, ChangeCounts& counts) {
   uint8_t flags = record.Flags();
+  if (((flags & FlagOffline) != 0) == offline) return;
   record.SetFlags(static_cast<uint8_t>(offline ? flags | FlagOffline : flags & ~FlagOffline));
+  ++(offline ? counts.Offline : counts.Online);
 }
 
-void CheckDate(FileRecord& record, RecordFile& file) { record.SetFileDate(StampSeconds(FileTimeStamp(file))); }
+void CheckDate(FileRecord& record, RecordFile& file, ChangeCounts& counts) {
+  uint32_t date = StampSeconds(FileTimeStamp(file));
+  if (record.FileDate() == date) return;
+  record.SetFileDate(date);
+  ++counts.Date;
+}
 
-void CheckPoints(FileRecord& record, int32_t length) {
+void CheckSize(FileRecord& record, int32_t length, ChangeCounts& counts) {
+  if (record.FileSize() == length) return;
+  record.SetFileSize(length);
+  ++counts.Size;
+}
+
+void CheckPoints(FileRecord& record, int32_t length, ChangeCounts& counts) {
   uint16_t points = 0;
-  if (PointsForLength(length, Config.KbPerPoint(), points)) record.SetPoints(points);
+  if (!PointsForLength(length, Config.KbPerPoint(), points) || record.Points() == points) return;
+  record.SetPoints(points);
+  ++counts.Points;
 }
 
 }  // namespace
@@ -37,8 +52,9 @@ bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points) {
   return true;
 }
 
-void CheckFile() {
+void CheckFile(AreaContext& area) {
   FileRecord& record = State.CurrentFile;
+  ChangeCounts& counts = area.Outcome.Changed;
   CountedString name = State.CurrentArea.FilePath() + record.Name();
   bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;
 
@@ -48,11 +64,13 @@ void CheckFile() {
   bool opened = others && OpenRecordFile(file, name, 1) == 0;
   // A file that opened is on disk; only one that did not needs the directory
   // search, which also finds read-only files.
-  if (Options.CheckOffline) SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name));
+  if (Options.CheckOffline) {
+    SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name), counts);
+  }
   if (!opened) return;
-  if (Options.CheckDates) CheckDate(record, file);
+  if (Options.CheckDates) CheckDate(record, file, counts);
   int32_t length = DosFileLength(file);
-  if (Options.CheckSizes) record.SetFileSize(length);
-  if (Options.CheckPoints) CheckPoints(record, length);
+  if (Options.CheckSizes) CheckSize(record, length, counts);
+  if (Options.CheckPoints) CheckPoints(record, length, counts);
   CloseRecordFile(file);
 }

@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "host/system.h"
+#include "state/area_context.h"
 #include "util/calendar.h"
 
 // Brings CurrentFile's offline flag, size, date and points in line with the
-// file on disk, as the check options ask.
-void CheckFile();
+// file on disk, as the check options ask; counts each field it changes.
+void CheckFile(AreaContext& area);
 
 // What the checks store, for the viewer's prediction of them: the date a
 // file's time stamp gives, and the points of a file of length bytes at

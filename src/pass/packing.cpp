@@ -11,15 +11,15 @@
 // as the .FBE at most (a chain reached from two records is stored twice, so
 // that is an estimate); without it the area is not packed, as a sort
 // without room is not done.
-void BeginPacking(int64_t freeSpace) {
-  PackThisArea = false;
+void BeginPacking(AreaContext& area, int64_t freeSpace) {
+  area.PackThisArea = false;
   if (!Options.PackExtended) return;
   int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + FileLengthBytes(State.ExtDescFile);
   if (freeSpace < need) {
-    State.NoSpaceToSort = true;
+    area.Outcome.NoSpaceToSort = true;
     return;
   }
-  PackThisArea = true;
+  area.PackThisArea = true;
   BeginStaging(true);
   NoteWalkedBlocks();
   MustCreateRecordFile(State.ScratchExtFile, AreaFileName(".$BE"), ExtDescRecord::Size);

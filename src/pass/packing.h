@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-// Sets PackThisArea when /E is on and freeSpace (bytes free on the
+#include "state/area_context.h"
+
+// Sets area.PackThisArea when /E is on and freeSpace (bytes free on the
 // listing's drive) holds the temporaries; without the room it notes that
 // there was no space and the area is not packed.
-void BeginPacking(int64_t freeSpace);
+void BeginPacking(AreaContext& area, int64_t freeSpace);

@@ -38,39 +38,48 @@ bool AnyCheck() {
   return Options.CheckSizes || Options.CheckDates || Options.CheckOffline || Options.CheckPoints;
 }
 
+// Sets the description to text when that changes it; true when it did.
+bool ChangeDescription(FileRecord& file, const CountedString& text) {
+  CountedString before = file.Description();
+  file.SetDescription(text);
+  return file.Description() != before;
+}
+
 // The one-line description: formatted, then upper-cased, then stripped of
 // colour codes, each as its option asks; the field keeps 45 characters.
-void TreatDescription() {
+void TreatDescription(DescriptionChanges& changes) {
   FileRecord& file = State.CurrentFile;
-  if (Options.FormatDescriptions) file.SetDescription(FormatDescription(file.Description()));
-  if (Options.CapFirstLine) file.SetDescription(UpperCase(file.Description()));
-  if (Options.StripColours) file.SetDescription(StripColourCodes(file.Description()));
+  if (Options.FormatDescriptions) changes.Formatted |= ChangeDescription(file, FormatDescription(file.Description()));
+  if (Options.CapFirstLine) changes.Uppercased |= ChangeDescription(file, UpperCase(file.Description()));
+  if (Options.StripColours) changes.Stripped |= ChangeDescription(file, StripColourCodes(file.Description()));
 }
 
 // Everything done to one record between its read and its write-back.
-void TreatRecord(int64_t i) {
-  if (Options.ReimportDiz) ReimportListedDiz();
-  if (AnyCheck()) CheckFile();
-  TreatDescription();
-  if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc();
+void TreatRecord(AreaContext& area, int64_t i) {
+  if (Options.ReimportDiz) ReimportListedDiz(area);
+  if (AnyCheck()) CheckFile(area);
+  DescriptionChanges changes;
+  TreatDescription(changes);
+  if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc(area, changes);
+  CountDescriptionChanges(area.Outcome.Changed, changes);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
-  if (SortThisArea && i < State.SortCount) {
+  if (area.SortThisArea && i < State.SortCount) {
     FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
   }
 }
 
 }  // namespace
 
-void ProcessArea() {
+AreaOutcome ProcessArea() {
+  AreaContext area;
   CurrentBarCells = 0;
-  SortThisArea = false;
   ClearStaging();
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
-  BeginPacking(AreaFreeSpace());
-  if (Options.ImportFilesBbs) ImportAreaLists();
-  TestSortFeasibility(AreaFreeSpace());
-  if (SortThisArea) {
+  BeginPacking(area, AreaFreeSpace());
+  if (Options.ImportFilesBbs) ImportAreaLists(area);
+  TestSortFeasibility(area, AreaFreeSpace());
+  if (area.SortThisArea) {
     BeginStaging(false);
     HoldStagedRecords();
   }
@@ -90,7 +99,7 @@ void ProcessArea() {
       ReadFileRecord(State.ListingFile, i, State.CurrentFile);
       StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
       ShowRecord(i, count);
-      TreatRecord(i);
+      TreatRecord(area, i);
       if (Staging()) {
         StageRecord(State.CurrentFile);
       } else {
@@ -99,12 +108,14 @@ void ProcessArea() {
     }
   }
 
-  if (SortThisArea) {
+  if (area.SortThisArea) {
     QuickSort(1, State.SortCount);
     RewriteListing();
   }
   std::free(State.SortTable);
   State.SortTable = nullptr;
-  FinishPacking();
-  CommitArea();
+  FinishPacking(area);
+  CommitArea(area);
+  area.Outcome.Sorted = area.SortThisArea;
+  return area.Outcome;
 }

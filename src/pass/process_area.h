@@ -1,5 +1,9 @@
 #pragma once
 
+#include "state/area_outcome.h"
+
 // Everything the options ask for in the current area, in one walk over its
-// listing. Entered with both files open; returns with both closed.
-void ProcessArea();
+// listing. Entered with both files open; returns with both closed, and
+// with what the pass changed, counted by kind (the area's number and names
+// are the caller's to fill).
+AreaOutcome ProcessArea();

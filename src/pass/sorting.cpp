@@ -13,8 +13,6 @@
 #include "checked/program_exit.h"
 #include "checked/record_io.h"
 
-bool SortThisArea = false;
-
 namespace {
 
 constexpr size_t KeyOffset = 2;        // SortKey follows the 16-bit RecordNumber
@@ -86,15 +84,15 @@ int64_t AreaFreeSpace() {
 
 // The sort needs room for the staged listing, unless the pack has already
 // made room for it.
-void TestSortFeasibility(int64_t freeSpace) {
+void TestSortFeasibility(AreaContext& area, int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
   int64_t need = Staging() ? 0 : StagedListingBytes(count);
   if (freeSpace < need) {
-    State.NoSpaceToSort = true;
+    area.Outcome.NoSpaceToSort = true;
     return;
   }
-  SortThisArea = true;
+  area.SortThisArea = true;
   State.SortCount = static_cast<uint16_t>(count);
 }
 

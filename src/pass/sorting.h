@@ -6,20 +6,19 @@
 #include <cstdint>
 
 #include "bbsdata/listing_records.h"
+#include "state/area_context.h"
 
 constexpr int SortTableBytes = 60000;
 constexpr int SortEntrySize = 15;
 constexpr int SortLimit = 4000;  // listings of this many records are not sorted
 
-extern bool SortThisArea;
-
 // Free bytes on the listing's drive; -1 for a drive that is not there.
 int64_t AreaFreeSpace();
 
-// Sets SortThisArea when /S is on, the listing is short enough to sort and
+// Sets area.SortThisArea when /S is on, the listing is short enough to sort and
 // freeSpace (bytes free on the listing's drive) holds the staged listing;
 // without the room it notes that there was no space.
-void TestSortFeasibility(int64_t freeSpace);
+void TestSortFeasibility(AreaContext& area, int64_t freeSpace);
 // Entry k (from 1) of SortTable gets RecordNumber recordNumber and the key
 // of the record for the chosen sort field.
 void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record);

@@ -1,14 +1,15 @@
 #include "run/area_loop.h"
 
 #include "bbsdata/area_file.h"
+#include "checked/record_io.h"
 #include "pass/area_commit.h"
 #include "pass/process_area.h"
+#include "run/run_record.h"
+#include "screen/console.h"
+#include "screen/screen_images.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
-#include "screen/screen_images.h"
 #include "state/status_screen.h"
-#include "screen/console.h"
-#include "checked/record_io.h"
 #include "util/text.h"
 
 namespace {
@@ -38,9 +39,10 @@ bool OpenAreaFiles() {
   return true;
 }
 
-bool AreaSkipped(uint16_t n) {
-  if (n < Options.FirstArea || n > Options.LastArea) return true;
-  return State.CurrentArea.CdRom() && Options.SkipCdRom;
+// Why an area is passed over, or nullptr when it is worked on.
+const char* SkipReason(uint16_t n) {
+  if (n < Options.FirstArea || n > Options.LastArea) return "range";
+  return State.CurrentArea.CdRom() && Options.SkipCdRom ? "cd-rom" : nullptr;
 }
 
 }  // namespace
@@ -55,8 +57,13 @@ void RunAreaLoop() {
     WriteTotalPercentage(n, count);
     StepTotalBar(n, count);
     ShowArea(n, count);
-    if (!OpenAreaFiles()) continue;
-    if (AreaSkipped(State.AreaNumber)) {
+    BeginAreaOutcome();
+    if (!OpenAreaFiles()) {
+      SkipAreaOutcome("files do not open");
+      continue;
+    }
+    if (const char* reason = SkipReason(State.AreaNumber)) {
+      SkipAreaOutcome(reason);
       WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
       // An interrupted commit is finished even here: until then the area's
       // files are half old, half new.
@@ -65,6 +72,9 @@ void RunAreaLoop() {
       CloseRecordFile(State.ExtDescFile);
       continue;
     }
-    ProcessArea();
+    AreaOutcome outcome = ProcessArea();
+    // The closing report tells of any area that went without its sort or pack.
+    if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
+    EndAreaOutcome(std::move(outcome));
   }
 }

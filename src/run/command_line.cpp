@@ -9,6 +9,16 @@ namespace {
 
 bool IsSeparator(char ch) { return static_cast<uint8_t>(ch) <= ' '; }
 
+bool IsLongOption(std::string_view word) { return word.starts_with("--"); }
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
 // Options of exactly two characters are decided by their letter alone.
 void ApplyShortOption(uint8_t letter) {
   switch (letter) {
@@ -84,8 +94,8 @@ void ApplyOption(const CountedString& typed) {
 
 }  // namespace
 
-std::vector<CountedString> CommandLineWords(int argc, char** argv) {
-  std::vector<CountedString> words;
+std::vector<std::string> SplitCommandLine(int argc, char** argv) {
+  std::vector<std::string> words;
   for (int a = 1; a < argc; ++a) {
     std::string_view arg(argv[a]);
     size_t i = 0;
@@ -99,14 +109,54 @@ std::vector<CountedString> CommandLineWords(int argc, char** argv) {
   return words;
 }
 
-InfoRequest RequestedInfo(const std::vector<CountedString>& words) {
-  InfoRequest request = InfoRequest::None;
-  for (const CountedString& word : words) {
-    CountedString upper = UpperCase(word);
-    if (upper == "/?" || upper == "-?" || upper == "-H" || upper == "--HELP") return InfoRequest::Help;
-    if (upper == "--VERSION") request = InfoRequest::Version;
+LongOptions ReadLongOptions(const std::vector<std::string>& words) {
+  LongOptions options;
+  for (const std::string& word : words) {
+    if (!IsLongOption(word)) continue;
+    std::string name = UpperAscii(word.substr(0, word.find('=')));
+    std::string value = word.find('=') == std::string::npos ? std::string() : word.substr(word.find('=') + 1);
+    bool plain = word.find('=') == std::string::npos;
+    if (name == "--HELP" && plain) {
+      options.Help = true;
+    } else if (name == "--VERSION" && plain) {
+      options.Version = true;
+    } else if (name == "--DRY-RUN" && plain) {
+      options.DryRun = true;
+    } else if (name == "--QUIET" && plain) {
+      options.Quiet = true;
+    } else if (name == "--REPORT" && !value.empty()) {
+      options.ReportFile = value;
+    } else if (options.Unknown.empty()) {
+      options.Unknown = word;
+    }
   }
-  return request;
+  return options;
+}
+
+std::string UnknownOptionMessage(const std::string& word) {
+  std::string upper = UpperAscii(word);
+  if (upper == "--REPORT" || upper == "--REPORT=") {
+    return "zelk: " + word + ": the report needs a file, as in --report=FILE\n";
+  }
+  return "zelk: unknown option " + word +
+         " (the long options are --dry-run, --quiet, --report=FILE, --help and --version)\n";
+}
+
+std::vector<CountedString> DosWords(const std::vector<std::string>& words) {
+  std::vector<CountedString> dosWords;
+  for (const std::string& word : words) {
+    if (!IsLongOption(word)) dosWords.emplace_back(word);
+  }
+  return dosWords;
+}
+
+InfoRequest RequestedInfo(const std::vector<CountedString>& dosWords, const LongOptions& longOptions) {
+  if (longOptions.Help) return InfoRequest::Help;
+  for (const CountedString& word : dosWords) {
+    CountedString upper = UpperCase(word);
+    if (upper == "/?" || upper == "-?" || upper == "-H") return InfoRequest::Help;
+  }
+  return longOptions.Version ? InfoRequest::Version : InfoRequest::None;
 }
 
 void ParseCommandLine(const std::vector<CountedString>& words) {

@@ -15,6 +15,7 @@
 #include "run/command_line.h"
 #include "run/fatal_error.h"
 #include "run/load_configuration.h"
+#include "run/run_record.h"
 #include "screen/console.h"
 #include "checked/program_exit.h"
 #include "util/version.h"
@@ -23,9 +24,18 @@ constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column 
 
 int ZelkMain(int argc, char** argv) {
   InitFaultInjection();
-  std::vector<CountedString> words = CommandLineWords(argc, argv);
+  IgnoreFileSizeSignal();
+  std::vector<std::string> typed = SplitCommandLine(argc, argv);
+  LongOptions longOptions = ReadLongOptions(typed);
+  // Refused before anything is read or shown: a mistyped --dry-run must
+  // never become a real run.
+  if (!longOptions.Unknown.empty()) {
+    WriteStderr(UnknownOptionMessage(longOptions.Unknown));
+    return 1;
+  }
+  std::vector<CountedString> words = DosWords(typed);
   // The version line is all that is written: the screen is not set up.
-  if (RequestedInfo(words) == InfoRequest::Version) {
+  if (RequestedInfo(words, longOptions) == InfoRequest::Version) {
     WriteStdout("ZELK " ZELK_VERSION " - Kestrand File Maintenance Utility\n");
     return 0;
   }
@@ -36,7 +46,8 @@ int ZelkMain(int argc, char** argv) {
   ScreenSaveBuffer = static_cast<uint8_t*>(std::malloc(ScreenSaveBytes));
   if (ScreenSaveBuffer == nullptr) RuntimeError(DosOutOfMemory, "");
   SetDefaults();
-  if (RequestedInfo(words) == InfoRequest::Help) ShowHelp();
+  if (RequestedInfo(words, longOptions) == InfoRequest::Help) ShowHelp();
+  BeginRunReport(typed, longOptions);
   ParseCommandLine(words);
   LoadConfiguration();
   RunAreaLoop();

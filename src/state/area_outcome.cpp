@@ -13,9 +13,16 @@ void ChangeCounts::Add(const ChangeCounts& other) {
   Imported += other.Imported;
   Duplicates += other.Duplicates;
   Missing += other.Missing;
+  Rejected += other.Rejected;
 }
 
 bool ChangeCounts::Any() const {
   return Offline || Online || Size || Date || Points || Formatted || Uppercased || Stripped || Diz ||
-         Imported || Duplicates || Missing;
+         Imported || Duplicates || Missing || Rejected;
+}
+
+void CountDescriptionChanges(ChangeCounts& counts, const DescriptionChanges& changes) {
+  counts.Formatted += changes.Formatted;
+  counts.Uppercased += changes.Uppercased;
+  counts.Stripped += changes.Stripped;
 }

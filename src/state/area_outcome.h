@@ -22,10 +22,22 @@ struct ChangeCounts {
   int64_t Imported = 0;    // list entries added to the listing
   int64_t Duplicates = 0;  // list entries passed over as already listed
   int64_t Missing = 0;     // list entries passed over because their file is not on disk
+  int64_t Rejected = 0;    // list entries passed over because their name cannot name one file there
 
   void Add(const ChangeCounts& other);
   bool Any() const;
 };
+
+// What the treatments did to one record's descriptions, the one-line
+// description and its extended lines together: a record counts once for
+// each kind, however many of its lines changed.
+struct DescriptionChanges {
+  bool Formatted = false;
+  bool Uppercased = false;
+  bool Stripped = false;
+};
+
+void CountDescriptionChanges(ChangeCounts& counts, const DescriptionChanges& changes);
 
 struct AreaOutcome {
   int64_t Number = 0;        // 0-based position in FAREAS.DAT, as /#: counts

@@ -65,7 +65,8 @@ TEST_F(TableTest, PlaceholdersBecomeQuotedWordsInOnePass) {
   SetEntry(2, true, "ZIP", "");
   for (const auto& [pattern, expected] : cases) {
     ArchiverTable.SetExtractCommand(2, pattern);
-    EXPECT_EQ(BuildExtractCommand(2, "Q:\\FILES\\FILE    .ZIP", "Q:\\TMP"), expected + " > /dev/null")
+    EXPECT_EQ(BuildExtractCommand(2, ShellPathWord("Q:\\FILES\\FILE    .ZIP"), ShellPathWord("Q:\\TMP", true)),
+              expected + " > /dev/null")
         << pattern;
   }
 }
@@ -74,13 +75,13 @@ TEST_F(TableTest, TextInANameIsNeverReplacedAgainNorCut) {
   TempTree tree;
   ScopedEnv drive("ZELK_DRIVE_Q", tree.Root);
   SetEntry(1, true, "ZIP", "x ~AF ~AI ~AP");
-  std::string line = BuildExtractCommand(1, "Q:\\~AF~AI~AP'.ZIP", "Q:\\T~AP");
+  std::string line = BuildExtractCommand(1, ShellPathWord("Q:\\~AF~AI~AP'.ZIP"), ShellPathWord("Q:\\T~AP", true));
   EXPECT_EQ(line, "x " + ShellQuote(tree.Path("~AF~AI~AP'.ZIP")) + " FILE_ID.DIZ DESC.SDI " +
                       ShellQuote(tree.Path("T~AP/")) + " > /dev/null");
   // A long directory and template give a line longer than 255 characters, whole.
   std::string longDirectory = "Q:\\" + std::string(200, 'D');
   SetEntry(1, true, "ZIP", std::string(200, 'c') + " ~AP");
-  line = BuildExtractCommand(1, "Q:\\A.ZIP", longDirectory);
+  line = BuildExtractCommand(1, ShellPathWord("Q:\\A.ZIP"), ShellPathWord(longDirectory, true));
   EXPECT_GT(line.size(), 400u);
   EXPECT_TRUE(line.ends_with(ShellQuote(tree.Path(std::string(200, 'D') + "/")) + " > /dev/null"));
 }

@@ -115,6 +115,27 @@ TEST_F(FileIndexTest, HeaderCountsGiveSoundAnswers) {
   EXPECT_FALSE(Lookup("AAA.ZIP"));
 }
 
+// A header that cannot be trusted: names out of order in the sorted part,
+// or a count larger than the file, so that names appended later fall
+// inside it. Every name in the file is found all the same.
+TEST_F(FileIndexTest, ASortedPartThatIsNotInOrderIsScanned) {
+  const std::vector<IndexName> unordered = {{"D.ZIP", 1}, {"A.ZIP", 2}, {"B.ZIP", 3}, {"C.ZIP", 4}, {"E.ZIP", 5}};
+  WriteIndex(Bbs, 6, unordered);
+  for (bool kept : {true, false}) {
+    for (const IndexName& name : unordered) EXPECT_TRUE(Lookup(name.Name, kept)) << name.Name;
+    EXPECT_FALSE(Lookup("F.ZIP", kept));
+  }
+  WriteIndex(Bbs, 6, {});
+  ForgetIndexCache();
+  for (const IndexName& name : unordered) {
+    EXPECT_FALSE(Lookup(name.Name));
+    Append(name.Name, uint16_t(name.Area));
+  }
+  for (bool kept : {true, false}) {
+    for (const IndexName& name : unordered) EXPECT_TRUE(Lookup(name.Name, kept)) << name.Name;
+  }
+}
+
 TEST_F(FileIndexTest, AppendedRecordHoldsNameAreaAndZerosAndIsFoundLater) {
   WriteIndex(Bbs, 10, NineSorted());
   std::string before = ReadBytes(IndexPath);
@@ -136,7 +157,7 @@ TEST_F(FileIndexTest, IndexWithoutHeaderGetsAnEmptyOneBeforeTheFirstName) {
   Append(BlankFilled("FILE.ZIP"), 3);
   std::string bytes = ReadBytes(IndexPath);
   ASSERT_EQ(bytes.size(), 42u);
-  EXPECT_EQ(bytes.substr(0, 21), std::string(21, '\0'));
+  EXPECT_EQ(bytes.substr(0, 21), IndexBytes(1, {}));  // the header counts itself
   EXPECT_TRUE(Lookup("FILE.ZIP"));
 }
 

@@ -181,7 +181,7 @@ TEST_F(ScatteredArea, AnInterruptedCommitIsFinishedByAnyLaterRun) {
   int tried = 0;
   for (int64_t n : FaultPoints(base.Changes, 1)) {
     RestoreTree(Bbs, Initial);
-    RunResult killed = RunZelk(Bbs, {"/S", "/E"}, {{"ZELK_FAULT", KillAt(n)}});
+    RunResult killed = RunZelkWithFaults(Bbs, {"/S", "/E"}, {{"ZELK_FAULT", KillAt(n)}});
     ASSERT_EQ(killed.ExitCode, 128 + 9);
     if (!CompleteCommitLeft(SnapshotTree(Bbs))) continue;
     ++tried;

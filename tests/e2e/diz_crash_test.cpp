@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bbsdata/file_index.h"
 #include "testlib/archives.h"
 #include "testlib/bbs_builder.h"
 #include "testlib/crash_harness.h"
@@ -18,9 +19,9 @@ namespace {
 
 // What the BBS shows of a listing: each file's description and extended
 // lines; "broken" when a record points to a chain that is not whole.
-std::vector<std::string> Shown(const TestBbs& bbs) {
-  std::vector<FileRecord> files = ReadRecords<FileRecord>(bbs.Host("BBS/AREA1.FB"));
-  std::vector<ExtDescRecord> blocks = ReadRecords<ExtDescRecord>(bbs.Host("BBS/AREA1.FBE"));
+std::vector<std::string> Shown(const TreeSnapshot& tree) {
+  std::vector<FileRecord> files = RecordsIn<FileRecord>(tree, "BBS/AREA1.FB");
+  std::vector<ExtDescRecord> blocks = RecordsIn<ExtDescRecord>(tree, "BBS/AREA1.FBE");
   std::vector<std::string> shown;
   for (const FileRecord& file : files) {
     std::string text = file.Name().Str() + ": " + file.Description().Str();
@@ -54,7 +55,7 @@ struct CrashArea {
   CrashArea() {
     WriteStandardBbs(Bbs);
     WriteArchiveSlots(Bbs, {{1, true, "ZIP", ExtractTemplate("ZIP")}});
-    Zelk = CopyProgram(Home);
+    Zelk = CopyProgram(Home, "PROG", FaultsBinary);
     std::vector<FileRecord> files;
     std::vector<ExtDescRecord> blocks;
     const int lineCounts[] = {7, 1, 12, 3};
@@ -93,7 +94,7 @@ TEST_P(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
   const std::vector<std::string>& args = GetParam();
   CrashArea area;
   int64_t changes = area.CountChanges(args);
-  std::vector<std::string> undisturbed = Shown(area.Bbs);
+  std::vector<std::string> undisturbed = Shown(SnapshotTree(area.Bbs));
   ASSERT_FALSE(AnyBroken(undisturbed));
   ASSERT_EQ(undisturbed[0].substr(0, 24), "F0      .ZIP: F0.ZIP lin");
   ASSERT_GT(changes, 8);
@@ -109,14 +110,97 @@ TEST_P(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
       // moment. A pack commits through temporaries that the next run
       // finishes, so with /E only the state after it counts.
       if (args.size() == 1) {
-        EXPECT_FALSE(AnyBroken(Shown(area.Bbs)));
+        EXPECT_FALSE(AnyBroken(Shown(SnapshotTree(area.Bbs))));
       }
       RunResult rerun = area.Run(args);
       ASSERT_EQ(rerun.ExitCode, 0) << rerun.Output;
-      EXPECT_EQ(Shown(area.Bbs), undisturbed);
+      EXPECT_EQ(Shown(SnapshotTree(area.Bbs)), undisturbed);
       EXPECT_FALSE(fs::exists(area.Home.Host("PROG/$$ZELK$$.TMP")));
     }
   }
+}
+
+// The power lost at every change: a re-import without /E writes the live
+// files, whose records never point to a chain that is not whole; the run
+// after it gives the undisturbed run's descriptions, and no extraction
+// directory is left.
+TEST(DizPowerLoss, PowerLostAtEveryChangeOfAReimport) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  CrashArea area;
+  PowerLossSweep sweep;
+  sweep.Args = {"/D"};
+  sweep.Program = area.Zelk;
+  sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
+    return AnyBroken(Shown(tree)) ? std::string("a broken chain after the crash") : std::string();
+  };
+  sweep.CheckAfterRerun = [&](const TreeSnapshot& base, const TreeSnapshot& tree) {
+    std::string problems;
+    if (Shown(tree) != Shown(base)) problems += "descriptions differ from the undisturbed run's\n";
+    if (!fs::is_empty(area.Home.Host("PROG"))) {
+      for (const auto& entry : fs::directory_iterator(area.Home.Host("PROG"))) {
+        if (entry.path().filename() != "zelk") problems += "left: " + entry.path().filename().string() + "\n";
+      }
+    }
+    return problems;
+  };
+  PowerLossResult result = PowerLossAtEveryChange(area.Bbs, area.Initial, sweep);
+  EXPECT_GT(result.Points, 16);
+  EXPECT_EQ(result.Problems, "");
+}
+
+// New uploads listed in FILES.BBS, imported with their FILE_ID.DIZ (/I /ID),
+// the power lost at every change: no record points to a chain that is not
+// whole, the list is never gone while an entry of it is not in the listing
+// and the index, and the run after it ends as an undisturbed one.
+TEST(DizPowerLoss, PowerLostAtEveryChangeOfAnImportWithDiz) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  TestBbs bbs;
+  TestBbs home;
+  WriteStandardBbs(bbs);
+  WriteArchiveSlots(bbs, {{1, true, "ZIP", ExtractTemplate("ZIP")}});
+  std::string list;
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "N" + std::to_string(i) + ".ZIP";
+    std::string text = name + " first\r\n";
+    for (int line = 1; line <= 3 + 4 * i; ++line) text += name + " line " + std::to_string(line) + "\r\n";
+    MakeArchive("ZIP", bbs.Host("FILES/" + name), {{"FILE_ID.DIZ", text}});
+    list += name + " from the list\r\n";
+  }
+  MakeArchive("ZIP", bbs.Host("FILES/PLAIN.ZIP"), {{"README.TXT", "no description inside"}});
+  list += "PLAIN.ZIP listed only\r\n|continued\r\n";
+  WriteList(bbs, "FILES/FILES.BBS", list);
+  WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{MakeFileRecord(BlankFilled("OLD.ZIP"), "old", 0)});
+  WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{MakeExtBlock(BlankFilled("OLD.ZIP"), {"old"}, -1)});
+  WriteBytes(bbs.Host("BBS/FILES.IDX"), IndexBytes(1, {{BlankFilled("OLD.ZIP"), 1}}));
+  TreeSnapshot initial = SnapshotTree(bbs);
+
+  PowerLossSweep sweep;
+  sweep.Args = {"/I", "/ID"};
+  sweep.Program = CopyProgram(home, "PROG", FaultsBinary);
+  sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
+    std::string problems;
+    std::vector<std::string> shown = Shown(tree);
+    if (AnyBroken(shown)) problems += "a broken chain after the crash\n";
+    size_t indexed = RecordsIn<IndexRecord>(tree, "BBS/FILES.IDX").size() - 1;  // less the header
+    if (!tree.count("FILES/FILES.BBS") && (shown.size() != 5 || indexed != 5)) {
+      problems += "FILES.BBS gone with " + std::to_string(shown.size()) + " records and " +
+                  std::to_string(indexed) + " index entries\n";
+    }
+    return problems;
+  };
+  sweep.CheckAfterRerun = [&](const TreeSnapshot& base, const TreeSnapshot& tree) {
+    std::string problems;
+    if (Shown(tree) != Shown(base)) problems += "descriptions differ from the undisturbed run's\n";
+    if (RecordsIn<IndexRecord>(tree, "BBS/FILES.IDX").size() != 6) problems += "not 5 index entries\n";
+    if (tree.count("FILES/FILES.BBS")) problems += "FILES.BBS left\n";
+    if (fs::exists(home.Host("PROG/$$ZELK$$.TMP"))) problems += "extraction directory left\n";
+    return problems;
+  };
+  PowerLossResult result = PowerLossAtEveryChange(bbs, initial, sweep);
+  ASSERT_EQ(Shown(result.Base.After).size(), 5u);
+  EXPECT_EQ(Shown(result.Base.After)[1].substr(0, 29), "N0      .ZIP: N0.ZIP first | ");
+  EXPECT_GT(result.Points, 20);
+  EXPECT_EQ(result.Problems, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reimport, DizCrash,

@@ -418,6 +418,83 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
   }
 }
 
+// unzip expands '[', '*' and '?' in its archive argument, quoted or not:
+// an archive whose name holds one is not handed to the archiver at all,
+// so that it can never be described by another archive's FILE_ID.DIZ.
+TEST(DizImport, ArchiveNamesWithWildcardsAreNotExtracted) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  std::vector<FileRecord> files;
+  for (const char* name : {"G[1].ZIP", "S*.ZIP", "Q?.ZIP"}) {
+    MakeArchive("ZIP", area.File(name), {{"FILE_ID.DIZ", "Its own\r\n"}});
+    files.push_back(MakeFileRecord(BlankFilled(name), "Old"));
+  }
+  for (const char* decoy : {"G1.ZIP", "SX.ZIP", "QX.ZIP"}) {
+    MakeArchive("ZIP", area.File(decoy), {{"FILE_ID.DIZ", "Decoy\r\n"}});
+  }
+  area.Write(files);
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  for (const FileRecord& file : area.Files()) EXPECT_EQ(file.Description().Str(), "Old") << file.Name().Str();
+}
+
+// A drive without its variable does not exist: no archive on it is read,
+// nor any of its lists, whatever lies under the relative spelling of its
+// paths in the directory the run was started from.
+TEST(DizImport, ADriveWithoutItsVariableIsNeverReadThroughTheWorkingDirectory) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  TestBbs bbs;
+  WriteStandardBbs(bbs, {AreaSpec{.FilePath = "E:\\STUFF\\"}});
+  std::string ran = bbs.Host("ran");
+  WriteArchiveSlots(bbs, {{1, true, "ZIP", "touch " + ran + "; " + ExtractTemplate("ZIP")}});
+  std::string zelk = CopyProgram(bbs);
+  std::string relative = bbs.Host("E:/STUFF");
+  fs::create_directories(relative);
+  // Eight characters: the name has no filler blanks that would hide it.
+  MakeArchive("ZIP", relative + "/EIGHTCHR.ZIP", {{"FILE_ID.DIZ", "Read through the working directory\r\n"}});
+  MakeArchive("ZIP", relative + "/NEW.ZIP", {{"FILE_ID.DIZ", "Nor this\r\n"}});
+  WriteList(bbs, "E:/STUFF/FILES.BBS", "NEW.ZIP listed\r\n");
+  std::string listing = bbs.Host("BBS/AREA1.FB");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/D"}, {"/I", "/ID"}, {"/CS"}}) {
+    fs::remove(ran);
+    WriteRecords(listing, std::vector<FileRecord>{MakeFileRecord("EIGHTCHR.ZIP", "Old", -1, 7)});
+    WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
+    RunResult run = RunProgram(zelk, bbs, args, {{"ZELK_DRIVE_E", std::nullopt}}, bbs.Root);
+    ASSERT_EQ(run.ExitCode, 0) << args[0] << run.Output;
+    std::vector<FileRecord> files = ReadRecords<FileRecord>(listing);
+    ASSERT_EQ(files.size(), 1u) << args[0];
+    EXPECT_EQ(files[0].Description().Str(), "Old") << args[0];
+    EXPECT_EQ(files[0].FileSize(), 7) << args[0];
+    EXPECT_FALSE(fs::exists(ran)) << args[0];
+    EXPECT_TRUE(fs::exists(relative + "/FILES.BBS"));
+  }
+}
+
+// A record made by /I /ID is zero beyond every length, also where the
+// archive's first line replaced a longer description from the list.
+TEST(DizImport, ARecordMadeFromTheArchiveHoldsNoStaleBytes) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  area.Write({});
+  MakeArchive("ZIP", area.File("NEW.ZIP"), {{"FILE_ID.DIZ", "Dizt\r\n"}});
+  WriteList(area.Bbs, "FILES/FILES.BBS", "NEW.ZIP description of the new file, a long one\r\n");
+  RunResult run = area.Run({"/I", "/ID"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  ASSERT_EQ(files.size(), 1u);
+  const FileRecord& made = files[0];
+  FileRecord expected;
+  expected.SetName(CountedString("NEW     .ZIP"));
+  expected.SetDescription(CountedString("Dizt"));
+  expected.SetExtDescStart(-1);
+  expected.SetFileSize(made.FileSize());
+  expected.SetUploadDate(made.UploadDate());
+  expected.SetFileDate(made.FileDate());
+  expected.SetFlags(0x0C);
+  expected.SetUploader(CountedString("ZELK"));
+  EXPECT_EQ(made.Bytes, expected.Bytes);
+}
+
 TEST(DizImport, NamesInAListCannotChangeTheCommand) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});

@@ -146,7 +146,25 @@ class ImportCrash : public ::testing::Test {
       }
     }
   }
+
+  // The power lost at every change: what was flushed holds the same
+  // invariants, and the re-run completes the import.
+  void PowerLostAtEveryChange(const std::vector<std::string>& args, bool withMissing, bool packed) {
+    PowerLossSweep sweep;
+    sweep.Args = args;
+    sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) { return Check(tree, withMissing, false, packed); };
+    sweep.CheckAfterRerun = [&](const TreeSnapshot&, const TreeSnapshot& tree) {
+      return Check(tree, withMissing, true, packed);
+    };
+    PowerLossResult result = PowerLossAtEveryChange(Bbs, Initial, sweep);
+    EXPECT_GT(result.Points, 10);
+    EXPECT_EQ(result.Problems, "");
+  }
 };
+
+TEST_F(ImportCrash, ImportPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I"}, false, false); }
+
+TEST_F(ImportCrash, ImportMissingPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I", "/IM"}, true, false); }
 
 TEST_F(ImportCrash, ImportStoppedAtEveryChange) { StopAtEveryChange({"/I"}, false, false); }
 

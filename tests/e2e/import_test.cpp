@@ -284,6 +284,76 @@ TEST(Import, LinuxLineEndsAndCtrlZ) {
   EXPECT_EQ(ChainLines(bbs.Blocks(), files[0].ExtDescStart())[0], "ext");
 }
 
+// A header whose count is larger than the file puts the names this run
+// appends inside what it calls the sorted part, in no order: no name is
+// imported twice all the same, from the same list or in a later area.
+TEST(Import, AHeaderLargerThanTheIndexImportsNothingTwice) {
+  ImportBbs bbs(2);
+  WriteIndex(bbs.Bbs, 6, {});
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP"}) bbs.File(name);
+  bbs.File("b.zip", 10, 2);
+  bbs.File("D.ZIP", 10, 2);
+  bbs.List("D.ZIP d\r\nA.ZIP a\r\nB.ZIP b\r\nC.ZIP c\r\nE.ZIP e\r\nD.ZIP d again\r\n");
+  bbs.List("b.zip later area\r\nD.ZIP later area\r\n", "FILES.BBS", 2);
+  bbs.Run({"/I"});
+  const std::vector<std::string> once = {"D       .ZIP", "A       .ZIP", "B       .ZIP", "C       .ZIP",
+                                         "E       .ZIP"};
+  EXPECT_EQ(Names(bbs.Files(1)), once);
+  EXPECT_TRUE(bbs.Files(2).empty());
+  std::vector<IndexRecord> index = bbs.IndexRecords();
+  std::vector<std::string> indexed;
+  for (size_t i = 1; i < index.size(); ++i) indexed.push_back(index[i].Name().Str());
+  EXPECT_EQ(indexed, once);
+}
+
+// An index of no bytes at all gets a header that counts itself (a sorted
+// part of nothing), then the name.
+TEST(Import, AnEmptyIndexGetsAHeaderThatCountsItself) {
+  ImportBbs bbs;
+  WriteBytes(bbs.Index(), "");
+  bbs.File("A.ZIP");
+  bbs.List("A.ZIP a\r\n");
+  bbs.Run({"/I"});
+  std::vector<IndexRecord> index = bbs.IndexRecords();
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(ReadBytes(bbs.Index()).substr(0, 21), IndexBytes(1, {}));
+  EXPECT_EQ(index[1].Name().Str(), "A       .ZIP");
+}
+
+// A list name that ends in a dot names the file without extension: the
+// existence test and the open both find it.
+TEST(Import, ANameEndingInADotIsTheFileWithoutExtension) {
+  ImportBbs bbs;
+  bbs.File("B", 1234);
+  bbs.List("B. no extension\r\n");
+  bbs.Run({"/I"});
+  std::vector<FileRecord> files = bbs.Files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].Name().Str(), "B       .");
+  EXPECT_EQ(files[0].FileSize(), 1234);
+  EXPECT_EQ(files[0].Flags(), 0x0C);
+}
+
+// A file-size limit below the listing's size: the append fails as a full
+// disk does, and the run ends with the run-time error that names the
+// listing, which is as it was; the list stays for the next run.
+TEST(Import, AFileSizeLimitEndsTheRunWithAWriteError) {
+  ImportBbs bbs;
+  std::vector<FileRecord> old;
+  for (int k = 0; k < 100; ++k) old.push_back(MakeFileRecord(BlankFilled("OLD" + std::to_string(k) + ".ZIP"), "old"));
+  WriteRecords(bbs.Listing(), old);
+  bbs.File("A.ZIP");
+  bbs.List("A.ZIP a\r\n");
+  const std::string listing = ReadBytes(bbs.Listing());
+  // 8 blocks are 4 or 8 KB, as the shell counts them; the listing is 14.5 KB.
+  RunResult run = RunProgram("/bin/sh", bbs.Bbs, {"-c", "ulimit -f 8 && exec \"$0\" /I", ZELK_BINARY});
+  EXPECT_EQ(run.ExitCode, 101) << run.Output;
+  EXPECT_NE(run.Output.find("Runtime error 101: disk write error: C:\\BBS\\AREA1.FB"), std::string::npos)
+      << run.Output;
+  EXPECT_EQ(ReadBytes(bbs.Listing()), listing);
+  EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
+}
+
 TEST(Import, NameImportedInOneAreaIsADuplicateInALaterOne) {
   ImportBbs bbs(2);
   bbs.File("SAME.ZIP", 10, 1);
@@ -393,6 +463,7 @@ TEST(Import, BadInputGetsASoundAnswer) {
       {"200-character name", std::string(200, 'A') + ".ZIP long\r\n", "", 3, {"AAAAAAAA"}},
       {"only an extension", ".ZIP no name\r\n..\r\n... dots\r\n.. two dots\r\n", "", 3, {}},
       {"wildcards", "*.ZIP all\r\nGOO?.ZIP one\r\n", "", 3, {}},
+      {"DEL in a name", "A\x7f" "B.ZIP del\r\nGOOD.ZIP after\r\n", "", 3, {"GOOD    .ZIP"}},
       {"parent directories", "..\\..\\BBS\\CONFIG.KS up\r\n../FILES2/X.ZIP across\r\nC:\\BBS\\AREA1.FB drive\r\n",
        "", 3, {"CONFIG  .KS", "X       .ZIP", "AREA1   .FB"}},
       {"index with a partial record", "GOOD.ZIP fine\r\n", "partial", 3, {"GOOD    .ZIP"}},

@@ -18,7 +18,9 @@ TEST(DropFillerBlanks, DropsTheBlanksThatFillOutNameAndExtension) {
       {"MY FILE.TXT", "MY FILE.TXT"},   // blanks inside a part stay
       {" LEAD.TXT", " LEAD.TXT"},       // so do leading ones
       {"DOC .TAR .GZ ", "DOC.TAR .GZ"}, // the extension runs to the end
-      {"FILE.", "FILE."},
+      {"FILE.", "FILE"},         // no extension: the dot goes too
+      {"B       .", "B"},
+      {"...", "..."},
       {"    ", ""},
       {"..", ".."},
       {"", ""},

@@ -127,6 +127,28 @@ TEST_F(FileOpsTest, FindFilesListsOrdinaryFilesInByteOrder) {
   }
 }
 
+// A name that ends in a dot is the name without extension, in the search
+// as in the open, so that what the existence test finds the open reaches
+// (and a host name that ends in a dot, which no DOS name can spell, is
+// reached by neither).
+TEST_F(FileOpsTest, ATrailingDotNamesTheFileWithoutExtension) {
+  Tree.File("b", "bytes");
+  Tree.File("D.", "host name with a dot");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Q:\\B.", "b"}, {"Q:\\B       .", "b"}, {"Q:\\b", "b"}, {"Q:\\B    ", "b"}, {"Q:\\D", ""}, {"Q:\\D.", ""},
+  };
+  for (const auto& [dos, host] : cases) {
+    std::vector<CountedString> names;
+    FindFiles(CountedString(dos), names);
+    HostPathResult resolved = ResolveDosPath(CountedString(dos));
+    EXPECT_EQ(Strings(names), host.empty() ? std::vector<std::string>{} : std::vector<std::string>{host}) << dos;
+    EXPECT_EQ(resolved.Exists, !host.empty()) << dos;
+    if (!host.empty()) {
+      EXPECT_EQ(resolved.Path, Tree.Path(host)) << dos;
+    }
+  }
+}
+
 // With change notices, and with the directory time stamps alone.
 TEST_F(FileOpsTest, FindFilesSeesFilesThatOthersCreate) {
   for (bool notices : {true, false}) {

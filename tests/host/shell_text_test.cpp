@@ -53,7 +53,21 @@ TEST(ShellText, PathWordsAreHostPaths) {
   EXPECT_EQ(ShellPathWord("Q:\\FILES\\", true), ShellQuote(tree.Path("files/")));
   // A relative path cannot be taken for an option or a program on the PATH.
   EXPECT_EQ(ShellPathWord("-X.ZIP"), ShellQuote("./-X.ZIP"));
-  // A drive without its variable: the DOS text, which names nothing.
+  // A drive without its variable, or a missing directory: no word at all,
+  // never the DOS text as a path relative to the working directory.
   unsetenv("ZELK_DRIVE_R");
-  EXPECT_EQ(ShellPathWord("R:\\A.ZIP"), ShellQuote("./R:/A.ZIP"));
+  EXPECT_EQ(ShellPathWord("R:\\A.ZIP"), "");
+  EXPECT_EQ(ShellPathWord("Q:\\NONE\\A.ZIP"), "");
+  EXPECT_EQ(ArchiveShellWord("R:\\A.ZIP"), "");
+}
+
+// Archivers expand wildcards in the archive's name even inside quotes.
+TEST(ShellText, ArchiveWordsHoldNoWildcard) {
+  TempTree tree;
+  ScopedEnv drive("ZELK_DRIVE_Q", tree.Root);
+  EXPECT_EQ(ArchiveShellWord("Q:\\A.ZIP"), ShellQuote(tree.Path("A.ZIP")));
+  EXPECT_EQ(ArchiveShellWord("Q:\\A]B.ZIP"), ShellQuote(tree.Path("A]B.ZIP")));
+  for (const char* name : {"Q:\\G[1].ZIP", "Q:\\S*.ZIP", "Q:\\Q?.ZIP"}) {
+    EXPECT_EQ(ArchiveShellWord(name), "") << name;
+  }
 }

@@ -15,18 +15,20 @@
 using namespace screen_cells;
 
 TEST(DizImportActivity, EachImportSaysWhatItChecks) {
+  AreaContext Area;
   ResetConsoleForTests();
   ArchiverTable = ArchiverTableRecord{};
   State.CurrentFile = FileRecord{};
   State.CurrentFile.SetName("TOOL    .ARJ");
   State.CurrentFile.SetDescription("Kept");
   WriteColourAt(14, 15, std::string(63, 'x'));  // what a clearing covers
-  ReimportListedDiz();
+  ReimportListedDiz(Area);
   EXPECT_EQ(ScreenText(14, 15, 63), "\"TOOL    .ARJ\" - Checking for FILE_ID.DIZ " + std::string(21, ' '));
   EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
-  EXPECT_FALSE(ImportNewFileDiz("NEW     .ZIP"));
+  EXPECT_FALSE(ImportNewFileDiz(Area, "NEW     .ZIP"));
   EXPECT_EQ(ScreenText(14, 15, 63), "\"NEW     .ZIP\" checking for FILE_ID.DIZ" + std::string(24, ' '));
   EXPECT_EQ(State.CurrentFile.Description(), "Kept");
+  EXPECT_EQ(Area.Outcome.Changed.Diz, 0);
   std::string directory = ExtractDirectory().Str();
   std::replace(directory.begin(), directory.end(), '\\', '/');
   EXPECT_TRUE(directory.ends_with("/$$ZELK$$.TMP"));

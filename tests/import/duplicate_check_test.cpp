@@ -62,3 +62,21 @@ TEST_F(DuplicateCheckTest, ListedNameMissingFromTheIndexIsCompleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records this pass appended count as listed, whatever the index
+// answers; their index entries went out with them, so none is added.
+TEST_F(DuplicateCheckTest, ThisPassesRecordsAreListedToo) {
+  testlib::WriteIndex(Bbs, 1, {});
+  OpenListing({});
+  NoteListedNames();
+  EXPECT_FALSE(IsDuplicate("NEW     .ZIP"));
+  NoteImportedName("NEW     .ZIP");
+  EXPECT_TRUE(IsDuplicate("new.zip"));
+  EXPECT_EQ(testlib::ReadBytes(Bbs.Host("BBS/FILES.IDX")).size(), 21u);
+  NoteListedNames();  // the next area's pass
+  EXPECT_FALSE(IsDuplicate("NEW     .ZIP"));
+}
+
+}  // namespace

@@ -34,7 +34,7 @@ class ListImportTest : public MaintFixture {
   std::string LineAfter(const std::string& list) {
     testlib::WriteList(Bbs, "FILES/FILES.BBS", list);
     NoteListedNames();
-    ImportListFile("FILES.BBS");
+    ImportListFile(Area, "FILES.BBS");
     ForgetListedNames();
     std::string text = ScreenText(14, 15, 63);
     return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -48,6 +48,22 @@ TEST_F(ListImportTest, ActivityLineMessages) {
   EXPECT_EQ(LineAfter("DUP.ZIP listed\r\n"), "\"DUP     .ZIP\" duplicates existing file - ignored");
   EXPECT_EQ(LineAfter("A.ZIP new\r\n"), "\"A       .ZIP\" - importing FILES.BBS description");
   EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
+}
+
+// Every entry of a list is counted once: imported, or passed over by why.
+TEST_F(ListImportTest, EntriesAreCountedByWhatBecameOfThem) {
+  testlib::WriteBytes(FileHost("A.ZIP"), "a");
+  testlib::WriteBytes(FileHost("B.ZIP"), "b");
+  testlib::WriteBytes(FileHost("DUP.ZIP"), "d");
+  LineAfter("A.ZIP new\r\n+ more of it\r\nDUP.ZIP listed\r\nMISSING.ZIP gone\r\n*.ZIP every file\r\n"
+            ".ZIP no name\r\nB.ZIP new too\r\nA.ZIP twice in one list\r\nnot an entry\r\n");
+  const ChangeCounts& changed = Area.Outcome.Changed;
+  EXPECT_EQ(changed.Imported, static_cast<int64_t>(testlib::ReadRecords<FileRecord>(ListingHost(".FB")).size()));
+  EXPECT_EQ(changed.Imported, 2);
+  EXPECT_EQ(changed.Duplicates, 2);
+  EXPECT_EQ(changed.Missing, 1);
+  EXPECT_EQ(changed.Rejected, 2);
+  EXPECT_EQ(changed.Diz, 0);
 }
 
 TEST_F(ListImportTest, ListingNames) {

@@ -9,13 +9,19 @@ trap 'rm -rf "$dest"' EXIT INT TERM
 prefix=/opt/zelk-test
 DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$dest$prefix"
-for f in bin/zelk bin/zelk-show bin/zelk-archivers share/man/man1/zelk.1 share/man/man1/zelk-show.1 \
-  share/man/man1/zelk-archivers.1; do
+for f in bin/zelk bin/zelk-show bin/zelk-files bin/zelk-archivers share/man/man1/zelk.1 share/man/man1/zelk-files.1 \
+  share/man/man1/zelk-show.1 share/man/man1/zelk-archivers.1; do
   [ -f "$root/$f" ] || { echo "not installed: $prefix/$f"; exit 1; }
 done
-for f in bin/zelk bin/zelk-show bin/zelk-archivers; do
+for f in bin/zelk bin/zelk-show bin/zelk-files bin/zelk-archivers; do
   [ -x "$root/$f" ] || { echo "not executable: $prefix/$f"; exit 1; }
 done
+
+# The fault switch of the crash tests is not in the installed programs.
+for f in bin/zelk bin/zelk-show bin/zelk-archivers; do
+  if grep -q ZELK_FAULT "$root/$f"; then echo "$prefix/$f reads ZELK_FAULT"; exit 1; fi
+done
+grep -q ZELK_FAULT "$build/zelk-faults" || { echo "zelk-faults has no fault switch"; exit 1; }
 
 version=$("$root/bin/zelk" --version)
 [ "$version" = "ZELK 1.00 - Kestrand File Maintenance Utility" ] || { echo "zelk --version: $version"; exit 1; }

@@ -21,12 +21,12 @@ class AreaCommitTest : public MaintFixture {
   // The pass over the listing as it stands: walk, pack and stage each record.
   void Pass() {
     Options.PackExtended = true;
-    BeginPacking(AreaFreeSpace());
-    ASSERT_TRUE(PackThisArea);
+    BeginPacking(Area, AreaFreeSpace());
+    ASSERT_TRUE(Area.PackThisArea);
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
     for (const FileRecord& r : listing) {
       State.CurrentFile = r;
-      ProcessExtDesc();
+      ProcessExtDesc(Area, Changes);
       StageRecord(State.CurrentFile);
     }
     NoteWalkedBlocks();
@@ -42,8 +42,8 @@ class AreaCommitTest : public MaintFixture {
     testlib::WriteRecords(ListingHost(".FB"), listing);
   }
   void Commit() {
-    FinishPacking();
-    CommitArea();
+    FinishPacking(Area);
+    CommitArea(Area);
   }
   // The owners along each record's chain, record by record.
   std::vector<std::string> Chains() {

@@ -32,7 +32,7 @@ class ExtDescTest : public MaintFixture {
   }
   void Walk(int32_t start) {
     State.CurrentFile = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
-    ProcessExtDesc();
+    ProcessExtDesc(Area, Changes);
   }
   std::vector<ExtDescRecord> Packed() {
     return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE"));
@@ -125,7 +125,7 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   pool[3].SetNextBlock(12);
   OpenExtDesc(pool);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace());
   Walk(5);  // an earlier record's one-block chain takes pack block 0
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(7);
@@ -162,7 +162,7 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     CloseQuietly(State.ExtDescFile);
     CloseQuietly(State.ScratchExtFile);
     OpenExtDesc(pool);
-    BeginPacking(AreaFreeSpace());
+    BeginPacking(Area, AreaFreeSpace());
     Walk(c.Start);
     EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
     std::vector<ExtDescRecord> packed = Packed();
@@ -190,7 +190,7 @@ TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
   pool[4].SetNextBlock(5);
   pool[5].SetNextBlock(4);  // and a loop, so the second walk must not see the first's marks
   OpenExtDesc(pool);
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace());
   Walk(4);
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
   Walk(4);
@@ -211,12 +211,12 @@ TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
   pool[8].SetNextBlock(2);
   pool[8].SetLine(2, "|12red");
   OpenExtDesc(pool);
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace());
   Walk(8);
   Walk(-1);
   Walk(6);
-  FinishPacking();
-  CommitArea();
+  FinishPacking(Area);
+  CommitArea(Area);
   EXPECT_FALSE(IsOpen(State.ExtDescFile));
   EXPECT_FALSE(IsOpen(State.ScratchExtFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
@@ -235,9 +235,9 @@ TEST_F(ExtDescTest, PackingAnEmptyListingEmptiesTheFile) {
   // A partial record at the end goes with the rest.
   std::string bytes = testlib::ReadBytes(ListingHost(".FBE")) + "tail";
   testlib::WriteBytes(ListingHost(".FBE"), bytes);
-  BeginPacking(AreaFreeSpace());
-  FinishPacking();
-  CommitArea();
+  BeginPacking(Area, AreaFreeSpace());
+  FinishPacking(Area);
+  CommitArea(Area);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), "");
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
 }
@@ -247,11 +247,11 @@ TEST_F(ExtDescTest, PackingEmptiesALeftoverTemporary) {
   testlib::WriteBytes(ListingHost(".$BE"), std::string(3 * ExtDescRecord::Size, 'x'));
   std::vector<ExtDescRecord> pool = Pool(2);
   OpenExtDesc(pool);
-  BeginPacking(AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace());
   Walk(1);
   EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
-  FinishPacking();
-  CommitArea();
+  FinishPacking(Area);
+  CommitArea(Area);
   std::vector<ExtDescRecord> disk = OnDisk();
   EXPECT_EQ(disk.size(), 1u);
   ExpectPackedChain(disk, 0, pool, {1});
@@ -262,7 +262,7 @@ TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {
   OpenExtDesc(Pool(3));
   Walk(1);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
-  FinishPacking();
+  FinishPacking(Area);
   EXPECT_FALSE(IsOpen(State.ExtDescFile));
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));

@@ -59,7 +59,7 @@ TEST_F(CheckFileTest, OfflineFlagFollowsTheDiskAndLeavesTheOtherBits) {
     SCOPED_TRACE(c.Label);
     if (c.OnDisk) MakeFile(c.Name, 3000);
     ListFile(UpperCase(c.Name).Str(), c.FlagsBefore);
-    CheckFile();
+    CheckFile(Area);
     EXPECT_EQ(State.CurrentFile.Flags(), c.FlagsAfter);
     // /CO alone looks at nothing but the flag.
     EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
@@ -71,10 +71,10 @@ TEST_F(CheckFileTest, OfflineFlagFollowsTheDiskAndLeavesTheOtherBits) {
 TEST_F(CheckFileTest, FileDeletedAndThenRestoredIsSeenEachTime) {
   Options.CheckOffline = true;
   ListFile("BACK.ZIP", 0x0C);
-  CheckFile();
+  CheckFile(Area);
   EXPECT_EQ(State.CurrentFile.Flags(), 0x1C);
   MakeFile("BACK.ZIP", 10);
-  CheckFile();
+  CheckFile(Area);
   EXPECT_EQ(State.CurrentFile.Flags(), 0x0C);
 }
 
@@ -93,12 +93,12 @@ TEST_F(CheckFileTest, AFileRenamedInLetterCaseByAnotherProgramStaysOnline) {
       std::filesystem::create_directories(Bbs.Host("FILES"));
       MakeFile("FILE.ZIP", 3000);
       ListFile("FILE.ZIP", 0x0C);
-      CheckFile();
+      CheckFile(Area);
       ASSERT_EQ(State.CurrentFile.Flags(), 0x0C);
       const std::pair<const char*, const char*> renames[] = {{"FILE.ZIP", "file.zip"}, {"file.zip", "File.Zip"}};
       for (const auto& [from, to] : renames) {
         ASSERT_EQ(rename(FileHost(from).c_str(), FileHost(to).c_str()), 0);
-        CheckFile();
+        CheckFile(Area);
         EXPECT_EQ(State.CurrentFile.Flags(), 0x0C) << to;
         if (withSize) {
           EXPECT_EQ(State.CurrentFile.FileSize(), 3000) << to;
@@ -114,7 +114,7 @@ TEST_F(CheckFileTest, MissingFileKeepsItsListedValuesUnderEveryCheck) {
   Options.CheckOffline = Options.CheckSizes = Options.CheckDates = Options.CheckPoints = true;
   SetKbPerPoint(1);
   ListFile("GONE.ZIP", 0x0C);
-  CheckFile();
+  CheckFile(Area);
   EXPECT_EQ(State.CurrentFile.Flags(), 0x1C);
   EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
   EXPECT_EQ(State.CurrentFile.FileDate(), ListedDate);
@@ -126,7 +126,7 @@ TEST_F(CheckFileTest, ReadOnlyFileIsPresentButNotMeasured) {
   MakeFile("LOCKED.ZIP", 5000);
   ASSERT_EQ(chmod(FileHost("LOCKED.ZIP").c_str(), 0444), 0);
   ListFile("LOCKED.ZIP", 0x1C);
-  CheckFile();
+  CheckFile(Area);
   EXPECT_EQ(State.CurrentFile.Flags(), 0x0C);
   EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
   EXPECT_EQ(State.CurrentFile.FileDate(), ListedDate);
@@ -162,7 +162,7 @@ TEST_F(CheckFileTest, PointsAreWholeKilobytesPerPoint) {
     SetKbPerPoint(c.KbPerPoint);
     MakeFile("SIZED.BIN", c.Length);  // sparse: no disk space taken
     ListFile("SIZED.BIN", 0x0C);
-    CheckFile();
+    CheckFile(Area);
     EXPECT_EQ(State.CurrentFile.Points(), c.Points);
     EXPECT_EQ(State.CurrentFile.FileSize(), c.Size);
     EXPECT_EQ(State.CurrentFile.FileDate(), ListedDate);
@@ -181,7 +181,7 @@ TEST_F(CheckFileTest, DateIsTheLocalStampInEpochSeconds) {
   timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
   ASSERT_EQ(utimes(FileHost("DATED.TXT").c_str(), times), 0);
   ListFile("DATED.TXT", 0x0C);
-  CheckFile();
+  CheckFile(Area);
   EXPECT_EQ(State.CurrentFile.FileDate(), 951868800u);
   EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
   EXPECT_EQ(State.CurrentFile.Points(), ListedPoints);
@@ -195,7 +195,7 @@ TEST_F(CheckFileTest, OnlyTheCheckedFieldsOfTheRecordChange) {
   for (size_t b = 121; b < FileRecord::Size; ++b) State.CurrentFile.Bytes[b] = static_cast<uint8_t>(b);
   for (size_t b = 75; b < 79; ++b) State.CurrentFile.Bytes[b] = 0xA5;
   FileRecord before = State.CurrentFile;
-  CheckFile();
+  CheckFile(Area);
   FileRecord expected = before;
   expected.SetFlags(0x0C);
   expected.SetFileSize(2048);

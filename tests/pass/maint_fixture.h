@@ -13,6 +13,7 @@
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
 #include "pass/sorting.h"
+#include "state/area_context.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
 #include "checked/record_io.h"
@@ -21,6 +22,8 @@
 class MaintFixture : public ::testing::Test {
  protected:
   testlib::TestBbs Bbs;
+  AreaContext Area;              // the area's pass, fresh for each test
+  DescriptionChanges Changes;    // what the treatments of one record changed
 
   void SetUp() override {
     setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);
@@ -34,8 +37,6 @@ class MaintFixture : public ::testing::Test {
     State.CurrentExtDesc = ExtDescRecord{};
     State.NoSpaceToSort = false;
     State.SortCount = 0;
-    SortThisArea = false;
-    PackThisArea = false;
     ClearStaging();
   }
 

@@ -207,12 +207,11 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     CloseQuietly(State.ListingFile);
     OpenListingOfCount(c.Records);
     Options.SortFiles = c.SortFiles;
-    SortThisArea = false;
-    State.NoSpaceToSort = false;
+    Area = AreaContext{};
     State.SortCount = 0;
-    TestSortFeasibility(c.Free);
-    EXPECT_EQ(SortThisArea, c.Sorted);
-    EXPECT_EQ(State.NoSpaceToSort, c.NoSpace);
+    TestSortFeasibility(Area, c.Free);
+    EXPECT_EQ(Area.SortThisArea, c.Sorted);
+    EXPECT_EQ(Area.Outcome.NoSpaceToSort, c.NoSpace);
     EXPECT_EQ(State.SortCount, c.Sorted ? c.Records : 0);
   }
 }
@@ -220,16 +219,16 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
 TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
   Options.SortFiles = true;
   OpenListingOfCount(345);
-  TestSortFeasibility(AreaFreeSpace());
-  EXPECT_TRUE(SortThisArea);
-  EXPECT_FALSE(State.NoSpaceToSort);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  EXPECT_TRUE(Area.SortThisArea);
+  EXPECT_FALSE(Area.Outcome.NoSpaceToSort);
 
   // A drive without a mapping has -1 bytes free.
-  SortThisArea = false;
+  Area = AreaContext{};
   State.CurrentArea.SetListingPath("Q:\\BBS\\");
-  TestSortFeasibility(AreaFreeSpace());
-  EXPECT_FALSE(SortThisArea);
-  EXPECT_TRUE(State.NoSpaceToSort);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  EXPECT_FALSE(Area.SortThisArea);
+  EXPECT_TRUE(Area.Outcome.NoSpaceToSort);
 }
 
 // Records with every byte set, so that any byte lost or moved shows.
@@ -241,7 +240,7 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
 }
 
 // The pass as it goes for a sorted area: stage every record, sort, commit.
-void SortAndCommit(const std::vector<FileRecord>& records) {
+void SortAndCommit(AreaContext& area, const std::vector<FileRecord>& records) {
   BeginStaging(false);
   HoldStagedRecords();
   for (size_t i = 0; i < records.size(); ++i) {
@@ -250,7 +249,7 @@ void SortAndCommit(const std::vector<FileRecord>& records) {
   }
   QuickSort(1, State.SortCount);
   RewriteListing();
-  CommitArea();
+  CommitArea(area);
 }
 
 TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
@@ -260,9 +259,9 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   struct stat before{};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
-  TestSortFeasibility(AreaFreeSpace());
-  ASSERT_TRUE(SortThisArea);
-  SortAndCommit(records);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  ASSERT_TRUE(Area.SortThisArea);
+  SortAndCommit(Area, records);
   EXPECT_FALSE(IsOpen(State.ListingFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
   std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
@@ -285,10 +284,10 @@ TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   testlib::WriteBytes(ListingHost(".FB"), withTail);
   Options.SortFiles = true;
   Options.SortField = 2;
-  TestSortFeasibility(AreaFreeSpace());
-  ASSERT_TRUE(SortThisArea);
+  TestSortFeasibility(Area, AreaFreeSpace());
+  ASSERT_TRUE(Area.SortThisArea);
   ASSERT_EQ(State.SortCount, 1);
-  SortAndCommit({only});
+  SortAndCommit(Area, {only});
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), withTail);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
 }

@@ -36,6 +36,7 @@ cron=$(printf '%s' "$cron" | sed "s|/srv/dosemu/drive_c|$work/build/demo|; s|/us
 mailed=$(env -u KESTRAND sh -c "$cron")
 [ -z "$mailed" ] || { echo "cron run printed: $mailed"; exit 1; }
 grep -q "Kestrand File Maintenance Utility" "$work/zelk.log" || { echo "no final screen in the log"; exit 1; }
+grep -q "^Ended with exit code 0 after " "$work/zelk.log" || { echo "no run report in the log"; exit 1; }
 failing=$(printf '%s' "$cron" | sed 's|C:\\BBS|C:\\NOWHERE|')
 mailed=$(env -u KESTRAND sh -c "$failing")
 [ "$mailed" = "zelk ended with exit code 1" ] || { echo "failed cron run printed: $mailed"; exit 1; }

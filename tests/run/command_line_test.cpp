@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -96,12 +97,56 @@ TEST(RunOptions, DirectoryOptionTakesADirectoryWithConfig) {
 TEST(RunOptions, WordsSplitAtBlanksAndControlCharacters) {
   char a0[] = "zelk", a1[] = "/F /S:1,-", a2[] = "\t/E\x01/R", a3[] = "";
   char* argv[] = {a0, a1, a2, a3};
-  std::vector<CountedString> words = CommandLineWords(4, argv);
-  ASSERT_EQ(words.size(), 4u);
-  EXPECT_EQ(words[0].Str(), "/F");
-  EXPECT_EQ(words[1].Str(), "/S:1,-");
-  EXPECT_EQ(words[2].Str(), "/E");
-  EXPECT_EQ(words[3].Str(), "/R");
+  std::vector<std::string> words = SplitCommandLine(4, argv);
+  EXPECT_EQ(words, (std::vector<std::string>{"/F", "/S:1,-", "/E", "/R"}));
+}
+
+// Long options stand anywhere among the DOS-style ones and never reach
+// them; the first "--" word that is none of them is named.
+TEST(RunOptions, LongOptionsAnywhereAndUnknownOnesNamed) {
+  struct Case {
+    std::vector<std::string> Words;
+    bool DryRun, Quiet, Help, Version;
+    std::string Report, Unknown;
+    size_t DosWords;
+  } cases[] = {
+      {{"/CS", "--dry-run", "/S"}, true, false, false, false, "", "", 2},
+      {{"--QUIET", "/E", "--report=/tmp/a b.json"}, false, true, false, false, "/tmp/a b.json", "", 1},
+      {{"/F", "--Report=C:\\X", "--version"}, false, false, false, true, "C:\\X", "", 1},
+      {{"--help", "/F"}, false, false, true, false, "", "", 1},
+      {{"/F", "--dryrun", "--bogus"}, false, false, false, false, "", "--dryrun", 1},
+      {{"--report"}, false, false, false, false, "", "--report", 0},
+      {{"--report="}, false, false, false, false, "", "--report=", 0},
+      {{"--quiet=yes"}, false, false, false, false, "", "--quiet=yes", 0},
+      {{"--"}, false, false, false, false, "", "--", 0},
+      {{"-CS", "/-X", "-"}, false, false, false, false, "", "", 3},  // DOS-style: ignored as ever
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Words[0]);
+    LongOptions o = ReadLongOptions(c.Words);
+    EXPECT_EQ(o.DryRun, c.DryRun);
+    EXPECT_EQ(o.Quiet, c.Quiet);
+    EXPECT_EQ(o.Help, c.Help);
+    EXPECT_EQ(o.Version, c.Version);
+    EXPECT_EQ(o.ReportFile, c.Report);
+    EXPECT_EQ(o.Unknown, c.Unknown);
+    EXPECT_EQ(DosWords(c.Words).size(), c.DosWords);
+  }
+  for (const char* word : {"--dryrun", "--report"}) {
+    std::string message = UnknownOptionMessage(word);
+    EXPECT_NE(message.find(word), std::string::npos);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    EXPECT_EQ(message.back(), '\n');
+  }
+}
+
+TEST(RunOptions, HelpWinsOverVersion) {
+  LongOptions both = ReadLongOptions({"--version", "--help"});
+  EXPECT_EQ(RequestedInfo({}, both), InfoRequest::Help);
+  EXPECT_EQ(RequestedInfo({CountedString("/?")}, ReadLongOptions({"--version"})), InfoRequest::Help);
+  EXPECT_EQ(RequestedInfo({CountedString("/F")}, ReadLongOptions({"--version"})), InfoRequest::Version);
+  EXPECT_EQ(RequestedInfo({CountedString("-h")}, LongOptions{}), InfoRequest::Help);
+  EXPECT_EQ(RequestedInfo({CountedString("/F")}, LongOptions{}), InfoRequest::None);
 }
 
 TEST(RunOptionsDeathTest, NoArgumentIsFatal) {

@@ -155,10 +155,10 @@ void WriteArchiveSlots(const TestBbs& bbs, const std::vector<Slot>& slots) {
   WriteRecords(bbs.Host("BBS/ARCHIVE.DAT"), std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(slots)});
 }
 
-std::string CopyProgram(const TestBbs& bbs, const std::string& directory) {
+std::string CopyProgram(const TestBbs& bbs, const std::string& directory, const std::string& binary) {
   fs::create_directories(bbs.Host(directory));
   std::string copy = bbs.Host(directory + "/zelk");
-  fs::copy_file(ZELK_BINARY, copy, fs::copy_options::overwrite_existing);
+  fs::copy_file(binary, copy, fs::copy_options::overwrite_existing);
   return copy;
 }
 

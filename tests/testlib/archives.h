@@ -40,8 +40,10 @@ void MakeArchive(const std::string& kind, const std::string& hostPath,
 using Slot = bbswriter::ArchiverSlot;
 void WriteArchiveSlots(const TestBbs& bbs, const std::vector<Slot>& slots);
 
-// A copy of the program in Root/<directory>/zelk; its extraction directory
-// is Root/<directory>/$$ZELK$$.TMP.
-std::string CopyProgram(const TestBbs& bbs, const std::string& directory = "PROG");
+// A copy of the program (or of another build of it, such as the one with
+// the fault switch) in Root/<directory>/zelk; its extraction directory is
+// Root/<directory>/$$ZELK$$.TMP.
+std::string CopyProgram(const TestBbs& bbs, const std::string& directory = "PROG",
+                        const std::string& binary = ZELK_BINARY);
 
 }  // namespace testlib

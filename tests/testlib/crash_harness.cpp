@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "bbsdata/file_index.h"
 
 namespace testlib {
 
@@ -31,6 +34,46 @@ void SetMtime(const std::string& path, int64_t nanos) {
   times[1].tv_sec = time_t(nanos / 1000000000);
   times[1].tv_nsec = long(nanos % 1000000000);
   utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// The run-time error line of a run's output, else its last line.
+std::string LastErrorLine(const std::string& output) {
+  size_t at = output.rfind("Runtime error");
+  if (at == std::string::npos) {
+    size_t end = output.find_last_not_of("\n ");
+    if (end == std::string::npos) return "";
+    at = output.rfind('\n', end);
+    at = at == std::string::npos ? 0 : at + 1;
+  }
+  return output.substr(at, output.find('\n', at) - at);
+}
+
+// What went wrong in one crash of a sweep and the run after it, each line
+// starting with the fault.
+std::string PowerLossProblems(const TestBbs& bbs, const TreeSnapshot& initial, const PowerLossSweep& sweep,
+                              const TreeSnapshot& undisturbed, const std::string& fault) {
+  CrashOutcome out = RunFaultedThenRerun(bbs, initial, sweep.Args, fault, sweep.Env, sweep.RerunArgs, sweep.Program);
+  std::string problems;
+  if (out.Faulted.ExitCode != 128 + 9) {
+    problems += "the run exited " + std::to_string(out.Faulted.ExitCode) + ", not killed\n";
+  }
+  problems += PartialRecords(out.Between);
+  if (sweep.CheckAfterCrash) problems += sweep.CheckAfterCrash(out.Between);
+  if (out.Rerun.ExitCode != 0) {
+    problems += "the re-run exited " + std::to_string(out.Rerun.ExitCode) + ": " + LastErrorLine(out.Rerun.Output) + "\n";
+  }
+  problems += PartialRecords(out.After);
+  problems += sweep.CheckAfterRerun ? sweep.CheckAfterRerun(undisturbed, out.After)
+                                    : DescribeDifferences(undisturbed, out.After);
+  if (problems.empty()) return "";
+  if (problems.back() != '\n') problems += '\n';
+  std::string tagged;
+  size_t start = 0;
+  for (size_t end = problems.find('\n'); end != std::string::npos; end = problems.find('\n', start)) {
+    tagged += fault + ": " + problems.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return tagged;
 }
 
 }  // namespace
@@ -110,6 +153,10 @@ std::string DescribeDifferences(const TreeSnapshot& expected, const TreeSnapshot
   return text;
 }
 
+RunResult RunZelkWithFaults(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env) {
+  return RunProgram(FaultsBinary, bbs, args, env);
+}
+
 std::string KillAt(int64_t n) { return "kill:" + std::to_string(n); }
 std::string FailAt(int64_t n, int dosError) {
   return "fail:" + std::to_string(n) + ":" + std::to_string(dosError);
@@ -119,14 +166,15 @@ std::string FailFrom(int64_t n, int dosError) {
 }
 
 Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
-                        const std::vector<std::string>& args, const EnvChanges& env) {
+                        const std::vector<std::string>& args, const EnvChanges& env,
+                        const std::string& program) {
   RestoreTree(bbs, initial);
   std::string countPath = bbs.Host(CountName);
   ::unlink(countPath.c_str());
   EnvChanges withCount = env;
   withCount["ZELK_FAULT"] = "count:" + countPath;
   Baseline base;
-  base.Run = RunZelk(bbs, args, withCount);
+  base.Run = RunProgram(program.empty() ? FaultsBinary : program, bbs, args, withCount);
   base.After = SnapshotTree(bbs);
   std::string count = ReadBytes(countPath);
   if (count.empty()) throw std::runtime_error("the run wrote no count of its changes");
@@ -137,18 +185,58 @@ Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
 
 CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial,
                                  const std::vector<std::string>& args, const std::string& faultSpec,
-                                 const EnvChanges& env, const std::vector<std::string>& rerunArgs) {
+                                 const EnvChanges& env, const std::vector<std::string>& rerunArgs,
+                                 const std::string& program) {
   RestoreTree(bbs, initial);
   EnvChanges faulted = env;
   faulted["ZELK_FAULT"] = faultSpec;
   CrashOutcome outcome;
-  outcome.Faulted = RunZelk(bbs, args, faulted);
+  outcome.Faulted = RunProgram(program.empty() ? FaultsBinary : program, bbs, args, faulted);
   outcome.Between = SnapshotTree(bbs);
   EnvChanges clean = env;
   clean["ZELK_FAULT"] = std::nullopt;
-  outcome.Rerun = RunZelk(bbs, rerunArgs.empty() ? args : rerunArgs, clean);
+  outcome.Rerun = RunProgram(program.empty() ? ZELK_BINARY : program, bbs, rerunArgs.empty() ? args : rerunArgs,
+                             clean);
   outcome.After = SnapshotTree(bbs);
   return outcome;
+}
+
+std::string PowerLossAt(int64_t n) { return "powerloss:" + std::to_string(n); }
+std::string DataLostAt(int64_t n) { return "datalost:" + std::to_string(n); }
+
+std::string PartialRecords(const TreeSnapshot& tree) {
+  std::string text;
+  for (const auto& [path, file] : tree) {
+    std::string upper = path;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    size_t size = 0;
+    if (upper.ends_with(".FB")) size = FileRecord::Size;
+    else if (upper.ends_with(".FBE")) size = ExtDescRecord::Size;
+    else if (upper.ends_with("/FILES.IDX") || upper == "FILES.IDX") size = IndexRecord::Size;
+    if (size != 0 && file.Bytes.size() % size != 0) {
+      text += "partial record: " + path + " (" + std::to_string(file.Bytes.size()) + " bytes)\n";
+    }
+  }
+  return text;
+}
+
+PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial,
+                                       const PowerLossSweep& sweep) {
+  PowerLossResult result;
+  result.Base = RunUndisturbed(bbs, initial, sweep.Args, sweep.Env, sweep.Program);
+  if (result.Base.Run.ExitCode != 0) {
+    result.Problems = "the undisturbed run exited " + std::to_string(result.Base.Run.ExitCode) + "\n" +
+                      result.Base.Run.Output;
+    return result;
+  }
+  for (int64_t n : FaultPoints(result.Base.Changes, sweep.Step)) {
+    for (const std::string& mode : sweep.Modes) {
+      std::string fault = mode + ":" + std::to_string(n);
+      ++result.Points;
+      result.Problems += PowerLossProblems(bbs, initial, sweep, result.Base.After, fault);
+    }
+  }
+  return result;
 }
 
 std::vector<int64_t> FaultPoints(int64_t count, int64_t step) {

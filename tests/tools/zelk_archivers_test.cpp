@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Tool = (fs::path(ZELK_BINARY).parent_path() / "zelk-archivers").string();
+// The copy with the fault switch, for the crash tests.
+const std::string FaultsTool = (fs::path(ZELK_BINARY).parent_path() / "zelk-archivers-faults").string();
 
 RunResult Edit(const TestBbs& bbs, const std::vector<std::string>& args) {
   return RunProgram(Tool, bbs, args);
@@ -216,7 +218,7 @@ TEST(ZelkArchivers, EveryWriteIsWholeWhenCutShort) {
     // A new table is made empty, whole, before the entry is written in it.
     std::string before = fresh ? std::string(ArchiverTableRecord::Size, '\0') : ReadBytes(path);
     std::string countFile = bbs.Host("changes");
-    ASSERT_EQ(RunProgram(Tool, bbs, edit, {{"ZELK_FAULT", "count:" + countFile}}).ExitCode, 0);
+    ASSERT_EQ(RunProgram(FaultsTool, bbs, edit, {{"ZELK_FAULT", "count:" + countFile}}).ExitCode, 0);
     std::string after = ReadBytes(path);
     int64_t changes = std::stoll(ReadBytes(countFile));
     EXPECT_GE(changes, fresh ? 4 : 2);
@@ -228,7 +230,7 @@ TEST(ZelkArchivers, EveryWriteIsWholeWhenCutShort) {
         } else {
           WriteBytes(path, before);
         }
-        RunProgram(Tool, bbs, edit, {{"ZELK_FAULT", fault}});
+        RunProgram(FaultsTool, bbs, edit, {{"ZELK_FAULT", fault}});
         if (HostFileExists(path)) {
           std::string now = ReadBytes(path);
           EXPECT_TRUE(now == after || now == before) << now.size() << " bytes";

@@ -1,0 +1,7 @@
+// The exit codes of zelk-files, as the other tools use them.
+#pragma once
+
+constexpr int ExitOk = 0;
+constexpr int ExitFindings = 1;  // something was passed over, left out or could not be read
+constexpr int ExitUsage = 2;     // the command line is wrong
+constexpr int ExitNoBbs = 3;     // no CONFIG.KS where the BBS is looked for

@@ -1,0 +1,114 @@
+#include "files/files_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/convert.h"
+#include "files/exit_codes.h"
+#include "files/files_bbs.h"
+#include "files/files_output.h"
+#include "files/unlisted.h"
+#include "host/terminal.h"
+#include "host/fault_injection.h"
+#include "util/version.h"
+
+namespace {
+
+constexpr const char* Description =
+    "Bulk jobs on the file areas of a Kestrand BBS. zelk-files only reads the BBS's files;\n"
+    "what it adds goes into FILES.BBS lists for zelk /I to import.";
+
+constexpr const char* BbsHelp =
+    "the directory that holds CONFIG.KS (also /P:DIR; else KESTRAND, KS, BBS, the program's directory)";
+constexpr const char* AreaHelp = "an area's listing name (UTILS) or its number from 1; none: every area";
+
+struct FilesArgs {
+  std::string Bbs;
+  UnlistedOptions Unlisted;
+  ConvertOptions Convert;
+};
+
+// "/P:DIR", the way the other programs take the BBS directory, becomes --bbs.
+std::vector<std::string> WithBbsOption(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int a = argc - 1; a >= 1; --a) {
+    std::string_view word = argv[a];
+    bool dosOption = word.size() > 3 && word[0] == '/' && (word[1] == 'p' || word[1] == 'P') && word[2] == ':';
+    words.push_back(dosOption ? "--bbs=" + std::string(word.substr(3)) : std::string(word));
+  }
+  return words;  // CLI11 takes them last first
+}
+
+void AddUnlisted(CLI::App& app, FilesArgs& args) {
+  CLI::App* sub = app.add_subcommand(
+      "unlisted", "the files in the areas' directories that no listing holds, as a FILES.BBS list");
+  sub->add_option("AREA", args.Unlisted.Areas, AreaHelp);
+  sub->add_flag("--write", args.Unlisted.Write,
+                "write each area's list into its directory as the first free FILES.BBS, FILES.BB1 ... FILES.BB9");
+  sub->add_option("--ignore", args.Unlisted.IgnoreFile, "pass over the names that match a shell pattern of FILE")
+      ->type_name("FILE");
+}
+
+void AddConvert(CLI::App& app, FilesArgs& args) {
+  CLI::App* sub = app.add_subcommand("convert", "a list in another dialect, written out in the import's form");
+  sub->add_option("--from", args.Convert.From, "the dialect of the list")
+      ->check(CLI::IsMember({"auto", "native", "columns", "indented", "tabs", "descript.ion"}))
+      ->default_str("auto");
+  sub->add_option("FILE", args.Convert.File, "the list")->required();
+}
+
+int UsageError(const std::string& message) {
+  Warn(message + " (zelk-files --help shows the options)");
+  return ExitUsage;
+}
+
+int WithBbs(const FilesArgs& args, FilesBbs& bbs) {
+  std::string error;
+  switch (OpenFilesBbs(args.Bbs, bbs, error)) {
+    case BbsFound::Yes: return ExitOk;
+    case BbsFound::NoConfig: Warn(error); return ExitNoBbs;
+    case BbsFound::Unreadable: Warn(error); return ExitFindings;
+  }
+  return ExitFindings;
+}
+
+int RunJob(CLI::App& app, const FilesArgs& args) {
+  if (app.got_subcommand("convert")) return RunConvert(args.Convert);
+  FilesBbs bbs;
+  if (int code = WithBbs(args, bbs)) return code;
+  if (app.got_subcommand("unlisted")) return RunUnlisted(bbs, args.Unlisted);
+  return ExitUsage;
+}
+
+}  // namespace
+
+int ZelkFilesMain(int argc, char** argv) {
+  InitFaultInjection();
+  CLI::App app{Description, "zelk-files"};
+  FilesArgs args;
+  app.set_version_flag("--version", "zelk-files " ZELK_VERSION);
+  app.add_option("--bbs", args.Bbs, BbsHelp)->type_name("DIR");
+  app.require_subcommand(1, 1);
+  app.fallthrough();
+  AddUnlisted(app, args);
+  AddConvert(app, args);
+  try {
+    std::vector<std::string> words = WithBbsOption(argc, argv);
+    app.parse(words);
+  } catch (const CLI::CallForHelp&) {
+    WriteStdout(app.help());
+    return ExitOk;
+  } catch (const CLI::CallForVersion& e) {
+    WriteStdout(std::string(e.what()) + "\n");
+    return ExitOk;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
+  int code = RunJob(app, args);
+  EmitFlush();
+  ReportFaultCount();
+  return code;
+}

@@ -1,0 +1,38 @@
+#include "files/pending_lists.h"
+
+#include "bbsdata/file_index.h"
+#include "files/list_name.h"
+#include "host/file_ops.h"
+#include "checked/text_file.h"
+#include "util/text.h"
+
+namespace {
+
+bool IsMarker(uint8_t ch) { return ch == '+' || ch == '|' || ch == ':' || ch == '>'; }
+
+void ReadNamesOf(const CountedString& listName, PendingNames& pending) {
+  TextFile list;
+  if (OpenTextFile(list, listName) != 0) return;
+  while (!TextFileAtEnd(list)) {
+    CountedString line = TrimLeading(ReadTextLine(list), ' ');
+    CountedString word = ExtractWord(line, 1);
+    if (IsMarker(line.At(1)) || word.Find(".") == 0) continue;
+    pending.Names.insert(NormalisedName(CountedString(ListingNameFor(word.View()))).Str());
+  }
+  CloseTextFile(list);
+}
+
+}  // namespace
+
+void ReadPendingLists(const CountedString& filePath, const std::vector<HostEntry>& entries,
+                      PendingNames& pending) {
+  for (const HostEntry& entry : entries) {
+    if (entry.Name[0] == '.' || entry.Kind != HostEntryKind::Regular) continue;
+    if (!WildcardMatch("FILES.BB?", entry.Name)) continue;
+    ReadNamesOf(filePath + CountedString(entry.Name), pending);
+  }
+}
+
+bool IsPending(const PendingNames& pending, const CountedString& listingName) {
+  return pending.Names.contains(NormalisedName(listingName).Str());
+}

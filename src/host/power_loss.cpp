@@ -1,0 +1,287 @@
+#include "host/power_loss.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/fd_io.h"
+
+namespace {
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+// A length past the end of any file: from the offset to the end.
+constexpr int64_t WholeFile = INT64_MAX / 2;
+
+enum class UndoKind { Data, Created, Deleted, Renamed, MadeDirectory, RemovedDirectory };
+
+struct UndoEntry {
+  UndoKind Kind = UndoKind::Data;
+  // Data: the inode, where its old bytes go back and the length it had.
+  FileKey File{};
+  int64_t Offset = 0;
+  std::string Bytes;
+  int64_t OldLength = 0;
+  // The others: the name the change made or removed; Renamed: Path became
+  // Other; Deleted: Other is the hidden name that keeps the file.
+  std::string Path;
+  std::string Other;
+  mode_t Mode = 0;
+  // The directories not flushed since the change (entries other than Data).
+  std::vector<FileKey> Waiting;
+};
+
+struct UndoLog {
+  std::vector<UndoEntry> Entries;
+  // One descriptor of each inode that has data in the log, opened afresh so
+  // that it shares no offset or flags with the program's own.
+  std::map<FileKey, int> Files;
+  uint64_t HiddenNames = 0;
+  bool NamesKept = false;
+};
+
+UndoLog Log;
+
+bool KeyOfFd(int fd, FileKey& key, int64_t& length) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  key = {st.st_dev, st.st_ino};
+  length = int64_t(st.st_size);
+  return true;
+}
+
+bool KeyOfPath(const std::string& path, FileKey& key) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  key = {st.st_dev, st.st_ino};
+  return true;
+}
+
+// The directory a host path's last component is in.
+std::string ParentOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Own descriptor of the inode an open descriptor is on.
+int OwnDescriptor(int fd, const FileKey& key) {
+  auto found = Log.Files.find(key);
+  if (found != Log.Files.end()) return found->second;
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int own = open(self.c_str(), O_RDWR | O_CLOEXEC);
+  if (own < 0) own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own >= 0) Log.Files[key] = own;
+  return own;
+}
+
+// Keeps the bytes [offset, offset + length) as they are now, and the length.
+void KeepData(int fd, int64_t offset, int64_t length) {
+  UndoEntry entry;
+  int64_t oldLength = 0;
+  if (!KeyOfFd(fd, entry.File, oldLength)) return;
+  int own = OwnDescriptor(fd, entry.File);
+  if (own < 0) return;
+  entry.Offset = offset;
+  entry.OldLength = oldLength;
+  int64_t end = std::min(offset + length, oldLength);
+  if (end > offset) {
+    entry.Bytes.resize(size_t(end - offset));
+    size_t done = 0;
+    ReadAllAt(own, entry.Bytes.data(), entry.Bytes.size(), off_t(offset), done);
+    entry.Bytes.resize(done);
+  }
+  Log.Entries.push_back(std::move(entry));
+}
+
+void KeepName(UndoKind kind, const std::string& path, const std::string& other = {}) {
+  if (Log.NamesKept) return;
+  UndoEntry entry;
+  entry.Kind = kind;
+  entry.Path = path;
+  entry.Other = other;
+  FileKey key;
+  if (KeyOfPath(ParentOf(path), key)) entry.Waiting.push_back(key);
+  if (kind == UndoKind::Renamed && KeyOfPath(ParentOf(other), key) &&
+      std::find(entry.Waiting.begin(), entry.Waiting.end(), key) == entry.Waiting.end()) {
+    entry.Waiting.push_back(key);
+  }
+  if (kind == UndoKind::RemovedDirectory) {
+    struct stat st;
+    entry.Mode = stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0777;
+  }
+  Log.Entries.push_back(std::move(entry));
+}
+
+// A create empties a file that exists (its old bytes are data to keep) or
+// makes a name (an entry of its directory).
+void KeepCreate(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    KeepName(UndoKind::Created, path);
+    return;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  KeepData(fd, 0, WholeFile);
+  close(fd);
+}
+
+std::string HiddenName(const std::string& directory) {
+  return directory + "/.zelk-lost." + std::to_string(getpid()) + "." + std::to_string(++Log.HiddenNames);
+}
+
+// The file stays reachable under a hidden name until the delete is durable.
+void KeepDelete(const std::string& path) {
+  if (Log.NamesKept) return;
+  std::string hidden = HiddenName(ParentOf(path));
+  if (link(path.c_str(), hidden.c_str()) != 0) return;
+  KeepName(UndoKind::Deleted, path, hidden);
+}
+
+// A directory must be empty to go: the hidden names of files deleted in it
+// move up beside it.
+void KeepRemoveDirectory(const std::string& path) {
+  std::string directory = path;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  for (UndoEntry& entry : Log.Entries) {
+    if (entry.Kind != UndoKind::Deleted || ParentOf(entry.Other) != directory) continue;
+    std::string moved = HiddenName(ParentOf(path));
+    if (rename(entry.Other.c_str(), moved.c_str()) == 0) entry.Other = moved;
+  }
+  KeepName(UndoKind::RemovedDirectory, path);
+}
+
+void CloseUnused() {
+  for (auto it = Log.Files.begin(); it != Log.Files.end();) {
+    bool used = std::any_of(Log.Entries.begin(), Log.Entries.end(), [&](const UndoEntry& e) {
+      return e.Kind == UndoKind::Data && e.File == it->first;
+    });
+    if (used) {
+      ++it;
+      continue;
+    }
+    close(it->second);
+    it = Log.Files.erase(it);
+  }
+}
+
+void FileFlushed(int fd) {
+  FileKey key;
+  int64_t length = 0;
+  if (!KeyOfFd(fd, key, length)) return;
+  std::erase_if(Log.Entries, [&](const UndoEntry& e) { return e.Kind == UndoKind::Data && e.File == key; });
+  CloseUnused();
+}
+
+void DirectoryFlushed(const std::string& path) {
+  FileKey key;
+  if (!KeyOfPath(path, key)) return;
+  std::erase_if(Log.Entries, [&](UndoEntry& e) {
+    if (e.Kind == UndoKind::Data) return false;
+    std::erase(e.Waiting, key);
+    if (!e.Waiting.empty()) return false;
+    if (e.Kind == UndoKind::Deleted) unlink(e.Other.c_str());
+    return true;
+  });
+}
+
+void Undo(const UndoEntry& entry) {
+  switch (entry.Kind) {
+    case UndoKind::Data: {
+      auto own = Log.Files.find(entry.File);
+      if (own == Log.Files.end()) return;
+      size_t done = 0;
+      WriteAllAt(own->second, entry.Bytes.data(), entry.Bytes.size(), off_t(entry.Offset), done);
+      if (ftruncate(own->second, off_t(entry.OldLength)) != 0) return;
+      return;
+    }
+    case UndoKind::Created:
+      unlink(entry.Path.c_str());
+      return;
+    case UndoKind::Deleted: {
+      struct stat st;
+      if (lstat(entry.Path.c_str(), &st) == 0) unlink(entry.Other.c_str());
+      else rename(entry.Other.c_str(), entry.Path.c_str());
+      return;
+    }
+    case UndoKind::Renamed:
+      rename(entry.Other.c_str(), entry.Path.c_str());
+      return;
+    case UndoKind::MadeDirectory: {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry.Path, ignored);
+      return;
+    }
+    case UndoKind::RemovedDirectory:
+      mkdir(entry.Path.c_str(), entry.Mode);
+      return;
+  }
+}
+
+}  // namespace
+
+void PowerLossKeepsNames(bool kept) { Log.NamesKept = kept; }
+
+void PowerLossNote(const FaultChange& change) {
+  switch (change.Kind) {
+    case FaultChangeKind::Write:
+      KeepData(change.Fd, change.Offset, change.Length);
+      return;
+    case FaultChangeKind::Append: {
+      struct stat st;
+      if (fstat(change.Fd, &st) == 0) KeepData(change.Fd, int64_t(st.st_size), 0);
+      return;
+    }
+    case FaultChangeKind::Truncate:
+      KeepData(change.Fd, change.Offset, WholeFile);
+      return;
+    case FaultChangeKind::Flush:
+      FileFlushed(change.Fd);
+      return;
+    case FaultChangeKind::Create:
+      KeepCreate(change.Path);
+      return;
+    case FaultChangeKind::Delete:
+      KeepDelete(change.Path);
+      return;
+    case FaultChangeKind::Rename:
+      KeepName(UndoKind::Renamed, change.Path, change.NewPath);
+      return;
+    case FaultChangeKind::MakeDirectory:
+      KeepName(UndoKind::MadeDirectory, change.Path);
+      return;
+    case FaultChangeKind::RemoveDirectory:
+      KeepRemoveDirectory(change.Path);
+      return;
+    case FaultChangeKind::FlushDirectory:
+      DirectoryFlushed(change.Path);
+      return;
+  }
+}
+
+void PowerLossCrash() {
+  for (auto it = Log.Entries.rbegin(); it != Log.Entries.rend(); ++it) Undo(*it);
+  kill(getpid(), SIGKILL);
+  _exit(137);  // not reached: SIGKILL cannot be caught
+}
+
+void PowerLossForget() {
+  for (const UndoEntry& entry : Log.Entries) {
+    if (entry.Kind == UndoKind::Deleted) unlink(entry.Other.c_str());
+  }
+  Log.Entries.clear();
+  CloseUnused();
+}
+
+size_t PowerLossPending() { return Log.Entries.size(); }

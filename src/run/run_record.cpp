@@ -1,0 +1,83 @@
+#include "run/run_record.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/replace_file.h"
+#include "host/system.h"
+#include "host/terminal.h"
+#include "state/run_state.h"
+#include "run/run_report.h"
+#include "host/exit_chain.h"
+
+namespace {
+
+struct RunRecord {
+  RunReport Report;
+  bool Quiet = false;
+  std::string ReportFile;
+  uint64_t StartMillis = 0;
+  bool AreaUnderWay = false;
+};
+
+RunRecord Record;
+
+std::string DateTimeText(const DosDateTime& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", int(t.Year), unsigned(t.Month),
+                unsigned(t.Day), unsigned(t.Hour), unsigned(t.Minute), unsigned(t.Second));
+  return text;
+}
+
+void TellRunReport() {
+  RunReport& report = Record.Report;
+  report.ExitCode = EndingExitCode();
+  report.Seconds = double(MonotonicMillis() - Record.StartMillis) / 1000.0;
+  if (Record.AreaUnderWay && !report.Areas.empty()) {
+    report.Areas.back().Warnings.push_back("the run ended while this area was worked on");
+  }
+  if (!Record.Quiet) WriteStderr(ReportText(report));
+  if (Record.ReportFile.empty()) return;
+  if (int err = ReplaceHostFile(Record.ReportFile, ReportJson(report))) {
+    WriteStderr("zelk: the report could not be written to " + Record.ReportFile + ": " + std::strerror(err) + "\n");
+  }
+}
+
+}  // namespace
+
+void BeginRunReport(const std::vector<std::string>& words, const LongOptions& options) {
+  Record = RunRecord{};
+  Record.StartMillis = MonotonicMillis();
+  Record.Report.Started = DateTimeText(NowLocal());
+  Record.Report.DryRun = options.DryRun;
+  Record.Report.Options = words;
+  Record.Quiet = options.Quiet;
+  Record.ReportFile = options.ReportFile;
+  AddLastExitHook(TellRunReport);
+}
+
+AreaOutcome& BeginAreaOutcome() {
+  AreaOutcome outcome;
+  outcome.Number = State.AreaNumber;
+  outcome.Name = State.CurrentArea.AreaName().Str();
+  outcome.Listing = State.CurrentArea.ListingName().Str();
+  Record.Report.Areas.push_back(std::move(outcome));
+  Record.AreaUnderWay = true;
+  return Record.Report.Areas.back();
+}
+
+void EndAreaOutcome(AreaOutcome outcome) {
+  AreaOutcome& entry = Record.Report.Areas.back();
+  outcome.Number = entry.Number;
+  outcome.Name = std::move(entry.Name);
+  outcome.Listing = std::move(entry.Listing);
+  outcome.Warnings.insert(outcome.Warnings.begin(), entry.Warnings.begin(), entry.Warnings.end());
+  entry = std::move(outcome);
+  Record.AreaUnderWay = false;
+}
+
+void SkipAreaOutcome(const char* reason) {
+  Record.Report.Areas.back().Skipped = reason;
+  Record.AreaUnderWay = false;
+}

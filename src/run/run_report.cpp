@@ -1,0 +1,122 @@
+#include "run/run_report.h"
+
+#include <cstdio>
+
+#include "host/terminal.h"
+#include "util/counted_string.h"
+#include "util/text.h"
+
+const CountName CountNames[12] = {
+    {"offline", "set offline", &ChangeCounts::Offline},
+    {"online", "back online", &ChangeCounts::Online},
+    {"size", "sizes", &ChangeCounts::Size},
+    {"date", "dates", &ChangeCounts::Date},
+    {"points", "points", &ChangeCounts::Points},
+    {"formatted", "formatted", &ChangeCounts::Formatted},
+    {"uppercased", "upper-cased", &ChangeCounts::Uppercased},
+    {"stripped", "colours stripped", &ChangeCounts::Stripped},
+    {"diz", "FILE_ID.DIZ read", &ChangeCounts::Diz},
+    {"imported", "imported", &ChangeCounts::Imported},
+    {"duplicates", "duplicates passed over", &ChangeCounts::Duplicates},
+    {"missing", "missing passed over", &ChangeCounts::Missing},
+};
+
+namespace {
+
+// "3 sizes, 2 dates": the counts that are not 0, in the order of the JSON.
+std::string CountsText(const ChangeCounts& counts) {
+  std::string text;
+  for (const CountName& name : CountNames) {
+    int64_t n = counts.*name.Count;
+    if (n == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(n) + " " + name.Words;
+  }
+  return text;
+}
+
+void AddPart(std::string& line, const std::string& part) {
+  if (part.empty()) return;
+  line += line.empty() ? "" : "; ";
+  line += part;
+}
+
+// What a processed area did, empty when it changed nothing worth a line.
+std::string AreaDoings(const AreaOutcome& area) {
+  std::string line = CountsText(area.Changed);
+  if (area.BlocksDropped > 0) AddPart(line, std::to_string(area.BlocksDropped) + " blocks dropped by the pack");
+  if (area.NoSpaceToSort) AddPart(line, "not sorted: no space");
+  for (const std::string& warning : area.Warnings) AddPart(line, "warning: " + warning);
+  if (!line.empty() && area.Sorted) AddPart(line, "sorted");
+  return line;
+}
+
+std::string AreaTitle(const AreaOutcome& area) {
+  return "Area " + std::to_string(area.Number) + " " + ShownAreaName(area) + " (" + Cp437Text(area.Listing) + ")";
+}
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+
+std::string OptionsText(const std::vector<std::string>& options) {
+  std::string text;
+  for (const std::string& option : options) text += (text.empty() ? "" : " ") + option;
+  return text;
+}
+
+}  // namespace
+
+std::string Cp437Text(const std::string& text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (char ch : text) utf8 += Cp437ToUtf8(static_cast<uint8_t>(ch));
+  return utf8;
+}
+
+std::string ShownAreaName(const AreaOutcome& area) {
+  return Cp437Text(StripColourCodes(CountedString(area.Name)).Str());
+}
+
+ChangeCounts ReportTotals(const RunReport& report) {
+  ChangeCounts totals;
+  for (const AreaOutcome& area : report.Areas) totals.Add(area.Changed);
+  return totals;
+}
+
+std::string ReportText(const RunReport& report) {
+  std::string text = "ZELK run report";
+  if (report.DryRun) text += " (dry run: nothing on disk was changed; the counts are what a run would change)";
+  text += "\n";
+  text += "Started " + report.Started + " with " + OptionsText(report.Options) + "\n";
+  int64_t outOfRange = 0, sorted = 0, processed = 0, blocks = 0, unsorted = 0;
+  for (const AreaOutcome& area : report.Areas) {
+    if (area.Skipped == "range") {
+      ++outOfRange;
+      continue;
+    }
+    if (!area.Skipped.empty()) {
+      text += AreaTitle(area) + ": passed over (" + area.Skipped + ")\n";
+      continue;
+    }
+    ++processed;
+    sorted += area.Sorted ? 1 : 0;
+    unsorted += area.NoSpaceToSort ? 1 : 0;
+    blocks += area.BlocksDropped;
+    std::string doings = AreaDoings(area);
+    if (!doings.empty()) text += AreaTitle(area) + ": " + doings + "\n";
+  }
+  if (outOfRange > 0) text += "Outside the /#: range: " + std::to_string(outOfRange) + " areas\n";
+  std::string totals = CountsText(ReportTotals(report));
+  text += "Totals: " + std::to_string(processed) + " of " + std::to_string(report.Areas.size()) +
+          " areas worked on; " + (totals.empty() ? std::string("no record changed") : totals);
+  if (sorted > 0) text += "; " + std::to_string(sorted) + " sorted";
+  if (unsorted > 0) text += "; " + std::to_string(unsorted) + " not sorted for want of space";
+  if (blocks > 0) text += "; " + std::to_string(blocks) + " blocks dropped by the pack";
+  text += "\n";
+  text += "Ended with exit code " + std::to_string(report.ExitCode) + " after " + SecondsText(report.Seconds) +
+          " seconds\n";
+  return text;
+}

@@ -1,0 +1,55 @@
+// The JSON form of the run report, the one unit that uses the JSON library.
+#include <nlohmann/json.hpp>
+
+#include "run/run_report.h"
+
+// Ordered: the keys come in the order a reader expects, not sorted.
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json CountsJson(const ChangeCounts& counts) {
+  json object = json::object();
+  for (const CountName& name : CountNames) object[name.Key] = counts.*name.Count;
+  return object;
+}
+
+json AreaJson(const AreaOutcome& area) {
+  json warnings = json::array();
+  for (const std::string& warning : area.Warnings) warnings.push_back(warning);
+  return {
+      {"number", area.Number},
+      {"name", ShownAreaName(area)},
+      {"listing", Cp437Text(area.Listing)},
+      {"skipped", area.Skipped.empty() ? json(nullptr) : json(area.Skipped)},
+      {"warnings", warnings},
+      {"changed", CountsJson(area.Changed)},
+      {"sorted", area.Sorted},
+      {"not_sorted", area.NoSpaceToSort ? json("no space") : json(nullptr)},
+      {"blocks_dropped", area.BlocksDropped},
+  };
+}
+
+}  // namespace
+
+std::string ReportJson(const RunReport& report) {
+  json areas = json::array();
+  for (const AreaOutcome& area : report.Areas) areas.push_back(AreaJson(area));
+  json options = json::array();
+  for (const std::string& option : report.Options) options.push_back(option);
+  json totals = CountsJson(ReportTotals(report));
+  int64_t blocks = 0;
+  for (const AreaOutcome& area : report.Areas) blocks += area.BlocksDropped;
+  totals["blocks_dropped"] = blocks;
+  json object = {
+      {"dry_run", report.DryRun},
+      {"exit_code", report.ExitCode},
+      {"seconds", report.Seconds},
+      {"started", report.Started},
+      {"options", options},
+      {"areas", areas},
+      {"totals", totals},
+  };
+  // Texts that are not UTF-8 (a warning naming a host file) are mended, never refused.
+  return object.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,3 @@
+#include "files/files_command.h"
+
+int main(int argc, char** argv) { return ZelkFilesMain(argc, argv); }

@@ -1,0 +1,76 @@
+// The plain-text run report: what it says about each kind of area.
+#include "run/run_report.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AreaOutcome Area(int64_t number, const char* name, const char* listing) {
+  AreaOutcome area;
+  area.Number = number;
+  area.Name = name;
+  area.Listing = listing;
+  return area;
+}
+
+}  // namespace
+
+TEST(RunReportText, OnlyWhatChangedOrWhyPassedOver) {
+  RunReport report;
+  report.Started = "2026-12-25 07:00:00";
+  report.Options = {"/CS", "/CD", "/S"};
+  report.ExitCode = 0;
+  report.Seconds = 1.234;
+  AreaOutcome changed = Area(0, "|11Utilities \x84", "UTILS");
+  changed.Changed.Size = 3;
+  changed.Changed.Date = 1;
+  changed.Sorted = true;
+  AreaOutcome quiet = Area(1, "Quiet", "QUIET");
+  quiet.Sorted = true;
+  AreaOutcome cdrom = Area(2, "Disc", "DISC");
+  cdrom.Skipped = "cd-rom";
+  AreaOutcome full = Area(3, "Full", "FULL");
+  full.NoSpaceToSort = true;
+  full.BlocksDropped = 7;
+  full.Warnings = {"no directory C:\\GONE\\"};
+  AreaOutcome far1 = Area(4, "Far", "FAR1"), far2 = Area(5, "Far", "FAR2");
+  far1.Skipped = far2.Skipped = "range";
+  report.Areas = {changed, quiet, cdrom, full, far1, far2};
+
+  std::string expected =
+      "ZELK run report\n"
+      "Started 2026-12-25 07:00:00 with /CS /CD /S\n"
+      "Area 0 Utilities \u00e4 (UTILS): 3 sizes, 1 dates; sorted\n"
+      "Area 2 Disc (DISC): passed over (cd-rom)\n"
+      "Area 3 Full (FULL): 7 blocks dropped by the pack; not sorted: no space; warning: no directory C:\\GONE\\\n"
+      "Outside the /#: range: 2 areas\n"
+      "Totals: 3 of 6 areas worked on; 3 sizes, 1 dates; 2 sorted; 1 not sorted for want of space; "
+      "7 blocks dropped by the pack\n"
+      "Ended with exit code 0 after 1.23 seconds\n";
+  EXPECT_EQ(ReportText(report), expected);
+}
+
+TEST(RunReportText, DryRunSaysSoAndAnEmptyRunSaysNothingChanged) {
+  RunReport report;
+  report.DryRun = true;
+  report.Started = "2026-12-25 07:00:00";
+  report.Options = {"--dry-run", "/F"};
+  report.ExitCode = 101;
+  report.Areas = {Area(0, "A", "A")};
+  std::string text = ReportText(report);
+  EXPECT_NE(text.find("(dry run: nothing on disk was changed"), std::string::npos) << text;
+  EXPECT_NE(text.find("Totals: 1 of 1 areas worked on; no record changed\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Ended with exit code 101 after 0.00 seconds\n"), std::string::npos) << text;
+}
+
+TEST(RunReportText, TotalsAddEveryCount) {
+  RunReport report;
+  AreaOutcome a = Area(0, "A", "A"), b = Area(1, "B", "B");
+  for (const CountName& name : CountNames) {
+    a.Changed.*name.Count = 1;
+    b.Changed.*name.Count = 2;
+  }
+  report.Areas = {a, b};
+  ChangeCounts totals = ReportTotals(report);
+  for (const CountName& name : CountNames) EXPECT_EQ(totals.*name.Count, 3) << name.Key;
+}
