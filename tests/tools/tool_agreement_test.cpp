@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "testlib/bbs_builder.h"
+#include "testlib/run_apart.h"
 
 using namespace testlib;
 namespace fs = std::filesystem;
@@ -24,21 +25,9 @@ const std::vector<Tool> Tools = {
     {"zelk-archivers", {"list"}},
 };
 
-struct Split {
-  int ExitCode = -1;
-  std::string Out, Err;
-};
-
-// Standard output and standard error apart.
-Split RunApart(const TestBbs& bbs, const std::string& tool, const std::vector<std::string>& args,
-               const EnvChanges& env = {}) {
-  std::string program = (fs::path(ZELK_BINARY).parent_path() / tool).string();
-  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>\"$ERR_FILE\"", program};
-  shell.insert(shell.end(), args.begin(), args.end());
-  EnvChanges all = env;
-  all["ERR_FILE"] = bbs.Host("stderr.txt");
-  RunResult run = RunProgram("/bin/sh", bbs, shell, all);
-  return {run.ExitCode, run.Output, ReadBytes(bbs.Host("stderr.txt"))};
+ApartResult RunTool(const TestBbs& bbs, const std::string& tool, const std::vector<std::string>& args,
+                    const EnvChanges& env = {}) {
+  return RunApart((fs::path(ZELK_BINARY).parent_path() / tool).string(), bbs, args, env);
 }
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -50,18 +39,18 @@ TEST(ToolsAgree, HelpVersionUsageErrorsAndNoBbs) {
   for (const Tool& tool : Tools) {
     SCOPED_TRACE(tool.Name);
     for (const char* word : {"--help", "-h", "/?", "-?"}) {
-      Split help = RunApart(bbs, tool.Name, {word});
+      ApartResult help = RunTool(bbs, tool.Name, {word});
       EXPECT_EQ(help.ExitCode, 0) << word;
       EXPECT_NE(help.Out.find("Usage: " + tool.Name + " [OPTIONS]"), std::string::npos) << help.Out;
       EXPECT_NE(help.Out.find("Exit codes: 0 done"), std::string::npos) << help.Out;
       EXPECT_EQ(help.Err, "");
     }
-    Split version = RunApart(bbs, tool.Name, {"--version"});
+    ApartResult version = RunTool(bbs, tool.Name, {"--version"});
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Out, tool.Name + " 1.00\n");
 
     for (std::vector<std::string> wrong : {std::vector<std::string>{"--no-such-option"}, {"--bbs"}}) {
-      Split usage = RunApart(bbs, tool.Name, wrong);
+      ApartResult usage = RunTool(bbs, tool.Name, wrong);
       EXPECT_EQ(usage.ExitCode, 2) << wrong[0];
       EXPECT_EQ(usage.Out, "");
       EXPECT_EQ(usage.Err.rfind(tool.Name + ": ", 0), 0u) << usage.Err;
@@ -70,7 +59,7 @@ TEST(ToolsAgree, HelpVersionUsageErrorsAndNoBbs) {
     }
 
     for (const EnvChanges& env : {EnvChanges{{"KESTRAND", "C:\\NOWHERE"}}, EnvChanges{{"KESTRAND", "D:\\BBS"}}}) {
-      Split none = RunApart(bbs, tool.Name, tool.NoBbsArgs, env);
+      ApartResult none = RunTool(bbs, tool.Name, tool.NoBbsArgs, env);
       EXPECT_EQ(none.ExitCode, 3) << none.Err;
       EXPECT_EQ(none.Out, "");
       EXPECT_EQ(none.Err.rfind(tool.Name + ": ", 0), 0u) << none.Err;
@@ -81,7 +70,7 @@ TEST(ToolsAgree, HelpVersionUsageErrorsAndNoBbs) {
     std::vector<std::string> withOption = tool.NoBbsArgs;
     withOption.insert(withOption.begin(), "/P:C:\\NOWHERE");
     WriteStandardBbs(bbs);
-    EXPECT_EQ(RunApart(bbs, tool.Name, withOption).ExitCode, 3);
+    EXPECT_EQ(RunTool(bbs, tool.Name, withOption).ExitCode, 3);
     fs::remove(bbs.Host("BBS/CONFIG.KS"));
   }
 }

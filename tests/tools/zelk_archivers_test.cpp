@@ -7,6 +7,7 @@
 #include "testlib/archives.h"
 #include "testlib/bbs_builder.h"
 #include "testlib/crash_harness.h"
+#include "testlib/run_apart.h"
 
 using namespace testlib;
 namespace fs = std::filesystem;
@@ -104,19 +105,8 @@ TEST(ZelkArchivers, ATableMadeByTheToolDrivesTheImport) {
 
 namespace {
 
-// Standard output and standard error apart, for the warnings.
-struct Apart {
-  int ExitCode = -1;
-  std::string Out, Err;
-};
-
-Apart EditApart(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env = {}) {
-  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>\"$ERR_FILE\"", Tool};
-  shell.insert(shell.end(), args.begin(), args.end());
-  EnvChanges all = env;
-  all["ERR_FILE"] = bbs.Host("stderr.txt");
-  RunResult run = RunProgram("/bin/sh", bbs, shell, all);
-  return {run.ExitCode, run.Output, ReadBytes(bbs.Host("stderr.txt"))};
+ApartResult EditApart(const TestBbs& bbs, const std::vector<std::string>& args) {
+  return RunApart(Tool, bbs, args);
 }
 
 }  // namespace
@@ -150,7 +140,7 @@ TEST(ZelkArchivers, TakesUtf8AsCodePage437AndRefusesWhatItCannotHold) {
       {"ZIP", "~AF" + std::string(237, 'x'), "template longer than 239 characters"},
   };
   for (const Refused& r : refused) {
-    Apart run = EditApart(bbs, {"set", "2", r.Extension, r.Template});
+    ApartResult run = EditApart(bbs, {"set", "2", r.Extension, r.Template});
     EXPECT_EQ(run.ExitCode, 2) << r.Message;
     EXPECT_EQ(run.Err, "zelk-archivers: " + r.Message + "\n");
   }
@@ -186,10 +176,10 @@ TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
   EXPECT_EQ(EditApart(bbs, {"set", "3", "ZIP", "unzip ~AF"}).Err, "");
-  Apart above = EditApart(bbs, {"set", "7", "ZIP", "unzip -o ~AF"});
+  ApartResult above = EditApart(bbs, {"set", "7", "ZIP", "unzip -o ~AF"});
   EXPECT_EQ(above.ExitCode, 0);
   EXPECT_EQ(above.Err, "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n");
-  Apart below = EditApart(bbs, {"set", "5", "ZIP", "unzip -q ~AF"});
+  ApartResult below = EditApart(bbs, {"set", "5", "ZIP", "unzip -q ~AF"});
   EXPECT_EQ(below.Err,
             "zelk-archivers: warning: entry 5 (ZIP) shadows active entry 3, which zelk no longer uses\n"
             "zelk-archivers: warning: entry 5 (ZIP) is shadowed by active entry 7, which zelk uses for .ZIP\n");
@@ -197,7 +187,7 @@ TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   EXPECT_EQ(EditApart(bbs, {"set", "9", "zip", "unzip ~AF"}).Err, "");
   EXPECT_EQ(EditApart(bbs, {"off", "7"}).Err, "");
   EXPECT_EQ(EditApart(bbs, {"off", "5"}).Err, "");
-  Apart on = EditApart(bbs, {"on", "7"});
+  ApartResult on = EditApart(bbs, {"on", "7"});
   EXPECT_EQ(on.Err, "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n");
   ArchiverTable = ReadTable(bbs.Host("BBS/ARCHIVE.DAT"));
   EXPECT_EQ(FindArchiver(".ZIP"), 7);
