@@ -11,7 +11,7 @@
 #include "host/write_check.h"
 #include "pass/file_check.h"
 #include "show/chain_text.h"
-#include "show/chain_walk.h"
+#include "bbsdata/chain_walk.h"
 #include "show/show_output.h"
 #include "show/shown_fields.h"
 
