@@ -24,8 +24,9 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
 // Reads an extracted description file ("FILE_ID.DIZ" or "DESC.SDI"): its
 // first line becomes CurrentFile's Description, the others new blocks
 // appended to the area's extended descriptions, with ExtDescStart on the
-// first of them (-1 when there are none).
-void ReadDescriptionFile(const CountedString& member);
+// first of them (-1 when there are none). At most its first 1,000 lines
+// and 64 KB are read; a longer one gets a warning in area.Outcome.
+void ReadDescriptionFile(AreaContext& area, const CountedString& member);
 
 // The host path of the directory the archivers extract to, ending in '/':
 // $$ZELK$$.TMP in the run's private directory (host/run_cleanup.h), made
