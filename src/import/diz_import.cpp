@@ -45,10 +45,10 @@ const std::string& ExtractDirectory() {
   return directory;
 }
 
-void ReimportListedDiz(AreaContext& area) {
+bool ReimportListedDiz(AreaContext& area) {
   CountedString name = State.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
-  ExtractDescriptionFiles(area, name);
+  return ExtractDescriptionFiles(area, name);
 }
 
 // The record is new: the archive's first line leaves nothing of the

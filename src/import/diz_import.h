@@ -7,8 +7,9 @@
 #include "state/area_context.h"
 #include "util/counted_string.h"
 
-// Takes CurrentFile's description from the FILE_ID.DIZ or DESC.SDI in its archive.
-void ReimportListedDiz(AreaContext& area);
+// Takes CurrentFile's description from the FILE_ID.DIZ or DESC.SDI in its
+// archive; true when one was read (ExtDescStart is then -1 or the new chain).
+bool ReimportListedDiz(AreaContext& area);
 
 // Takes the description of a newly imported entry (its blank-filled listing
 // name, equal to CurrentFile's Name) from its archive; true when a

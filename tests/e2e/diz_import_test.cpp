@@ -474,6 +474,37 @@ TEST(DizImport, ADescriptionFileIsReadUpToItsLimits) {
   EXPECT_EQ(run.Output.find("SHORT   .ZIP: FILE_ID.DIZ longer than"), std::string::npos);
 }
 
+// A record whose ExtDescStart points just past the blocks there were when
+// the pass began has no extended description: it must not take the blocks
+// that the pass appends there for another file (a re-import, an import).
+TEST(DizImport, APointerPastTheEndTakesNoneOfThisPassesBlocks) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  const std::vector<std::vector<std::string>> optionSets = {
+      {"/D"}, {"/D", "/E"}, {"/D", "/CR"}, {"/I"}, {"/I", "/E"}, {"/I", "/F"}};
+  for (const std::vector<std::string>& args : optionSets) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    DizArea area({ZipSlot});
+    MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", Lines({"From A", "A line 2", "A line 3"})}});
+    WriteBytes(area.File("B.TXT"), "x");
+    WriteBytes(area.File("NEW.TXT"), "x");
+    WriteList(area.Bbs, "FILES/FILES.BBS", "NEW.TXT new\r\n|New line 2\r\n");
+    area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old", 0), MakeFileRecord(BlankFilled("B.TXT"), "B", 1)},
+               {MakeExtBlock(BlankFilled("A.ZIP"), {"Old line"}, -1)});
+    RunResult run = area.Run(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    std::vector<FileRecord> files = area.Files();
+    std::vector<ExtDescRecord> blocks = area.Blocks();
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_EQ(files[1].ExtDescStart(), -1);
+    if (args[0] == "/D") {
+      EXPECT_EQ(ChainLines(blocks, files[0]), InBlocks({"A line 2", "A line 3"}));
+    } else {
+      ASSERT_EQ(files.size(), 3u);
+      EXPECT_EQ(ChainLines(blocks, files[2]), InBlocks({args.back() == "/F" ? "New Line 2" : "New line 2"}));
+    }
+  }
+}
+
 // unzip expands '[', '*' and '?' in its archive argument, quoted or not:
 // an archive whose name holds one is not handed to the archiver at all,
 // so that it can never be described by another archive's FILE_ID.DIZ.
