@@ -255,9 +255,12 @@ void PowerLossNote(const FaultChange& change) {
     case FaultChangeKind::Delete:
       KeepDelete(change.Path);
       return;
-    case FaultChangeKind::Rename:
+    case FaultChangeKind::Rename: {
+      struct stat st;
+      if (lstat(change.NewPath, &st) == 0) KeepDelete(change.NewPath);  // replaced: comes back
       KeepName(UndoKind::Renamed, change.Path, change.NewPath);
       return;
+    }
     case FaultChangeKind::MakeDirectory:
       KeepName(UndoKind::MadeDirectory, change.Path);
       return;

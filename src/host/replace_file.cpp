@@ -36,11 +36,12 @@ int WriteAndFlush(int fd, std::string_view bytes) {
   size_t done = 0;
   if (int err = WriteAllAt(fd, bytes.data(), bytes.size(), 0, done)) return err;
   if (fchmod(fd, CreatedMode()) != 0) return errno;
-  if (FaultCheck() != 0) return EIO;
+  if (FaultCheck({.Kind = FaultChangeKind::Flush, .Fd = fd}) != 0) return EIO;
   return fsync(fd) == 0 ? 0 : errno;
 }
 
 void FlushDirectory(const std::string& directory) {
+  FaultNote({.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()});
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);  // where directories cannot be flushed, the entry is as durable as it gets
@@ -55,7 +56,10 @@ int ReplaceHostFile(const std::string& hostPath, std::string_view bytes) {
   if (fd < 0) return errno;
   int err = WriteAndFlush(fd, bytes);
   if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err == 0 && FaultCheck() != 0) err = EIO;
+  if (err == 0 && FaultCheck({.Kind = FaultChangeKind::Rename, .Path = temporary.c_str(),
+                              .NewPath = hostPath.c_str()}) != 0) {
+    err = EIO;
+  }
   if (err == 0 && rename(temporary.c_str(), hostPath.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(temporary.c_str());

@@ -150,7 +150,7 @@ TEST(RunReport, WrittenAlsoWhenTheRunEndsByAnError) {
     // The first write of the run fails as on a full disk: the area under way
     // is in the report, with a warning that the run ended there.
     FourAreas bbs;
-    RunResult run = RunZelk(bbs.Bbs, {"/CS", "--report=" + bbs.ReportPath()}, {{"ZELK_FAULT", "fail:1:101"}});
+    RunResult run = RunZelkWithFaults(bbs.Bbs, {"/CS", "--report=" + bbs.ReportPath()}, {{"ZELK_FAULT", "fail:1:101"}});
     EXPECT_EQ(run.ExitCode, 101) << run.Output;
     json report = bbs.Report();
     EXPECT_EQ(report["exit_code"], 101);
