@@ -231,3 +231,11 @@ HostDirectoryResult ResolveDosDirectory(const CountedString& dosPath) {
   if (result.Error == 0) result.LastComponent = DropFillerBlanks(text.substr(directoryLength));
   return result;
 }
+
+CountedString DosSpelling(std::string_view hostPath) {
+  std::string text(hostPath);
+  for (char& ch : text) {
+    if (ch == '/') ch = '\\';
+  }
+  return CountedString(text);
+}

@@ -38,6 +38,17 @@ extern uint8_t FileOpenMode;
 int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 // Creates a file new (an existing one is emptied) for reading and writing.
 int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+// Creates a file that must not exist yet, in any letter case: a file, a
+// directory or a symbolic link (one that leads nowhere too) in the way
+// fails with 5, and nothing outside the name's directory is ever created.
+int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+// Opens one of the program's own temporaries: only a regular file under the
+// name itself; a symbolic link, a device or a directory fails with 5.
+int OpenOwnRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+// Makes sure the first bytes of the file have room on disk, so that
+// writing them later cannot fail for want of space; the length stays.
+// Where the file system cannot reserve ahead, nothing is done.
+int TryReserveSpace(RecordFile& file, int64_t bytes);
 
 // Opens an existing file for reading only, for programs that must not change
 // the BBS's files (the listing viewer). A directory fails with 5.
@@ -55,6 +66,8 @@ int TryReadRecord(RecordFile& file, void* record);
 int TryWriteRecord(RecordFile& file, const void* record);
 // Writes count records from record first on, in one call.
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records);
+// Writes size bytes at a byte offset inside the file, in one call.
+int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size);
 // Makes the file's written data durable (fsync); a failure is error 101.
 int TryFlushRecordFile(RecordFile& file);
 // Makes the directory entries of the file's directory durable, so that a

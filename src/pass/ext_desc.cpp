@@ -4,6 +4,7 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/file_ops.h"
+#include "pass/area_commit.h"
 #include "pass/formatter.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
@@ -46,14 +47,6 @@ bool FollowsOn(int32_t next, int64_t blocks) {
   return next >= 0 && next < blocks && !InWalk(Visited, next);
 }
 
-// Appends the block to the pack file, pointing at the block appended after
-// it, or at nothing when it is the last.
-void PackBlock(ExtDescRecord& block, bool last) {
-  int64_t number = RecordCount(State.ScratchExtFile);
-  block.SetNextBlock(last ? EndOfChain : static_cast<int32_t>(number + 1));
-  AppendExtDescRecord(State.ScratchExtFile, block);
-}
-
 }  // namespace
 
 void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
@@ -69,7 +62,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   }
   ReadExtDescRecord(State.ExtDescFile, start, block);
   if (area.PackThisArea) {
-    file.SetExtDescStart(static_cast<int32_t>(RecordCount(State.ScratchExtFile)));
+    file.SetExtDescStart(NextPackBlock(area.Commit));
   }
 
   int32_t current = start;
@@ -83,7 +76,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
     bool last = !FollowsOn(next, blocks);
     if (area.PackThisArea) {
       MarkBlock(area.PackedBlocks, current);
-      PackBlock(block, last);
+      PackBlock(area.Commit, block, current, last);
     }
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
@@ -97,10 +90,4 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
 // with the listing that points at them.
 void FinishPacking(AreaContext& area) {
   if (!area.PackThisArea) CloseRecordFile(State.ExtDescFile);
-}
-
-int64_t BlocksLeftOut(const AreaContext& area, int64_t walked) {
-  int64_t left = 0;
-  for (int64_t b = 0; b < walked; ++b) left += !BlockMarked(area.PackedBlocks, b);
-  return left;
 }

@@ -5,6 +5,7 @@
 #include "host/dos_error.h"
 #include "import/diz_import.h"
 #include "import/files_bbs_import.h"
+#include "bbsdata/record_fields.h"
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
 #include "pass/file_check.h"
@@ -74,14 +75,13 @@ void TreatRecord(AreaContext& area, int64_t i) {
 AreaOutcome ProcessArea() {
   AreaContext area;
   CurrentBarCells = 0;
-  ClearStaging();
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   BeginPacking(area, AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists(area);
   TestSortFeasibility(area, AreaFreeSpace());
   if (area.SortThisArea) {
-    BeginStaging(false);
-    HoldStagedRecords();
+    BeginStaging(area.Commit, false);
+    HoldStagedRecords(area.Commit);
   }
   ClearActivityLine();
   State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
@@ -89,28 +89,31 @@ AreaOutcome ProcessArea() {
 
   // Records another program appends during the pass are visited too: the
   // listing is counted again until a count finds nothing new. With a staged
-  // listing, the live one keeps its old records until the commit.
+  // listing, the live one keeps its old records until the commit; without,
+  // each record gets back only what the pass changed in it (note 12 at the
+  // head of pass/area_commit.cpp).
   int64_t i = 0;
+  FileRecord asRead;
   for (;;) {
-    NoteWalkedBlocks();
     int64_t count = RecordCount(State.ListingFile);
     if (i >= count) break;
     for (; i < count; ++i) {
       ReadFileRecord(State.ListingFile, i, State.CurrentFile);
+      asRead = State.CurrentFile;
       StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
       ShowRecord(i, count);
       TreatRecord(area, i);
-      if (Staging()) {
-        StageRecord(State.CurrentFile);
+      if (Staging(area.Commit)) {
+        StageRecord(area.Commit, asRead, State.CurrentFile);
       } else {
-        WriteFileRecord(State.ListingFile, i, State.CurrentFile);
+        WriteChangedFields(State.ListingFile, i, asRead, State.CurrentFile);
       }
     }
   }
 
   if (area.SortThisArea) {
     QuickSort(1, State.SortCount);
-    RewriteListing();
+    RewriteListing(area.Commit);
   }
   std::free(State.SortTable);
   State.SortTable = nullptr;

@@ -87,7 +87,7 @@ int64_t AreaFreeSpace() {
 void TestSortFeasibility(AreaContext& area, int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
-  int64_t need = Staging() ? 0 : StagedListingBytes(count);
+  int64_t need = Staging(area.Commit) ? 0 : StagedListingBytes(count);
   if (freeSpace < need) {
     area.Outcome.NoSpaceToSort = true;
     return;
@@ -125,8 +125,8 @@ void SwapEntries(uint16_t a, uint16_t b) {
   std::memcpy(Entry(b), temporary.data(), SortEntrySize);
 }
 
-void RewriteListing() {
+void RewriteListing(AreaCommit& commit) {
   std::vector<uint16_t> order(State.SortCount);
   for (int32_t k = 0; k < State.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(k + 1), 0);
-  SetStagedOrder(std::move(order));
+  SetStagedOrder(commit, std::move(order));
 }

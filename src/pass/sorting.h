@@ -25,4 +25,4 @@ void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record);
 void QuickSort(uint16_t lo, uint16_t hi);
 void SwapEntries(uint16_t a, uint16_t b);
 // Gives the staged new listing the table's order; the commit writes it.
-void RewriteListing();
+void RewriteListing(AreaCommit& commit);

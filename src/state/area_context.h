@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/area_outcome.h"
+#include "state/commit_state.h"
 
 struct AreaContext {
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
@@ -15,5 +16,6 @@ struct AreaContext {
   // One bit per block of the .FBE that a packed walk reached; the others
   // are what the pack leaves out.
   std::vector<uint64_t> PackedBlocks;
+  AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
   AreaOutcome Outcome;
 };

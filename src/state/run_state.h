@@ -16,7 +16,6 @@ struct RunState {
   RecordFile ListingFile;
   ExtDescRecord CurrentExtDesc;
   RecordFile ExtDescFile;
-  RecordFile ScratchExtFile;
   uint16_t AreaNumber = 0;
   AreaRecord CurrentArea;
 };

@@ -148,9 +148,12 @@ TEST(RunReport, WrittenAlsoWhenTheRunEndsByAnError) {
   }
   {
     // The first write of the run fails as on a full disk: the area under way
-    // is in the report, with a warning that the run ended there.
+    // is in the report, with a warning that the run ended there. (/DU
+    // changes the first record: a record the pass leaves as it was is not
+    // written at all.)
     FourAreas bbs;
-    RunResult run = RunZelkWithFaults(bbs.Bbs, {"/CS", "--report=" + bbs.ReportPath()}, {{"ZELK_FAULT", "fail:1:101"}});
+    RunResult run = RunProgram(FaultsBinary, bbs.Bbs, {"/CS", "/DU", "--report=" + bbs.ReportPath()},
+                               {{"ZELK_FAULT", "fail:1:101"}});
     EXPECT_EQ(run.ExitCode, 101) << run.Output;
     json report = bbs.Report();
     EXPECT_EQ(report["exit_code"], 101);
@@ -177,7 +180,7 @@ TEST(RunReport, ReportFileReplacesTheOldOneOrSaysWhyNot) {
 }
 
 // The report file is the old one or the new one whole, whichever write of
-// the run is cut short (killed, or failed as on a full disk), and no
+// the run is cut short (killed, power lost, or failed as on a full disk), and no
 // temporary is left when the write fails (a kill may leave one, hidden).
 TEST(RunReport, ReportFileIsWholeAtEveryCut) {
   FourAreas bbs;
@@ -188,15 +191,16 @@ TEST(RunReport, ReportFileIsWholeAtEveryCut) {
   Baseline base = RunUndisturbed(bbs.Bbs, initial, args);
   ASSERT_GE(base.Changes, 2);
   for (int64_t n = 1; n <= base.Changes; ++n) {
-    for (bool kill : {true, false}) {
-      SCOPED_TRACE((kill ? "killed at " : "failed at ") + std::to_string(n));
-      CrashOutcome out = RunFaultedThenRerun(bbs.Bbs, initial, args, kill ? KillAt(n) : FailAt(n, 101));
+    std::pair<std::string, bool> cuts[] = {{KillAt(n), true}, {PowerLossAt(n), true}, {FailAt(n, 101), false}};
+    for (const auto& [cut, killed] : cuts) {
+      SCOPED_TRACE(cut);
+      CrashOutcome out = RunFaultedThenRerun(bbs.Bbs, initial, args, cut);
       const SnapshotFile& between = out.Between.at("report.json");
       if (between.Bytes != old) {
         EXPECT_NO_THROW(json::parse(between.Bytes)) << between.Bytes;
       }
       for (const auto& [path, file] : out.Between) {
-        if (!kill) {
+        if (!killed) {
           EXPECT_EQ(path.find(".report.json."), std::string::npos) << path;
         }
       }

@@ -192,8 +192,9 @@ struct FeasibilityCase {
 // The sort needs room for the staged listing: a header record and the records.
 TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
   const FeasibilityCase cases[] = {
-      {"345 records with just enough room", 345, 346 * 145, true, true, false},
-      {"345 records one byte short", 345, 346 * 145 - 1, true, false, true},
+      // The header, the records and their source table: 346 + 20 records.
+      {"345 records with just enough room", 345, 366 * 145, true, true, false},
+      {"345 records one byte short", 345, 366 * 145 - 1, true, false, true},
       {"1 record on a full disk", 1, 0, true, false, true},
       {"345 records on an unknown drive", 345, -1, true, false, true},
       {"3999 records with room", 3999, 2147483647, true, true, false},
@@ -241,14 +242,14 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
 
 // The pass as it goes for a sorted area: stage every record, sort, commit.
 void SortAndCommit(AreaContext& area, const std::vector<FileRecord>& records) {
-  BeginStaging(false);
-  HoldStagedRecords();
+  BeginStaging(area.Commit, false);
+  HoldStagedRecords(area.Commit);
   for (size_t i = 0; i < records.size(); ++i) {
     FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
-    StageRecord(records[i]);
+    StageRecord(area.Commit, records[i], records[i]);
   }
   QuickSort(1, State.SortCount);
-  RewriteListing();
+  RewriteListing(area.Commit);
   CommitArea(area);
 }
 
