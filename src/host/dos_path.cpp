@@ -8,6 +8,7 @@
 
 #include "host/dir_cache.h"
 #include "host/dos_error.h"
+#include "host/name_match.h"
 
 namespace {
 
@@ -188,12 +189,11 @@ std::string DropFillerBlanks(std::string_view component) {
 }
 
 int MatchComponent(const std::vector<std::string>& sortedNames, std::string_view component) {
-  int first = -1;
+  int32_t picked = -1;
   for (size_t i = 0; i < sortedNames.size(); ++i) {
-    if (sortedNames[i] == component) return int(i);
-    if (first < 0 && SameIgnoringCase(sortedNames[i], component)) first = int(i);
+    if (OfferName(picked, int32_t(i), sortedNames[i], component)) break;
   }
-  return first;
+  return picked;
 }
 
 std::string DriveDirectory(char letter) {

@@ -16,8 +16,6 @@
 #include "host/fd_io.h"
 #include "host/system.h"
 
-uint8_t FileOpenMode = 0x02;  // read/write access, compatibility sharing
-
 namespace {
 
 // The DOS read-only attribute: none of the write permission bits.

@@ -28,11 +28,6 @@ struct RecordFile {
   int64_t OpenedMtime = 0;
 };
 
-// The open mode the BBS logic chose (0x42 with the sharing service, 0x02
-// without). The host always lets other processes read and write the files
-// this program holds open, so the value only documents the choice.
-extern uint8_t FileOpenMode;
-
 // Opens an existing file for reading and writing. A read-only file (no
 // write bits, whoever runs the program) fails with 5.
 int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);

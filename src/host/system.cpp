@@ -59,4 +59,3 @@ EpochSeconds NowEpochSeconds() {
   return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
 }
 
-bool ShareInstalled() { return true; }

@@ -17,9 +17,6 @@ namespace {
 
 constexpr int32_t EndOfChain = -1;
 
-// The blocks met in the current walk, kept between walks.
-WalkBlocks Visited;
-
 // The lines up to the first empty one are stripped of colour codes and
 // then reformatted, as the options ask; the lines after it stay as they are.
 void TreatLines(ExtDescRecord& block, DescriptionChanges& changes) {
@@ -43,8 +40,8 @@ void TreatLines(ExtDescRecord& block, DescriptionChanges& changes) {
 
 // A NextBlock that leads outside the file's blocks or back into this walk
 // ends the chain.
-bool FollowsOn(int32_t next, int64_t blocks) {
-  return next >= 0 && next < blocks && !InWalk(Visited, next);
+bool FollowsOn(const WalkBlocks& visited, int32_t next, int64_t blocks) {
+  return next >= 0 && next < blocks && !InWalk(visited, next);
 }
 
 }  // namespace
@@ -66,14 +63,14 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   }
 
   int32_t current = start;
-  AddToWalk(Visited, current);
+  AddToWalk(area.Visited, current);
   for (;;) {
     if (Options.StripColours || Options.FormatDescriptions) {
       TreatLines(block, changes);
       WriteExtDescRecord(State.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
-    bool last = !FollowsOn(next, blocks);
+    bool last = !FollowsOn(area.Visited, next, blocks);
     if (area.PackThisArea) {
       MarkBlock(area.PackedBlocks, current);
       PackBlock(area.Commit, block, current, last);
@@ -81,9 +78,9 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
     current = next;
-    AddToWalk(Visited, current);
+    AddToWalk(area.Visited, current);
   }
-  ClearWalk(Visited);
+  ClearWalk(area.Visited);
 }
 
 // The packed blocks reach the .FBE through the area's commit, together

@@ -65,8 +65,8 @@ void TreatRecord(AreaContext& area, int64_t i) {
   CountDescriptionChanges(area.Outcome.Changed, changes);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
-  if (area.SortThisArea && i < State.SortCount) {
-    FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
+  if (area.SortThisArea && i < area.SortCount) {
+    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
   }
 }
 
@@ -74,7 +74,6 @@ void TreatRecord(AreaContext& area, int64_t i) {
 
 AreaOutcome ProcessArea() {
   AreaContext area;
-  CurrentBarCells = 0;
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   BeginPacking(area, AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists(area);
@@ -84,8 +83,8 @@ AreaOutcome ProcessArea() {
     HoldStagedRecords(area.Commit);
   }
   ClearActivityLine();
-  State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
-  if (State.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+  area.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
+  if (area.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
 
   // Records another program appends during the pass are visited too: the
   // listing is counted again until a count finds nothing new. With a staged
@@ -100,7 +99,7 @@ AreaOutcome ProcessArea() {
     for (; i < count; ++i) {
       ReadFileRecord(State.ListingFile, i, State.CurrentFile);
       asRead = State.CurrentFile;
-      StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
+      StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
       ShowRecord(i, count);
       TreatRecord(area, i);
       if (Staging(area.Commit)) {
@@ -112,11 +111,11 @@ AreaOutcome ProcessArea() {
   }
 
   if (area.SortThisArea) {
-    QuickSort(1, State.SortCount);
-    RewriteListing(area.Commit);
+    QuickSort(area, 1, area.SortCount);
+    RewriteListing(area);
   }
-  std::free(State.SortTable);
-  State.SortTable = nullptr;
+  std::free(area.SortTable);
+  area.SortTable = nullptr;
   FinishPacking(area);
   CommitArea(area);
   area.Outcome.Sorted = area.SortThisArea;

@@ -36,7 +36,6 @@ class MaintFixture : public ::testing::Test {
     State.CurrentFile = FileRecord{};
     State.CurrentExtDesc = ExtDescRecord{};
     State.NoSpaceToSort = false;
-    State.SortCount = 0;
   }
 
   void TearDown() override {
