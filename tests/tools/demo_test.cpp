@@ -115,7 +115,8 @@ TEST(Demo, ShowsEveryJob) {
   size_t after = run.Output.rfind("zelk-show --check after the run");
   ASSERT_NE(after, std::string::npos);
   EXPECT_NE(run.Output.find("No findings.", after), std::string::npos) << run.Output.substr(after);
-  EXPECT_NE(run.Output.find("4 findings."), std::string::npos);
+  // Four faults, and the sizes, dates and points /CS /CD /CP change.
+  EXPECT_NE(run.Output.find("13 findings."), std::string::npos);
 }
 
 }  // namespace
