@@ -75,13 +75,13 @@ std::string ParentOf(std::string path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Own descriptor of the inode an open descriptor is on.
+// Own descriptor of the inode an open descriptor is on: a duplicate, not a
+// second open, which the system would count as another program holding
+// the file (a write lease would then be refused, or broken by the open).
 int OwnDescriptor(int fd, const FileKey& key) {
   auto found = Log.Files.find(key);
   if (found != Log.Files.end()) return found->second;
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
-  int own = open(self.c_str(), O_RDWR | O_CLOEXEC);
-  if (own < 0) own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own >= 0) Log.Files[key] = own;
   return own;
 }
@@ -149,7 +149,9 @@ void KeepCreate(const std::string& path) {
     KeepName(UndoKind::Created, path);
     return;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened for writing too: the kept descriptor is a duplicate of this one,
+  // and puts the old bytes back through it.
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return;
   KeepData(fd, 0, WholeFile);
   close(fd);

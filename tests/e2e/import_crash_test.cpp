@@ -167,6 +167,8 @@ TEST_F(ImportCrash, ImportPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I"
 
 TEST_F(ImportCrash, ImportMissingPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I", "/IM"}, true, false); }
 
+TEST_F(ImportCrash, ImportSortAndPackPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I", "/S", "/E"}, false, true); }
+
 TEST_F(ImportCrash, ImportStoppedAtEveryChange) { StopAtEveryChange({"/I"}, false, false); }
 
 TEST_F(ImportCrash, ImportMissingStoppedAtEveryChange) { StopAtEveryChange({"/I", "/IM"}, true, false); }
