@@ -7,8 +7,9 @@
 #include "state/area_context.h"
 #include "util/counted_string.h"
 
-// Takes CurrentFile's description from the FILE_ID.DIZ or DESC.SDI in its archive.
-void ReimportListedDiz(AreaContext& area);
+// Takes CurrentFile's description from the FILE_ID.DIZ or DESC.SDI in its
+// archive; true when one was read (ExtDescStart is then -1 or the new chain).
+bool ReimportListedDiz(AreaContext& area);
 
 // Takes the description of a newly imported entry (its blank-filled listing
 // name, equal to CurrentFile's Name) from its archive; true when a
@@ -24,8 +25,9 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
 // Reads an extracted description file ("FILE_ID.DIZ" or "DESC.SDI"): its
 // first line becomes CurrentFile's Description, the others new blocks
 // appended to the area's extended descriptions, with ExtDescStart on the
-// first of them (-1 when there are none).
-void ReadDescriptionFile(const CountedString& member);
+// first of them (-1 when there are none). At most its first 1,000 lines
+// and 64 KB are read; a longer one gets a warning in area.Outcome.
+void ReadDescriptionFile(AreaContext& area, const CountedString& member);
 
 // The host path of the directory the archivers extract to, ending in '/':
 // $$ZELK$$.TMP in the run's private directory (host/run_cleanup.h), made

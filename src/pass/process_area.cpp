@@ -55,9 +55,21 @@ void TreatDescription(DescriptionChanges& changes) {
   if (Options.StripColours) changes.Stripped |= ChangeDescription(file, StripColourCodes(file.Description()));
 }
 
+// A record that was there when the pass began, and got no chain from it,
+// may point just past the blocks of that moment, where the pass has since
+// appended another file's chain: it has no extended description.
+void DropPointerIntoThisPass(const AreaContext& area) {
+  int32_t start = State.CurrentFile.ExtDescStart();
+  if (start >= area.BlocksAtStart && start < RecordCount(State.ExtDescFile)) State.CurrentFile.SetExtDescStart(-1);
+}
+
 // Everything done to one record between its read and its write-back.
 void TreatRecord(AreaContext& area, int64_t i) {
-  if (Options.ReimportDiz) ReimportListedDiz(area);
+  // Records appended in this pass (imported, or uploaded meanwhile) point
+  // to chains appended in it.
+  area.ChainIsNew = i >= area.RecordsAtStart;
+  if (Options.ReimportDiz && ReimportListedDiz(area)) area.ChainIsNew = true;
+  if (!area.ChainIsNew) DropPointerIntoThisPass(area);
   if (AnyCheck()) CheckFile(area);
   DescriptionChanges changes;
   TreatDescription(changes);
@@ -75,6 +87,8 @@ void TreatRecord(AreaContext& area, int64_t i) {
 AreaOutcome ProcessArea() {
   AreaContext area;
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
+  area.RecordsAtStart = RecordCount(State.ListingFile);
+  area.BlocksAtStart = RecordCount(State.ExtDescFile);
   BeginPacking(area, AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists(area);
   TestSortFeasibility(area, AreaFreeSpace());

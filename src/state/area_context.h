@@ -23,5 +23,12 @@ struct AreaContext {
   // are what the pack leaves out.
   std::vector<uint64_t> PackedBlocks;
   AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
+  // The listing's records and the .FBE's blocks when the pass began, before
+  // it appended anything. A record that was there then has no blocks at or
+  // past BlocksAtStart, unless the pass gave it a chain of its own
+  // (ChainIsNew, for the record being treated); -1 counts every block.
+  int64_t RecordsAtStart = 0;
+  int64_t BlocksAtStart = -1;
+  bool ChainIsNew = false;
   AreaOutcome Outcome;
 };
