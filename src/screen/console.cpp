@@ -51,6 +51,9 @@ ConsoleState Console = [] {
   return state;
 }();
 
+// Warnings held back while the screen is drawn on the terminal.
+std::vector<std::string> HeldWarnings;
+
 // The final screen is drawn by the first exit hook, which runs after every
 // hook added later, also when the process ends before InitConsole.
 [[maybe_unused]] const bool FinishHooked = AddExitHook(FinishConsole);
@@ -264,6 +267,7 @@ void FinishConsole() {
     // A run stopped in the middle of its screen leaves the shell's prompt
     // below that screen, not across it.
     if (Console.Broken) WriteStdout(AnsiCursorTo(1, ScreenRows) + "\r\n");
+    for (const std::string& line : HeldWarnings) WriteStderr(line);
   } else {
     WriteStdout(RenderPlainText(Console.Cells));
   }
@@ -271,6 +275,15 @@ void FinishConsole() {
   if (!dumpPath.empty()) {
     std::vector<uint8_t> dump = ScreenDump();
     WriteHostFile(dumpPath, dump.data(), dump.size());
+  }
+}
+
+void WarnOnStderr(const std::string& line) {
+  std::string text = ProgramName() + ": warning: " + line + "\n";
+  if (Console.OnTerminal && !Console.Finished && StderrIsTerminal()) {
+    HeldWarnings.push_back(text);
+  } else {
+    WriteStderr(text);
   }
 }
 
