@@ -9,6 +9,7 @@
 #include "host/system.h"
 #include "import/diz_import.h"
 #include "import/duplicate_check.h"
+#include "import/import_batch.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
 #include "state/status_screen.h"
@@ -153,9 +154,8 @@ void TakeFileFacts(const CountedString& full) {
   file.SetFlags(flags);
 }
 
+// The batches flushed the listing and its blocks; the index is left.
 void MakeImportDurable() {
-  FlushRecordFile(State.ExtDescFile);
-  FlushRecordFile(State.ListingFile);
   OpenIndex();
   FlushIndex();
   CloseIndex();
@@ -194,6 +194,7 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
     ProcessHeldLine(area, List.Held);
   }
   CloseTextFile(List.File);
+  CommitImportBatch();
   // Only now: every entry of the list has been written, and is on disk
   // before the list is gone, whatever the file system's order of writes.
   if (Options.DeleteFilesBbs) {
@@ -217,15 +218,11 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   file.SetExtDescStart(-1);
   bool fromArchive = Options.ImportDiz && ImportNewFileDiz(area, listingName);
   if (!fromArchive) ImportContinuationLines(listingName);
-  // Blocks first, then the record, then the index entry: a record never
-  // points to blocks that are not written, and a name is in the index only
-  // once its record is in the listing.
-  AppendRecordRun(State.ListingFile, file.Bytes.data(), 1);
+  // Blocks first, then the record, then the index entry, each on disk
+  // before the next (import/import_batch.h).
+  HoldImportedRecord(file);
   NoteImportedName(listingName);
   ++area.Outcome.Changed.Imported;
-  OpenIndex();
-  AppendIndexEntry(file, State.AreaNumber);
-  CloseIndex();
   return fromArchive;
 }
 
