@@ -12,6 +12,7 @@
 #include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/dry_run_overlay.h"
 #include "host/fault_injection.h"
 #include "host/fd_io.h"
 #include "host/system.h"
@@ -61,7 +62,7 @@ int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd) {
     host = ResolveDosPath(dosName);
     if (host.Error != 0) return host.Error;
     if (!host.Exists) return DosFileNotFound;
-    fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC);
+    fd = open(OverlaidOpenPath(host.Path).c_str(), O_RDWR | O_CLOEXEC);
     if (fd >= 0) return DosOk;
     int err = errno;
     if (err != ENOENT || attempt > 0) return err == EISDIR ? DosAccessDenied : DosErrorFromErrno(err);
@@ -95,6 +96,7 @@ int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t reco
     return refusal;
   }
   AttachOpened(file, fd, dosName, recordSize, host.Path, st);
+  OverlayNoteOpen(fd, host.Path);
   return DosOk;
 }
 
@@ -103,7 +105,7 @@ int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uin
   HostPathResult host = ResolveDosPath(dosName);
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosFileNotFound;
-  int fd = open(host.Path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(OverlaidOpenPath(host.Path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
   int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : S_ISDIR(st.st_mode) ? DosAccessDenied : DosOk;
@@ -121,12 +123,18 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   if (host.Error != 0) return host.Error;
   struct stat st;
   // Checked before opening, since the open would already empty the file.
-  if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
+  if (host.Exists && OverlaidStat(host.Path, st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
-  int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
-  if (!host.Exists) NoteFileCreated(host.Path);
+  int fd = -1;
+  if (OverlayOn) {
+    if (int err = OverlayCreate(host.Path, fd)) return err;
+  } else {
+    fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
+    if (!host.Exists) NoteFileCreated(host.Path);
+  }
   Attach(file, fd, dosName, recordSize, host.Path);
+  OverlayNoteOpen(fd, host.Path);
   file.Created = true;
   file.Ordinary = !IsHiddenName(host.Path);
   file.KnownLength = 0;
@@ -162,6 +170,7 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
                                  .Length = int64_t(total)})) {
     return injected;
   }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, bytes, total, start, done)) return DosWriteErrorFromErrno(err);
   file.OpenStatFresh = false;
@@ -222,6 +231,7 @@ int TryTruncateAtPosition(RecordFile& file) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Truncate, .Fd = file.Fd, .Offset = ByteOffset(file)})) {
     return injected;
   }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) return DosWriteErrorFromErrno(errno);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));
@@ -231,11 +241,13 @@ int TryTruncateAtPosition(RecordFile& file) {
 int TryCloseRecordFile(RecordFile& file) {
   int fd = file.Fd;
   file.Fd = -1;
+  OverlayNoteClose(fd);
   return close(fd) != 0 && errno != EINTR ? DosWriteErrorFromErrno(errno) : DosOk;
 }
 
 void CloseQuietly(RecordFile& file) {
   if (file.Fd < 0) return;
+  OverlayNoteClose(file.Fd);
   close(file.Fd);
   file.Fd = -1;
 }
