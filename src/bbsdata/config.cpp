@@ -5,7 +5,6 @@
 #include "checked/record_io.h"
 
 ConfigRecord Config;
-bool ShareLoaded = false;
 
 int ReadArchiverTable() {
   RecordFile file;

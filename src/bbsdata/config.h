@@ -25,7 +25,6 @@ static_assert(sizeof(ConfigRecord) == 7076);
 
 extern ConfigRecord Config;
 // True when the file-sharing service answered at start-up (always on the host).
-extern bool ShareLoaded;
 
 // Reads CONFIG.KS of the BBS directory (ending in "\\") into Config; a
 // failure ends the run.

@@ -7,6 +7,7 @@
 
 #include "bbsdata/config.h"
 #include "checked/record_io.h"
+#include "util/table_hash.h"
 #include "util/text.h"
 
 IndexRecord CurrentIndex;
@@ -103,9 +104,7 @@ int64_t Bisect(const Key& key, int64_t end, KeyAt keyAt) {
 }
 
 uint64_t HashOf(const Key& key) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (int i = 0; i < key.Length; ++i) h = (h ^ uint8_t(key.Chars[i])) * 1099511628211ull;
-  return h;
+  return HashBytes(std::string_view(key.Chars, key.Length));
 }
 
 // What was read of the index: the key of every record from 0, and a hash
@@ -125,8 +124,8 @@ struct KeptIndex {
 KeptIndex Kept;
 
 int64_t FindSlot(const Key& key) {
-  size_t mask = Kept.Slots.size() - 1;
-  for (size_t s = size_t(HashOf(key)) & mask;; s = (s + 1) & mask) {
+  size_t slots = Kept.Slots.size();
+  for (size_t s = HomeSlot(HashOf(key), slots);; s = NextSlot(s, slots)) {
     uint32_t r = Kept.Slots[s];
     if (r == 0 || Kept.Keys[r - 1] == key) return int64_t(s);
   }

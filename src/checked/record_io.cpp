@@ -20,6 +20,10 @@ void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32
   Check(CreateRecordFile(file, dosName, recordSize), dosName);
 }
 
+void MustCreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  Check(CreateNewRecordFile(file, dosName, recordSize), dosName);
+}
+
 void ReadRecord(RecordFile& file, void* record) { Check(TryReadRecord(file, record), file.DosName); }
 
 void WriteRecord(RecordFile& file, const void* record) {
@@ -28,6 +32,10 @@ void WriteRecord(RecordFile& file, const void* record) {
 
 void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
   Check(TryWriteRecordsAt(file, first, count, records), file.DosName);
+}
+
+void WriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size) {
+  Check(TryWriteBytesAt(file, offset, bytes, size), file.DosName);
 }
 
 void FlushRecordFile(RecordFile& file) { Check(TryFlushRecordFile(file), file.DosName); }

@@ -13,12 +13,16 @@
 
 void MustOpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 void MustCreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+// Creates a file that must not exist yet (host/record_file.h).
+void MustCreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 // Reads one record at the position; fewer bytes than a record is error 100.
 void ReadRecord(RecordFile& file, void* record);
 // Writes one record at the position; a short write is error 101.
 void WriteRecord(RecordFile& file, const void* record);
 // Writes count records from record first on, in one call.
 void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records);
+// Writes size bytes at a byte offset inside the file, in one call.
+void WriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size);
 // Makes the file's written data durable (fsync).
 void FlushRecordFile(RecordFile& file);
 // Makes the entries of the file's directory durable.

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "files/convert.h"
+#include "files/dupes.h"
 #include "files/exit_codes.h"
+#include "files/export.h"
 #include "files/files_bbs.h"
 #include "files/files_output.h"
 #include "files/unlisted.h"
@@ -29,6 +31,9 @@ struct FilesArgs {
   std::string Bbs;
   UnlistedOptions Unlisted;
   ConvertOptions Convert;
+  ExportOptions Export;
+  DupesOptions Dupes;
+  std::string ExportFormat = "allfiles";
 };
 
 // "/P:DIR", the way the other programs take the BBS directory, becomes --bbs.
@@ -60,6 +65,25 @@ void AddConvert(CLI::App& app, FilesArgs& args) {
   sub->add_option("FILE", args.Convert.File, "the list")->required();
 }
 
+void AddExport(CLI::App& app, FilesArgs& args) {
+  CLI::App* sub = app.add_subcommand("export", "the ALLFILES or NEWFILES list callers download, or one area as a FILES.BBS");
+  sub->add_option("AREA", args.Export.Areas, AreaHelp);
+  sub->add_option("--new", args.Export.NewDays, "only the files uploaded within the last DAYS days (NEWFILES)")
+      ->type_name("DAYS")
+      ->check(CLI::Range(0, 36500));
+  sub->add_option("--format", args.ExportFormat,
+                  "allfiles: every area, a header each, without colour codes; files.bbs: one area in the "
+                  "import's form, texts as stored")
+      ->check(CLI::IsMember({"allfiles", "files.bbs"}))
+      ->default_str("allfiles");
+  sub->add_flag("--utf8", args.Export.Utf8, "UTF-8 with LF line ends instead of code page 437 with CR LF");
+}
+
+void AddDupes(CLI::App& app, FilesArgs& args) {
+  CLI::App* sub = app.add_subcommand("dupes", "the listed files whose contents are equal, across every area");
+  sub->add_flag("--json", args.Dupes.Json, "a JSON list of groups: area, listing, name, path and size of each file");
+}
+
 int UsageError(const std::string& message) {
   Warn(message + " (zelk-files --help shows the options)");
   return ExitUsage;
@@ -75,11 +99,17 @@ int WithBbs(const FilesArgs& args, FilesBbs& bbs) {
   return ExitFindings;
 }
 
-int RunJob(CLI::App& app, const FilesArgs& args) {
+int RunJob(const CLI::App& app, const FilesArgs& args) {
   if (app.got_subcommand("convert")) return RunConvert(args.Convert);
   FilesBbs bbs;
   if (int code = WithBbs(args, bbs)) return code;
   if (app.got_subcommand("unlisted")) return RunUnlisted(bbs, args.Unlisted);
+  if (app.got_subcommand("dupes")) return RunDupes(bbs, args.Dupes);
+  if (app.got_subcommand("export")) {
+    ExportOptions options = args.Export;
+    options.FilesBbs = args.ExportFormat == "files.bbs";
+    return RunExport(bbs, options);
+  }
   return ExitUsage;
 }
 
@@ -95,6 +125,8 @@ int ZelkFilesMain(int argc, char** argv) {
   app.fallthrough();
   AddUnlisted(app, args);
   AddConvert(app, args);
+  AddExport(app, args);
+  AddDupes(app, args);
   try {
     std::vector<std::string> words = WithBbsOption(argc, argv);
     app.parse(words);

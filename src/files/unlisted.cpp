@@ -16,6 +16,7 @@
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/file_ops.h"
+#include "host/name_match.h"
 #include "host/whole_file.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "host/dos_error.h"
+#include "host/run_cleanup.h"
 #include "host/system.h"
 #include "host/terminal.h"
 
@@ -30,44 +31,6 @@ constexpr int64_t FallbackPollMillis = 2;   // without a process descriptor
 constexpr int DosNotEnoughMemory = 8;       // what DOS answers a start without memory
 
 enum class WaitEnd { Ended, TimedOut, Break };
-
-// The group of the child being waited for, for the handlers below; 0 when none.
-volatile sig_atomic_t RunningGroup = 0;
-
-// A run ended by SIGTERM or SIGHUP (a time limit of cron or of the
-// operator, a closed session) takes the archiver's group with it: in a
-// group of its own, the archiver would otherwise outlive the run and,
-// when it hangs, never end. Only async-signal-safe calls here.
-void EndWithChildGroup(int signal) {
-  pid_t group = pid_t(RunningGroup);
-  if (group > 0) {
-    kill(-group, SIGTERM);
-    kill(-group, SIGCONT);
-  }
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-// While a child runs, SIGTERM and SIGHUP end the run through the handler
-// above; afterwards they are as they were.
-struct EndSignals {
-  struct sigaction Term, Hangup;
-};
-
-void CatchEndSignals(pid_t group, EndSignals& saved) {
-  RunningGroup = sig_atomic_t(group);
-  struct sigaction action {};
-  action.sa_handler = EndWithChildGroup;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, &saved.Term);
-  sigaction(SIGHUP, &action, &saved.Hangup);
-}
-
-void RestoreEndSignals(const EndSignals& saved) {
-  sigaction(SIGTERM, &saved.Term, nullptr);
-  sigaction(SIGHUP, &saved.Hangup, nullptr);
-  RunningGroup = 0;
-}
 
 void SleepMillis(int64_t millis) {
   timespec pause{time_t(millis / 1000), long(millis % 1000) * 1000000L};
@@ -116,6 +79,16 @@ int OpenProcessDescriptor(pid_t pid) {
 #endif
 }
 
+// True when the child has ended. It is not reaped: until it is, its
+// number, which names its group, cannot be given to another process.
+bool Ended(pid_t pid) {
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
+    if (errno != EINTR) return true;  // ECHILD: nothing left to wait for
+  }
+}
+
 bool Reap(pid_t pid, bool block) {
   for (;;) {
     int status = 0;
@@ -126,11 +99,12 @@ bool Reap(pid_t pid, bool block) {
   }
 }
 
-// Waits for the child to end and reaps it; millis < 0 waits without limit.
+// Waits for the child to end, leaving it to be reaped; millis < 0 waits
+// without limit.
 WaitEnd WaitForChild(pid_t pid, int pidfd, int64_t millis, bool watchBreak) {
   uint64_t deadline = MonotonicMillis() + uint64_t(millis < 0 ? 0 : millis);
   for (;;) {
-    if (Reap(pid, false)) return WaitEnd::Ended;
+    if (Ended(pid)) return WaitEnd::Ended;
     if (watchBreak && BreakPending()) return WaitEnd::Break;
     int wait = -1;
     if (millis >= 0) {
@@ -166,6 +140,22 @@ bool GroupAlive(pid_t group) {
   return kill(-group, 0) == 0;
 }
 
+// Ends what is left of the group of a child that has ended: whatever it
+// started in the background must not go on writing where the next archive
+// is extracted. The group is killed while the child, not yet reaped, keeps
+// its number taken; the killed members, children of this program by then,
+// are waited for (unless the kernel holds one in a system call).
+void SettleGroup(pid_t pid) {
+  uint64_t settle = MonotonicMillis() + KillSettleMillis;
+  while (GroupAlive(pid) && MonotonicMillis() < settle) SleepMillis(GroupCheckMillis);
+}
+
+void EndGroup(pid_t pid) {
+  kill(-pid, SIGKILL);
+  Reap(pid, true);
+  SettleGroup(pid);
+}
+
 // SIGTERM to the whole group (and SIGCONT, so that a stopped member gets
 // it), SIGKILL to what is left 5 seconds later. Until the leader is reaped
 // its number cannot name another group; after that the group's number
@@ -174,14 +164,14 @@ void StopGroup(pid_t pid, int pidfd) {
   uint64_t deadline = MonotonicMillis() + KillGraceMillis;
   kill(-pid, SIGTERM);
   kill(-pid, SIGCONT);
-  bool reaped = WaitForChild(pid, pidfd, KillGraceMillis, false) == WaitEnd::Ended;
+  bool reaped = WaitForChild(pid, pidfd, KillGraceMillis, false) == WaitEnd::Ended && Reap(pid, true);
   while (reaped && GroupAlive(pid) && MonotonicMillis() < deadline) SleepMillis(GroupCheckMillis);
-  if (!GroupAlive(pid)) return;
-  kill(-pid, SIGKILL);
-  if (!reaped) Reap(pid, true);
-  // A killed member ends at once, unless the kernel holds it in a system call.
-  uint64_t settle = MonotonicMillis() + KillSettleMillis;
-  while (GroupAlive(pid) && MonotonicMillis() < settle) SleepMillis(GroupCheckMillis);
+  if (!reaped) {
+    EndGroup(pid);
+  } else if (GroupAlive(pid)) {
+    kill(-pid, SIGKILL);
+    SettleGroup(pid);
+  }
 }
 
 }  // namespace
@@ -205,19 +195,14 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
   BecomeSubreaper();
   // SIGTERM and SIGHUP wait while the child starts, so that one sent by the
   // child itself, or at that moment, already knows the group to stop.
-  sigset_t endSignals, before;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGHUP);
-  sigprocmask(SIG_BLOCK, &endSignals, &before);
+  sigset_t before = HoldEndSignals();
   pid_t pid = 0;
   if (int err = Spawn(argv, pid)) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     outcome.StartError = StartErrorFromErrno(err);
     return outcome;
   }
-  EndSignals saved;
-  CatchEndSignals(pid, saved);
+  SetRunningGroup(pid);
   sigprocmask(SIG_SETMASK, &before, nullptr);
   int pidfd = OpenProcessDescriptor(pid);
   int limit = ChildTimeLimitSeconds();
@@ -226,9 +211,9 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
     StopGroup(pid, pidfd);
     outcome.Stopped = true;
   } else {
-    ReapGroup(pid);  // what the child left running and has ended meanwhile
+    EndGroup(pid);
   }
   if (pidfd >= 0) close(pidfd);
-  RestoreEndSignals(saved);
+  SetRunningGroup(0);
   return outcome;
 }

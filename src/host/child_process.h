@@ -13,11 +13,13 @@ struct ChildOutcome {
 };
 
 // Runs argv[0] (looked for on the PATH when it holds no '/') with the
-// other words as its arguments and waits for it. A child that has not
-// ended after the time limit, or when Ctrl-Break is pressed meanwhile, is
-// sent SIGTERM and, 5 seconds later, SIGKILL, together with every process
-// of its group. A SIGTERM or SIGHUP that ends the run meanwhile sends the
-// group SIGTERM first, so that no archiver outlives the run.
+// other words as its arguments and waits for it. When it has ended, what
+// is left of its group (a program it started in the background) is
+// killed. A child that has not ended after the time limit, or when
+// Ctrl-Break is pressed meanwhile, is sent SIGTERM and, 5 seconds later,
+// SIGKILL, together with every process of its group. A SIGTERM or SIGHUP
+// that ends the run meanwhile sends the group SIGTERM first, so that no
+// archiver outlives the run (host/run_cleanup.h).
 ChildOutcome RunChildProgram(const std::vector<std::string>& argv);
 
 // ZELK_CHILD_TIMEOUT in seconds: 120 when unset or not a number, 0 for no limit.

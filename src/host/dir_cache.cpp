@@ -11,6 +11,9 @@
 #include <cstddef>
 
 #include "host/dir_watch.h"
+#include "host/name_match.h"
+#include "util/table_hash.h"
+#include "util/text.h"
 
 namespace {
 
@@ -73,15 +76,6 @@ int64_t Nanos(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_
 
 std::string ScanPath(const std::string& key) { return key.empty() ? std::string(".") : key; }
 
-char UpperChar(char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; }
-
-// FNV-1a over the upper-cased bytes.
-uint64_t UpperHash(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (char ch : name) hash = (hash ^ uint8_t(UpperChar(ch))) * 1099511628211ull;
-  return hash;
-}
-
 std::string_view NameOf(const CachedDirectory& dir, int32_t index) {
   const DirEntry& entry = dir.Entries[size_t(index)];
   return std::string_view(dir.Names).substr(entry.NameStart, entry.NameLength);
@@ -89,9 +83,9 @@ std::string_view NameOf(const CachedDirectory& dir, int32_t index) {
 
 // The slot of the chain for a name: its head, or the free slot it would take.
 size_t SlotOf(const CachedDirectory& dir, std::string_view name) {
-  size_t mask = dir.Heads.size() - 1;
-  size_t slot = size_t(UpperHash(name)) & mask;
-  while (dir.Heads[slot] >= 0 && !SameIgnoringCase(NameOf(dir, dir.Heads[slot]), name)) slot = (slot + 1) & mask;
+  size_t slots = dir.Heads.size();
+  size_t slot = HomeSlot(HashUpperAscii(name), slots);
+  while (dir.Heads[slot] >= 0 && !SameIgnoringCase(NameOf(dir, dir.Heads[slot]), name)) slot = NextSlot(slot, slots);
   return slot;
 }
 
@@ -400,16 +394,15 @@ int Recheck(CachedDirectory& dir) {
   return err;
 }
 
-// The exact name, else the first of the chain in byte order; deleted
-// entries do not count.
+// The chain holds the names that are the same in upper case, in byte
+// order; deleted entries do not count.
 int32_t PickEntry(const CachedDirectory& dir, std::string_view component) {
-  int32_t first = -1;
+  int32_t picked = -1;
   for (int32_t i = ChainStart(dir, component); i >= 0; i = dir.Entries[size_t(i)].NextSameUpper) {
     if (dir.Entries[size_t(i)].Kind == EntryKind::Gone) continue;
-    if (NameOf(dir, i) == component) return i;
-    if (first < 0) first = i;
+    if (OfferName(picked, i, NameOf(dir, i), component)) break;
   }
-  return first;
+  return picked;
 }
 
 void SplitHostPath(std::string path, std::string& directory, std::string& name) {
@@ -441,17 +434,9 @@ CachedDirectory* CachedParent(const std::string& hostPath, std::string& name) {
 
 }  // namespace
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  }
-  return true;
-}
-
 std::string UpperAscii(std::string_view name) {
   std::string upper(name);
-  for (char& ch : upper) ch = UpperChar(ch);
+  for (char& ch : upper) ch = static_cast<char>(UpperCaseChar(static_cast<uint8_t>(ch)));
   return upper;
 }
 

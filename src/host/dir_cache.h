@@ -64,8 +64,6 @@ void ForgetDirectoryCache();
 
 // ASCII upper case of a host name, the key of the lookup.
 std::string UpperAscii(std::string_view name);
-// True when two host names are the same in ASCII upper case.
-bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 // What the cache holds, for tests and benchmarks.
 struct DirectoryCacheFigures {

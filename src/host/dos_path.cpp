@@ -9,6 +9,7 @@
 #include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dry_run_overlay.h"
+#include "host/name_match.h"
 
 namespace {
 
@@ -191,12 +192,11 @@ std::string DropFillerBlanks(std::string_view component) {
 }
 
 int MatchComponent(const std::vector<std::string>& sortedNames, std::string_view component) {
-  int first = -1;
+  int32_t picked = -1;
   for (size_t i = 0; i < sortedNames.size(); ++i) {
-    if (sortedNames[i] == component) return int(i);
-    if (first < 0 && SameIgnoringCase(sortedNames[i], component)) first = int(i);
+    if (OfferName(picked, int32_t(i), sortedNames[i], component)) break;
   }
-  return first;
+  return picked;
 }
 
 std::string DriveDirectory(char letter) {
@@ -233,4 +233,12 @@ HostDirectoryResult ResolveDosDirectory(const CountedString& dosPath) {
   result.Error = ResolveDirectoryPart(text.substr(0, directoryLength), result.Directory);
   if (result.Error == 0) result.LastComponent = DropFillerBlanks(text.substr(directoryLength));
   return result;
+}
+
+CountedString DosSpelling(std::string_view hostPath) {
+  std::string text(hostPath);
+  for (char& ch : text) {
+    if (ch == '/') ch = '\\';
+  }
+  return CountedString(text);
 }

@@ -46,3 +46,6 @@ int MatchComponent(const std::vector<std::string>& sortedNames, std::string_view
 // The host directory of a drive letter (either case) from ZELK_DRIVE_X, or
 // empty when the drive does not exist.
 std::string DriveDirectory(char letter);
+
+// A host path written as a DOS path for messages: every '/' becomes '\'.
+CountedString DosSpelling(std::string_view hostPath);

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "host/dos_error.h"
+#include "host/name_match.h"
 
 bool OverlayOn = false;
 
@@ -257,15 +258,14 @@ void OverlayLookup(const std::string& directory, std::string_view component, Dir
   auto it = Overlay.Added.find(directory);
   if (it == Overlay.Added.end()) return;
   // The exact name first, else the first in byte order in another letter case.
-  const std::string* found = nullptr;
+  std::vector<const std::string*> names;
+  int32_t picked = -1;
   for (const std::string& name : it->second) {
-    if (name == component) {
-      found = &name;
-      break;
-    }
-    if (found == nullptr && SameIgnoringCase(name, component)) found = &name;
+    names.push_back(&name);
+    if (OfferName(picked, int32_t(names.size() - 1), name, component)) break;
   }
-  if (found == nullptr) return;
+  if (picked < 0) return;
+  const std::string* found = names[size_t(picked)];
   match.Found = true;
   match.Name = *found;
   match.Kind = EntryKind::File;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int MaxExitHooks = 8;  // the runner of child programs and the console need one each
+constexpr int MaxExitHooks = 8;  // the console needs one; room for a few more
 
 // The chain of exit hooks; the last one added runs first.
 struct ExitState {

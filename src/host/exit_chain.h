@@ -6,8 +6,7 @@
 using ExitHook = void (*)();
 
 // Puts a hook in front of the chain of exit hooks (the only callback the
-// program has: the child-program runner releases its swap space there).
-// False when the chain is full.
+// program has). False when the chain is full.
 bool AddExitHook(ExitHook hook);
 // Puts a hook at the far end of the chain, to run after every other one
 // (the drawing of the final screen included): the run report follows the

@@ -10,22 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
-#include "host/fault_injection.h"
 
 namespace {
 
 // The directory opened without following a link in its place (such a link
 // holds nothing of ours), or -1.
-int OpenDirectory(const CountedString& directory, std::string& hostDirectory) {
-  HostPathResult host = ResolveDosPath(directory);
-  if (host.Error != 0 || !host.Exists) return -1;
-  std::string path = host.Path;
+int OpenDirectory(std::string path) {
   // Without a trailing '/', which would follow a link.
   while (path.size() > 1 && path.ends_with('/')) path.pop_back();
-  hostDirectory = path + '/';
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
@@ -71,46 +65,55 @@ bool Deletable(const std::string& name, const struct stat& st) {
 
 }  // namespace
 
-bool ExtractedFileThere(const CountedString& directory, const CountedString& member) {
+CountedString ExtractedName(const std::string& hostDirectory, const std::string& member) {
+  std::string path = hostDirectory;
+  if (!path.ends_with('/')) path += '/';
+  return DosSpelling(path + member);
+}
+
+bool ExtractedFileThere(const std::string& hostDirectory, const CountedString& member) {
   InputFile file;
-  if (OpenExtractedFile(file, directory, member) != 0) return false;
+  if (OpenExtractedFile(file, hostDirectory, member) != 0) return false;
   close(file.Fd);
   return true;
 }
 
-int OpenExtractedFile(InputFile& file, const CountedString& directory, const CountedString& member) {
-  std::string hostDirectory;
-  int dirFd = OpenDirectory(directory, hostDirectory);
+int OpenExtractedFile(InputFile& file, const std::string& hostDirectory, const CountedString& member) {
+  int dirFd = OpenDirectory(hostDirectory);
   if (dirFd < 0) return DosFileNotFound;
   int fd = OpenPlain(dirFd, member);
   close(dirFd);
   if (fd < 0) return DosFileNotFound;
   file.Fd = fd;
-  file.DosName = directory;
-  file.DosName.Append('\\');
-  file.DosName.Append(member.View());
+  file.DosName = ExtractedName(hostDirectory, member.Str());
   return DosOk;
 }
 
-int DeleteExtractedFiles(const CountedString& directory, CountedString& failedName) {
-  std::string hostDirectory;
-  int dirFd = OpenDirectory(directory, hostDirectory);
+int DeleteExtractedFiles(const std::string& hostDirectory, CountedString& failedName) {
+  int dirFd = OpenDirectory(hostDirectory);
   if (dirFd < 0) return DosOk;
+  bool left = false;
   for (const std::string& name : EntryNames(dirFd)) {
     struct stat st;
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Deletable(name, st)) continue;
-    std::string path = hostDirectory + name;
-    int err = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = path.c_str()});
-    if (err == 0 && unlinkat(dirFd, name.c_str(), 0) != 0) err = DosErrorFromErrno(errno);
-    if (err != 0) {
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!Deletable(name, st)) {
+      left = true;
+      continue;
+    }
+    // Not a change the crash tests stop at: the directory is the run's
+    // own, holds nothing of the BBS, and is abandoned by a run that dies.
+    if (unlinkat(dirFd, name.c_str(), 0) != 0) {
+      int err = DosErrorFromErrno(errno);
       close(dirFd);
-      failedName = directory;
-      failedName.Append('\\');
-      failedName.Append(name);
+      failedName = ExtractedName(hostDirectory, name);
       return err;
     }
-    NoteFileDeleted(path);
   }
   close(dirFd);
-  return DosOk;
+  if (!left) return DosOk;
+  // What DOS cannot delete keeps the directory from being removed.
+  std::string directory = hostDirectory;
+  while (directory.size() > 1 && directory.ends_with('/')) directory.pop_back();
+  failedName = DosSpelling(directory);
+  return DosAccessDenied;
 }

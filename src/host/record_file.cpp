@@ -17,8 +17,6 @@
 #include "host/fd_io.h"
 #include "host/system.h"
 
-uint8_t FileOpenMode = 0x02;  // read/write access, compatibility sharing
-
 namespace {
 
 // The DOS read-only attribute: none of the write permission bits.
@@ -57,14 +55,18 @@ int StatOf(RecordFile& file, struct stat& st) {
 // Opens an existing file for reading and writing. When the name that the
 // directory cache gave is gone (another program renamed or deleted the
 // file), the cache looks again and the open is tried once more.
-int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd) {
+int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd, int extraFlags = 0) {
   for (int attempt = 0;; ++attempt) {
     host = ResolveDosPath(dosName);
     if (host.Error != 0) return host.Error;
     if (!host.Exists) return DosFileNotFound;
-    fd = open(OverlaidOpenPath(host.Path).c_str(), O_RDWR | O_CLOEXEC);
+    // A dry run's copy is the program's own, reached through a link of /proc.
+    const std::string& path = OverlaidOpenPath(host.Path);
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (&path == &host.Path ? extraFlags : extraFlags & ~O_NOFOLLOW));
     if (fd >= 0) return DosOk;
     int err = errno;
+    // A symbolic link where O_NOFOLLOW was asked for is not the file.
+    if (err == ELOOP && (extraFlags & O_NOFOLLOW) != 0) return DosAccessDenied;
     if (err != ENOENT || attempt > 0) return err == EISDIR ? DosAccessDenied : DosErrorFromErrno(err);
     NoteNameMissing(host.Path);
   }
@@ -83,14 +85,17 @@ void AttachOpened(RecordFile& file, int fd, const CountedString& dosName, uint32
 
 }  // namespace
 
-int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+namespace {
+
+int OpenForWriting(RecordFile& file, const CountedString& dosName, uint32_t recordSize, int extraFlags) {
   CloseQuietly(file);
   HostPathResult host;
   int fd = -1;
-  if (int err = OpenExisting(dosName, host, fd)) return err;
+  if (int err = OpenExisting(dosName, host, fd, extraFlags)) return err;
   // Root may open a file without write bits; DOS refuses it to everyone.
   struct stat st;
   int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : RefusalOf(st);
+  if (refusal == 0 && (extraFlags & O_NOFOLLOW) != 0 && !S_ISREG(st.st_mode)) refusal = DosAccessDenied;
   if (refusal != 0) {
     close(fd);
     return refusal;
@@ -98,6 +103,16 @@ int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t reco
   AttachOpened(file, fd, dosName, recordSize, host.Path, st);
   OverlayNoteOpen(fd, host.Path);
   return DosOk;
+}
+
+}  // namespace
+
+int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  return OpenForWriting(file, dosName, recordSize, 0);
+}
+
+int OpenOwnRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  return OpenForWriting(file, dosName, recordSize, O_NOFOLLOW | O_NONBLOCK);
 }
 
 int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
@@ -141,6 +156,49 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   return DosOk;
 }
 
+int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize) {
+  CloseQuietly(file);
+  HostPathResult host = ResolveDosPath(dosName);
+  if (host.Error != 0) return host.Error;
+  // Anything under the name in any letter case, a link that leads nowhere
+  // included, is in the way.
+  if (host.Exists) return DosAccessDenied;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
+  int fd = -1;
+  if (OverlayOn) {
+    if (int err = OverlayCreate(host.Path, fd)) return err;
+  } else {
+    fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return DosAccessDenied;
+      return DosErrorFromErrno(errno, errno == ENOENT);
+    }
+    NoteFileCreated(host.Path);
+  }
+  Attach(file, fd, dosName, recordSize, host.Path);
+  OverlayNoteOpen(fd, host.Path);
+  file.Created = true;
+  file.Ordinary = !IsHiddenName(host.Path);
+  file.KnownLength = 0;
+  return DosOk;
+}
+
+int TryReserveSpace(RecordFile& file, int64_t bytes) {
+  if (bytes <= 0) return DosOk;
+  // Nothing a reader sees changes (the same bytes, the same length): for a
+  // power loss there is nothing to take back.
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = 0, .Length = 0})) {
+    return injected;
+  }
+  // A dry run's copies lie on another disk: whether the BBS's disk has the
+  // room is not known without writing there.
+  if (OverlayOn) return DosOk;
+  if (fallocate(file.Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) return DosOk;
+  // A file system that cannot reserve ahead has nothing to reserve against.
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return DosOk;
+  return DosWriteErrorFromErrno(errno);
+}
+
 bool IsOpen(const RecordFile& file) { return file.Fd >= 0; }
 
 bool IsOrdinaryFile(const RecordFile& file) { return IsOpen(file) && file.Ordinary; }
@@ -177,6 +235,21 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
   int64_t end = int64_t(start) + int64_t(total);
   if (file.Created && end > file.KnownLength) file.KnownLength = end;
   file.Position = first + count;
+  return DosOk;
+}
+
+int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size) {
+  if (size == 0) return DosOk;
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = offset,
+                                 .Length = int64_t(size)})) {
+    return injected;
+  }
+  size_t done = 0;
+  if (int err = WriteAllAt(file.Fd, static_cast<const char*>(bytes), size, off_t(offset), done)) {
+    return DosWriteErrorFromErrno(err);
+  }
+  file.OpenStatFresh = false;
+  if (file.Created && offset + int64_t(size) > file.KnownLength) file.KnownLength = offset + int64_t(size);
   return DosOk;
 }
 

@@ -28,16 +28,22 @@ struct RecordFile {
   int64_t OpenedMtime = 0;
 };
 
-// The open mode the BBS logic chose (0x42 with the sharing service, 0x02
-// without). The host always lets other processes read and write the files
-// this program holds open, so the value only documents the choice.
-extern uint8_t FileOpenMode;
-
 // Opens an existing file for reading and writing. A read-only file (no
 // write bits, whoever runs the program) fails with 5.
 int OpenRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
 // Creates a file new (an existing one is emptied) for reading and writing.
 int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+// Creates a file that must not exist yet, in any letter case: a file, a
+// directory or a symbolic link (one that leads nowhere too) in the way
+// fails with 5, and nothing outside the name's directory is ever created.
+int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+// Opens one of the program's own temporaries: only a regular file under the
+// name itself; a symbolic link, a device or a directory fails with 5.
+int OpenOwnRecordFile(RecordFile& file, const CountedString& dosName, uint32_t recordSize);
+// Makes sure the first bytes of the file have room on disk, so that
+// writing them later cannot fail for want of space; the length stays.
+// Where the file system cannot reserve ahead, nothing is done.
+int TryReserveSpace(RecordFile& file, int64_t bytes);
 
 // Opens an existing file for reading only, for programs that must not change
 // the BBS's files (the listing viewer). A directory fails with 5.
@@ -55,6 +61,8 @@ int TryReadRecord(RecordFile& file, void* record);
 int TryWriteRecord(RecordFile& file, const void* record);
 // Writes count records from record first on, in one call.
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records);
+// Writes size bytes at a byte offset inside the file, in one call.
+int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size);
 // Makes the file's written data durable (fsync); a failure is error 101.
 int TryFlushRecordFile(RecordFile& file);
 // Makes the directory entries of the file's directory durable, so that a

@@ -39,25 +39,3 @@ int LockForRun(const CountedString& dosName) {
   LockFd = fd;
   return DosOk;
 }
-
-namespace {
-
-int ExtractionFd = -1;  // the program file, opened at the first extraction
-
-}  // namespace
-
-int LockExtraction() {
-  if (ExtractionFd < 0) {
-    ExtractionFd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (ExtractionFd < 0) return DosErrorFromErrno(errno);
-  }
-  // A Ctrl-Break while waiting is answered at the next console output.
-  while (flock(ExtractionFd, LOCK_EX) != 0) {
-    if (errno != EINTR) return DosErrorFromErrno(errno);
-  }
-  return DosOk;
-}
-
-void UnlockExtraction() {
-  if (ExtractionFd >= 0) flock(ExtractionFd, LOCK_UN);
-}

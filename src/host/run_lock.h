@@ -11,13 +11,3 @@ constexpr int LockHeldElsewhere = -1;
 // Takes the lock on an existing file without waiting. Returns 0 when taken,
 // LockHeldElsewhere when another process holds it, else a DOS error number.
 int LockForRun(const CountedString& dosName);
-
-// Runs of one program file share the extraction directory beside it, also
-// when they work on different BBSes. Each archive's extraction holds this
-// lock on the program file from making the directory to removing it, so
-// that no run reads or empties what another run's archiver extracted.
-// Waits for a lock another run holds. Returns 0, or a DOS error number.
-int LockExtraction();
-
-// Gives the extraction lock back.
-void UnlockExtraction();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/dos_path.h"
 #include "host/fault_injection.h"
 
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
@@ -21,11 +22,7 @@ CountedString ProgramFileName() {
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path));
   if (n <= 0) return {};
-  CountedString name(std::string_view(path, size_t(n)));
-  for (int pos = 1; pos <= name.Size(); ++pos) {
-    if (name.At(pos) == '/') name.Set(pos, '\\');
-  }
-  return name;
+  return DosSpelling(std::string_view(path, size_t(n)));
 }
 
 std::string ProgramName() { return program_invocation_short_name; }
@@ -62,4 +59,3 @@ EpochSeconds NowEpochSeconds() {
   return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
 }
 
-bool ShareInstalled() { return true; }

@@ -27,10 +27,6 @@ DosDateTime NowLocal();
 EpochSeconds NowEpochSeconds();
 // Seconds since 1970 (UTC) as local date and time, in the TZ of the process.
 DosDateTime LocalDateTime(int64_t seconds);
-// True when the file-sharing service is there: the host always lets other
-// processes read and write the files this program holds open, which is what
-// the sharing service gives on DOS.
-bool ShareInstalled();
 // Milliseconds of a monotonic clock, for the batching of screen drawing.
 uint64_t MonotonicMillis();
 // A write past the file-size limit (ulimit -f) fails as a full disk does,

@@ -4,8 +4,10 @@
 #include "bbsdata/ext_desc_chain.h"
 #include "bbsdata/listing_records.h"
 #include "host/extract_files.h"
-#include "host/file_ops.h"
-#include "host/run_lock.h"
+#include "host/dos_error.h"
+#include "host/dos_path.h"
+#include "host/exit_chain.h"
+#include "host/run_cleanup.h"
 #include "host/shell_text.h"
 #include "host/system.h"
 #include "import/run_command.h"
@@ -24,15 +26,19 @@ constexpr const char* DescriptionFiles[] = {"FILE_ID.DIZ", "DESC.SDI"};
 
 CountedString Quoted(const CountedString& name) { return "\"" + name + "\""; }
 
-CountedString InDirectory(const CountedString& directory, const CountedString& member) {
-  return directory + "\\" + member;
-}
+void RemoveExtractDirectory() { RemovePrivateDirectory(); }
 
 }  // namespace
 
-// The program's own place does not change while it runs.
-CountedString ExtractDirectory() {
-  static const CountedString directory = ProgramDirectory() + ExtractDirectoryName;
+// Made at the first archive of the run, removed when the run ends.
+const std::string& ExtractDirectory() {
+  static std::string directory;
+  if (directory.empty()) {
+    std::string made;
+    if (int err = MakePrivateDirectory(ExtractDirectoryName, made)) RuntimeError(err, DosSpelling(TemporaryBaseDirectory()));
+    if (!AddExitHook(RemoveExtractDirectory)) RuntimeError(DosOutOfMemory, "");
+    directory = made;
+  }
   return directory;
 }
 
@@ -52,16 +58,17 @@ bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   return true;
 }
 
-// An archiver stopped at the time limit counts as one that extracted
-// nothing: what it left may be cut short. Links and special files left in
-// the directory count as not extracted (an uploader could otherwise have
-// any file of the host published as a description).
-// A deletion that fails there ends the run.
-void EmptyExtractDirectory(const CountedString& directory) {
+// Links and special files left in the directory count as not extracted
+// (an uploader could otherwise have any file of the host published as a
+// description). A deletion that fails there, or what DOS could not
+// delete, ends the run.
+void EmptyExtractDirectory(const std::string& directory) {
   CountedString failedName;
   if (int err = DeleteExtractedFiles(directory, failedName)) RuntimeError(err, failedName);
 }
 
+// An archiver stopped at the time limit counts as one that extracted
+// nothing: what it left may be cut short.
 bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName) {
   int k = FindArchiver(ExtensionPart(listingName));
   if (k == 0) return false;
@@ -69,12 +76,9 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
   // archiver would take for a wildcard is not handed to it.
   std::string archive = ArchiveShellWord(State.CurrentArea.FilePath() + listingName);
   if (archive.empty()) return false;
-  CountedString directory = ExtractDirectory();
-  if (int err = LockExtraction()) RuntimeError(err, ProgramFileName());
-  // One that is there already holds what an earlier run left: it is emptied.
-  bool made = MakeDosDirectory(directory) == 0;
-  std::string command = BuildExtractCommand(k, archive, ShellPathWord(directory, true));
-  if (!made) EmptyExtractDirectory(directory);
+  const std::string& directory = ExtractDirectory();
+  std::string command = BuildExtractCommand(k, archive, HostPathWord(directory, true));
+  EmptyExtractDirectory(directory);
   bool found = false;
   if (RunCommand(command) != CommandStopped) {
     for (const char* member : DescriptionFiles) {
@@ -86,8 +90,6 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
     }
   }
   EmptyExtractDirectory(directory);
-  if (int err = RemoveDosDirectory(directory)) RuntimeError(err, directory);
-  UnlockExtraction();
   return found;
 }
 
@@ -95,9 +97,9 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
 void ReadDescriptionFile(const CountedString& member) {
   FileRecord& file = State.CurrentFile;
   file.SetExtDescStart(-1);
-  CountedString directory = ExtractDirectory();
+  const std::string& directory = ExtractDirectory();
   InputFile input;
-  if (int err = OpenExtractedFile(input, directory, member)) RuntimeError(err, InDirectory(directory, member));
+  if (int err = OpenExtractedFile(input, directory, member)) RuntimeError(err, DosSpelling(directory + member.Str()));
   TextFile text;
   AttachTextFile(text, input);
   NewChain chain;

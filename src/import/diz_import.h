@@ -2,6 +2,8 @@
 // extracted by the archiver that ARCHIVE.DAT gives for its extension.
 #pragma once
 
+#include <string>
+
 #include "state/area_context.h"
 #include "util/counted_string.h"
 
@@ -16,7 +18,7 @@ bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName);
 // Extracts the description files of the current area's archive into the
 // extraction directory and reads the first one found into CurrentFile;
 // true when one was found, and then counted in area.Outcome. The directory
-// is gone again afterwards.
+// is empty again afterwards.
 bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName);
 
 // Reads an extracted description file ("FILE_ID.DIZ" or "DESC.SDI"): its
@@ -25,5 +27,8 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
 // first of them (-1 when there are none).
 void ReadDescriptionFile(const CountedString& member);
 
-// ProgramDirectory() + "$$ZELK$$.TMP", where the archivers extract to.
-CountedString ExtractDirectory();
+// The host path of the directory the archivers extract to, ending in '/':
+// $$ZELK$$.TMP in the run's private directory (host/run_cleanup.h), made
+// at the first call and emptied between archives. A failure to make it
+// ends the run.
+const std::string& ExtractDirectory();

@@ -1,17 +1,13 @@
 #include "import/run_command.h"
 
-#include "bbsdata/config.h"
 #include "host/child_process.h"
 #include "host/shell_text.h"
-#include "import/swap.h"
 #include "screen/console.h"
 #include "checked/paths.h"
 
 namespace {
 
 constexpr const char* Shell = "/bin/sh";
-// No swap file is ever made on the host; the name is what the swap unit is asked with.
-constexpr const char* SwapFileName = "$$ZELK$$.SWP";
 constexpr int CursorColumnByte = ScreenCellBytes;     // 4000
 constexpr int CursorRowByte = ScreenCellBytes + 1;    // 4001
 
@@ -58,10 +54,8 @@ uint8_t RunCommand(const std::string& commandLine) {
   size_t blank = commandLine.find(' ');
   std::string line = SearchProgram(commandLine.substr(0, blank));
   if (blank != std::string::npos) line += commandLine.substr(blank);
-  EmsAllowed = Config.SwapToEms() != 0;
-  // The host never swaps, so every child starts directly; the screen is
-  // sent to the terminal first.
-  if (PrepareSwap(SwapFileName)) ReleaseSwap();
+  // A child on the host does not compete for this program's memory, so
+  // nothing is swapped out around it; the screen is sent to the terminal first.
   FlushScreen();
   ChildOutcome outcome = RunChildProgram({Shell, "-c", line});
   uint8_t result = outcome.Stopped ? CommandStopped : static_cast<uint8_t>(outcome.StartError);

@@ -1,208 +1,208 @@
+// The commit of an area: how a pass that renumbers the extended
+// descriptions or reorders the listing replaces them beside a live BBS.
+// Every rule it keeps is here, once; comments elsewhere point to these
+// notes by number.
+//
+// 1. The live files. The BBS holds <name>.FB and <name>.FBE open and
+//    writes them while the program runs: it appends the blocks of an
+//    upload to the .FBE, then, some time later, the record pointing at them
+//    to the .FB, then the index entry; and it rewrites fields of records in
+//    place (a download count). The live files are therefore never replaced
+//    or renamed, only written in place, and nothing the BBS wrote is ever
+//    written over: not a block or record it appended (notes 6, 7), not a
+//    field it rewrote (note 8).
+//
+// 2. The temporaries. <name>.$B holds the commit header in record 0 (pass/
+//    commit_header.h), the staged listing in records 1 to n in its new
+//    order, and after them the source table: for each staged record, the
+//    live record it was read from and the fields the pass changed (8 bytes
+//    each: 32-bit position, 16-bit field set, 2 zero bytes), padded to whole
+//    records. <name>.$BE holds the packed blocks, numbered from 0, linked in
+//    that numbering. Both are created new, exclusively and without
+//    following links: a file, directory or link under either name is not
+//    this program's and is refused (note 10).
+//
+// 3. The phases, in the header. Building is written when <name>.$B is
+//    created, with the device and inode of the live pair, so that an
+//    incomplete commit is known as this area's. Complete, the mark, is
+//    written only after every staged byte, the pack and the directory
+//    entries of both temporaries are flushed; it carries the checksums
+//    (XXH3, chained record by record) of the staged records with the table
+//    and of the pack, the live pair's device, inode and length, and what
+//    the copy-back does to the .FBE (note 7). The mark is flushed before
+//    the first live byte is written. Copied is written and flushed after
+//    the copy-back is flushed, before either temporary is deleted.
+//
+// 4. What a mark guarantees. A Complete header on disk means that every
+//    byte it covers is on disk (the flushes of note 3 came first) and that
+//    the room the copy-back needs is reserved (note 5). A marked commit is
+//    applied only to the pair it names, when the .FB holds at least its
+//    records and the .FBE at least the blocks the copy-back writes, and
+//    only when every staged byte is there and checks. Otherwise it is
+//    never applied and never deleted: the run ends with error 5 naming it,
+//    before anything of the area changes (the README tells the operator
+//    what to do).
+//
+// 5. Room. The copy-back writes only over bytes the live files already
+//    have, and those are reserved (fallocate) before the mark; what the pack
+//    needs beyond them (note 7) is appended before the mark. After the mark
+//    no write can fail for want of space. A reservation that fails leaves
+//    the area uncommitted: the temporaries are deleted, the live files are
+//    as they were (an append that failed takes its own bytes back) and the
+//    closing report says there was not enough space.
+//
+// 6. Late uploads (pass/late_uploads.cpp). Before the mark the listing is
+//    counted once more; every record beyond those staged is staged after
+//    them with its chain packed as it is (the pass's treatment is not
+//    applied to it). Records the BBS appends after that count are never
+//    written: the copy-back writes records 0 to n-1 only, and their blocks
+//    lie where note 7 never writes.
+//
+// 7. Blocks. ReachedEnd is 1 + the highest live block a packed chain
+//    reached. A block at or after it may be an upload whose record is
+//    still to come (the BBS appends blocks at the end, one upload after
+//    another), so the copy-back never writes there: the first
+//    min(packed, ReachedEnd) pack blocks go over the live .FBE from block
+//    0 (each old block there was packed, or lies before a block whose
+//    record came, and nothing reaches it), and the rest, when a chain
+//    reached from two records made the pack longer, are appended to the
+//    live .FBE before the mark (their place is in the header, the links
+//    into them are mapped as they are copied). The .FBE is cut after the
+//    pack only when at the mark it ended exactly at ReachedEnd with nothing
+//    appended, under a write lease (host/file_lease.h) and while its length
+//    is still that: without the lease the dead blocks stay, for a later run.
+//
+// 8. Records. Each staged record takes from the staged copy the fields the
+//    pass changed, and every other field from the live record it stands
+//    for (pass/commit_recovery.h: LiveCounterpart), read right before it is
+//    written: a field the BBS rewrote since the pass read the record keeps
+//    the BBS's value. Under a write lease on the .FB nothing can write in
+//    between; without it a sorted listing is read in one call and written
+//    in the next, an unsorted one chunk by chunk the same way.
+//
+// 9. The copy-back. Pack blocks, then records, then the cut, then both
+//    live files flushed, then the Copied mark flushed; then <name>.$BE is
+//    deleted, then <name>.$B. Writing the same bytes again is harmless, so
+//    a copy-back that was cut off is simply done again (the merge of note
+//    8 finds each record where it is). Between the block copy and the
+//    record copy a reader sees new blocks with the old listing; a crash
+//    there is finished by the next run.
+//
+// 10. Recovery, at the start of every area whose files open, processed or
+//    skipped, before anything else: the choice is ChooseRecovery (pass/
+//    commit_recovery.h), a pure function of what is found and of the names
+//    the run needs. Complete: checked (note 4), copied back, deleted.
+//    Copied: checked, deleted. Building, or created empty: deleted. A file
+//    that is not this program's (no header, a link, another area's): left
+//    alone, or refused with error 5 naming it when the run needs the name.
+//
+// 11. What an interrupted run leaves, in every case: before the mark, the
+//    live files as they were, with only what the pass writes in place
+//    (note 12) and the dead blocks of a failed overflow; after it, a marked
+//    commit the next run of any option set finishes. The BBS's own writes
+//    are kept in both.
+//
+// 12. Written in place during the pass, before any mark: /F formats blocks
+//    over the live .FBE, one block per write, each line only from text it
+//    held; an interrupted /F leaves every block of the chains it walked
+//    formatted, the others as they were, and at most the one block whose
+//    write was cut (a power loss can cut a write anywhere, a kill at a page
+//    boundary) holding part of each. Formatting is idempotent on a block
+//    formatted whole, so the next run gives the same text. Without a
+//    staged listing a record is written back in place with only the fields
+//    the pass changed (pass/process_area.cpp): a field the BBS rewrites is
+//    never written over.
 #include "pass/area_commit.h"
 
 #include <algorithm>
-#include <array>
 
-#include "host/dos_error.h"
-#include "host/file_ops.h"
-#include "pass/ext_desc.h"
-#include "state/run_state.h"
 #include "checked/program_exit.h"
 #include "checked/record_io.h"
+#include "host/dos_error.h"
+#include "host/file_lease.h"
+#include "host/file_ops.h"
+#include "pass/commit_header.h"
+#include "pass/commit_recovery.h"
+#include "pass/late_uploads.h"
+#include "state/run_state.h"
+#include "util/block_set.h"
+#include "util/checksum.h"
 
 namespace {
 
-// The first record of <name>.$B is the commit header. Its first byte can
-// never start a listing record (a name is at most 12 characters long), so
-// a listing left under that name by anything else is never taken for one.
-constexpr std::array<uint8_t, 8> Magic = {0xFF, 'Z', 'E', 'L', 'K', '$', 'B', 1};
+constexpr int64_t ChunkRecords = 256;  // records or blocks per call when copying
+constexpr size_t SourceBytes = 8;      // one entry of the source table (note 2)
 
-enum Phase : uint8_t {
-  Building = 0,      // not complete: the next run drops the temporaries
-  Complete = 1,      // complete: the next run copies both back
-  Copied = 2,        // both live files hold the new state: only the deletes are left
-};
-
-struct CommitHeader {
-  uint8_t Phase = Building;
-  bool Pack = false;        // <name>.$BE belongs to the commit
-  int64_t Records = 0;      // staged listing records
-  int64_t PackBlocks = 0;   // blocks of the pack file to copy back
-  int64_t WalkedBlocks = 0;  // .FBE blocks before the pass's last count of the listing
-  int64_t WalkedBytes = 0;   // its length in bytes at that moment
-  int64_t LateEnd = 0;       // end of the appended blocks moved into the pack, if any
-};
-
-constexpr int64_t ChunkRecords = 256;  // records per call when copying
-
-int64_t GetI64(const uint8_t* b, size_t off) {
-  return static_cast<int64_t>(static_cast<uint64_t>(GetU32(b, off)) |
-                              (static_cast<uint64_t>(GetU32(b, off + 4)) << 32));
-}
-void SetI64(uint8_t* b, size_t off, int64_t v) {
-  SetU32(b, off, static_cast<uint32_t>(static_cast<uint64_t>(v)));
-  SetU32(b, off + 4, static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
+int64_t TableRecordsFor(int64_t records) {
+  return (records * int64_t(SourceBytes) + int64_t(FileRecord::Size) - 1) / int64_t(FileRecord::Size);
 }
 
-FileRecord EncodeHeader(const CommitHeader& h) {
-  FileRecord r;
-  std::copy(Magic.begin(), Magic.end(), r.Bytes.begin());
-  r.Bytes[8] = h.Phase;
-  r.Bytes[9] = h.Pack ? 1 : 0;
-  SetI64(r.Bytes.data(), 16, h.Records);
-  SetI64(r.Bytes.data(), 24, h.PackBlocks);
-  SetI64(r.Bytes.data(), 32, h.WalkedBlocks);
-  SetI64(r.Bytes.data(), 40, h.WalkedBytes);
-  SetI64(r.Bytes.data(), 48, h.LateEnd);
-  return r;
+uint64_t SumRecords(uint64_t sum, const uint8_t* bytes, int64_t count, size_t size) {
+  for (int64_t k = 0; k < count; ++k) sum = ChainSum(sum, bytes + k * int64_t(size), size);
+  return sum;
 }
 
-bool DecodeHeader(const FileRecord& r, CommitHeader& h) {
-  if (!std::equal(Magic.begin(), Magic.end(), r.Bytes.begin())) return false;
-  if (r.Bytes[8] > Copied || r.Bytes[9] > 1) return false;
-  h.Phase = r.Bytes[8];
-  h.Pack = r.Bytes[9] == 1;
-  h.Records = GetI64(r.Bytes.data(), 16);
-  h.PackBlocks = GetI64(r.Bytes.data(), 24);
-  h.WalkedBlocks = GetI64(r.Bytes.data(), 32);
-  h.WalkedBytes = GetI64(r.Bytes.data(), 40);
-  h.LateEnd = GetI64(r.Bytes.data(), 48);
-  return h.Records >= 0 && h.PackBlocks >= 0 && h.WalkedBlocks >= 0;
+LiveFileMark MarkOf(RecordFile& file) {
+  FileIdentity id = IdentityOf(file);
+  return LiveFileMark{id.Device, id.Inode, id.Length};
 }
 
-void WriteHeader(RecordFile& staged, const CommitHeader& h) {
-  WriteFileRecord(staged, 0, EncodeHeader(h));
+bool SameFile(const LiveFileMark& a, const LiveFileMark& b) { return a.Device == b.Device && a.Inode == b.Inode; }
+
+void WriteHeader(RecordFile& staged, const CommitHeader& h) { WriteFileRecord(staged, 0, EncodeHeader(h)); }
+
+// --- Staging -------------------------------------------------------------
+
+void WriteStaged(AreaCommit& c, const uint8_t* records, int64_t count) {
+  WriteRecordsAt(c.Staged, 1 + c.Written, count, records);
+  c.ListingSum = SumRecords(c.ListingSum, records, count, FileRecord::Size);
+  c.Written += count;
 }
 
-struct StagingState {
-  bool Active = false;
-  bool Pack = false;
-  bool Hold = false;
-  RecordFile File;                 // <name>.$B
-  std::vector<uint8_t> Pending;    // staged records not yet written
-  int64_t Written = 0;             // records written after the header
-  int64_t WalkedBlocks = 0;
-  int64_t WalkedBytes = 0;
-  std::vector<uint16_t> Order;
-};
-
-StagingState Stage;
-
-void WriteStaged(const uint8_t* records, int64_t count) {
-  WriteRecordsAt(Stage.File, 1 + Stage.Written, count, records);
-  Stage.Written += count;
+void FlushPending(AreaCommit& c) {
+  WriteStaged(c, c.Pending.data(), int64_t(c.Pending.size() / FileRecord::Size));
+  c.Pending.clear();
 }
 
-void FlushPending() {
-  int64_t count = static_cast<int64_t>(Stage.Pending.size() / FileRecord::Size);
-  WriteStaged(Stage.Pending.data(), count);
-  Stage.Pending.clear();
+// The pass number of the record staged at each new position: the sort's
+// order first, then the rest in pass order.
+std::vector<uint32_t> NewOrder(const AreaCommit& c) {
+  std::vector<uint32_t> order(c.Sources.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = uint32_t(k);
+  if (!c.Hold) return order;  // only held records wait for an order
+  for (size_t k = 0; k < c.Order.size() && k < order.size(); ++k) order[k] = c.Order[k];
+  return order;
 }
 
-// Held records go out in the sort order first, then the rest in pass order.
-void WriteHeldRecords() {
+// Held records go out in the new order, in runs of ChunkRecords.
+void WriteHeldRecords(AreaCommit& c, const std::vector<uint32_t>& order) {
+  int64_t first = c.Written;  // the records written before holding began: none
   std::vector<uint8_t> chunk;
   chunk.reserve(ChunkRecords * FileRecord::Size);
-  auto add = [&](int64_t k) {
-    const uint8_t* record = Stage.Pending.data() + k * static_cast<int64_t>(FileRecord::Size);
+  for (size_t j = size_t(first); j < order.size(); ++j) {
+    const uint8_t* record = c.Pending.data() + (size_t(order[j]) - size_t(first)) * FileRecord::Size;
     chunk.insert(chunk.end(), record, record + FileRecord::Size);
     if (chunk.size() == ChunkRecords * FileRecord::Size) {
-      WriteStaged(chunk.data(), ChunkRecords);
+      WriteStaged(c, chunk.data(), ChunkRecords);
       chunk.clear();
     }
-  };
-  int64_t held = static_cast<int64_t>(Stage.Pending.size() / FileRecord::Size);
-  for (uint16_t k : Stage.Order) add(k);
-  for (int64_t k = static_cast<int64_t>(Stage.Order.size()); k < held; ++k) add(k);
-  WriteStaged(chunk.data(), static_cast<int64_t>(chunk.size() / FileRecord::Size));
-  Stage.Pending.clear();
+  }
+  WriteStaged(c, chunk.data(), int64_t(chunk.size() / FileRecord::Size));
+  c.Pending.clear();
 }
 
-template <typename Record>
-void CopyRecords(RecordFile& from, int64_t fromFirst, RecordFile& to, int64_t toFirst, int64_t count) {
-  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, ChunkRecords)) * Record::Size);
-  for (int64_t done = 0; done < count;) {
-    int64_t n = std::min(ChunkRecords, count - done);
-    if (ReadRecordRun(from, fromFirst + done, n, buffer.data()) != n) RuntimeError(DosReadError, from.DosName);
-    WriteRecordsAt(to, toFirst + done, n, buffer.data());
-    done += n;
+// The source table (note 2), after the records, in the new order.
+int64_t WriteSourceTable(AreaCommit& c, const std::vector<uint32_t>& order) {
+  int64_t records = TableRecordsFor(int64_t(order.size()));
+  std::vector<uint8_t> table(size_t(records) * FileRecord::Size, 0);
+  for (size_t j = 0; j < order.size(); ++j) {
+    const StagedSource& s = c.Sources[order[j]];
+    SetU32(table.data(), j * SourceBytes, s.Position);
+    SetU16(table.data(), j * SourceBytes + 4, s.Changed);
   }
-}
-
-// Records another program appended after the pass's last count of the
-// listing are staged as they are, after the others, so that the commit can
-// give them the numbers of the new block file:
-// - a chain that starts before the end of the walked blocks lies where the
-//   pack is copied back; it is packed as the pass would have packed it (its
-//   blocks were appended before the walk ended and its record after the
-//   last count; a BBS that writes the record right after its blocks cannot
-//   take that long);
-// - a chain appended after the walk stays where it is, unless the pack grew
-//   past the walked blocks and would overwrite it: then those blocks move
-//   into the pack after its own, and their records point there.
-void StageLateUploads(AreaContext& area, CommitHeader& h) {
-  int64_t blocks = RecordCount(State.ExtDescFile);
-  int64_t listed = RecordCount(State.ListingFile);
-  int64_t packed = RecordCount(State.ScratchExtFile);
-  int64_t shift = 0;
-  if (packed > h.WalkedBlocks && blocks > h.WalkedBlocks) {
-    shift = packed - h.WalkedBlocks;
-    h.LateEnd = blocks;
-  }
-  auto moved = [&](int32_t block) {
-    return block >= h.WalkedBlocks && block < blocks ? static_cast<int32_t>(block + shift) : block;
-  };
-  if (shift != 0) {
-    ExtDescRecord block;
-    for (int64_t b = h.WalkedBlocks; b < blocks; ++b) {
-      ReadExtDescRecord(State.ExtDescFile, b, block);
-      block.SetNextBlock(moved(block.NextBlock()));
-      AppendExtDescRecord(State.ScratchExtFile, block);
-    }
-  }
-  FileRecord& record = State.CurrentFile;
-  // Nothing is pending here: the staged records are the listing's first
-  // Written records, and each one written moves on to the next.
-  while (Stage.Written < listed) {
-    ReadFileRecord(State.ListingFile, Stage.Written, record);
-    int32_t start = record.ExtDescStart();
-    if (start >= 0 && start < h.WalkedBlocks) {
-      DescriptionChanges changes;
-      ProcessExtDesc(area, changes);
-      CountDescriptionChanges(area.Outcome.Changed, changes);
-    } else {
-      record.SetExtDescStart(moved(start));
-    }
-    WriteStaged(record.Bytes.data(), 1);
-  }
-}
-
-// Cuts the old blocks after the pack, unless the file changed since the walk
-// ended: blocks appended since then stay where they are (they lie beyond
-// the walked blocks, which the pack never outgrows in that case), and so do
-// the unused blocks before them. Measured at the last moment.
-void CutPackedFile(const CommitHeader& h) {
-  if (h.LateEnd != 0 || FileLengthBytes(State.ExtDescFile) != h.WalkedBytes) return;
-  SeekRecord(State.ExtDescFile, h.PackBlocks);
-  TruncateAtPosition(State.ExtDescFile);
-}
-
-// The copy-back of a commit marked complete. Writing the same bytes again
-// is harmless, so a copy that was cut off is simply done again. The two
-// copies follow each other at once: between them the live listing still
-// points into the old numbering of the blocks.
-void FinishCommit(CommitHeader& h, RecordFile& staged, RecordFile& pack) {
-  if (h.Phase != Complete) return;
-  if (h.Pack) CopyRecords<ExtDescRecord>(pack, 0, State.ExtDescFile, 0, h.PackBlocks);
-  CopyRecords<FileRecord>(staged, 1, State.ListingFile, 0, h.Records);
-  if (h.Pack) {
-    CutPackedFile(h);
-    FlushRecordFile(State.ExtDescFile);
-  }
-  FlushRecordFile(State.ListingFile);
-  // Not flushed: when the mark is lost, the copy is only done once more.
-  h.Phase = Copied;
-  WriteHeader(staged, h);
+  WriteRecordsAt(c.Staged, 1 + c.Written, records, table.data());
+  c.ListingSum = SumRecords(c.ListingSum, table.data(), records, FileRecord::Size);
+  return records;
 }
 
 void DeleteTemporary(const CountedString& name) {
@@ -210,136 +210,381 @@ void DeleteTemporary(const CountedString& name) {
   if (error != 0 && error != DosFileNotFound) RuntimeError(error, name);
 }
 
-// What one of the temporaries' names holds at the start of an area.
-enum class Found { Nothing, Foreign, Own };
-
-Found LookAtStaged(RecordFile& staged, const CountedString& name, CommitHeader& h) {
-  int error = OpenRecordFile(staged, name, FileRecord::Size);
-  if (error == DosFileNotFound || error == DosPathNotFound) return Found::Nothing;
-  if (error != 0) return Found::Foreign;
-  int64_t length = FileLengthBytes(staged);
-  // Created, but killed before its header was written: nothing was staged
-  // yet, and no pack file was created after it.
-  if (length == 0) return Found::Own;
-  if (length < static_cast<int64_t>(FileRecord::Size)) return Found::Foreign;
-  FileRecord first;
-  ReadFileRecord(staged, 0, first);
-  if (!DecodeHeader(first, h)) return Found::Foreign;
-  if (h.Phase != Building && RecordCount(staged) < 1 + h.Records) return Found::Foreign;
-  return Found::Own;
+// The pack file goes first: a listing temporary without it can still be
+// told, a pack file without its listing temporary is never used.
+void CloseAndDeleteTemporaries(AreaCommit& c) {
+  if (c.Pack) CloseRecordFile(c.PackFile);
+  CloseRecordFile(c.Staged);
+  if (c.Pack) DeleteTemporary(AreaFileName(".$BE"));
+  DeleteTemporary(AreaFileName(".$B"));
 }
 
-Found LookAtPack(RecordFile& pack, const CountedString& name) {
-  int error = OpenRecordFile(pack, name, ExtDescRecord::Size);
-  if (error == DosFileNotFound || error == DosPathNotFound) return Found::Nothing;
-  return error == 0 ? Found::Own : Found::Foreign;
+void CloseLiveFiles(const AreaCommit& c) {
+  CloseRecordFile(State.ListingFile);
+  if (c.Pack) CloseRecordFile(State.ExtDescFile);
+}
+
+// --- The copy-back (notes 7 to 9), shared with recovery --------------------
+
+struct SourceEntry {
+  uint32_t Position = 0;
+  FieldSet Changed = 0;
+};
+
+std::vector<SourceEntry> ReadSourceTable(RecordFile& staged, const CommitHeader& h) {
+  std::vector<uint8_t> bytes(size_t(h.TableRecords) * FileRecord::Size);
+  if (ReadRecordRun(staged, 1 + h.Records, h.TableRecords, bytes.data()) != h.TableRecords) {
+    RuntimeError(DosReadError, staged.DosName);
+  }
+  std::vector<SourceEntry> table(size_t(h.Records));
+  for (size_t j = 0; j < table.size(); ++j) {
+    table[j].Position = GetU32(bytes.data(), j * SourceBytes);
+    table[j].Changed = GetU16(bytes.data(), j * SourceBytes + 4);
+  }
+  return table;
+}
+
+void ReadExactly(RecordFile& file, int64_t first, int64_t count, void* into) {
+  if (ReadRecordRun(file, first, count, into) != count) RuntimeError(DosReadError, file.DosName);
+}
+
+// Pack blocks [from, to) to the live .FBE from block `at`, their links
+// mapped to where their blocks land.
+void CopyBlocks(const CommitHeader& h, RecordFile& pack, int64_t from, int64_t to, int64_t at) {
+  std::vector<ExtDescRecord> blocks(size_t(std::min(ChunkRecords, std::max<int64_t>(to - from, 1))));
+  for (int64_t done = from; done < to;) {
+    int64_t n = std::min(ChunkRecords, to - done);
+    ReadExactly(pack, done, n, blocks.data());
+    if (h.PackBlocks > h.InPlace) {
+      for (int64_t k = 0; k < n; ++k) blocks[size_t(k)].SetNextBlock(LiveBlockNumber(h, blocks[size_t(k)].NextBlock()));
+    }
+    WriteRecordsAt(State.ExtDescFile, at + (done - from), n, blocks.data());
+    done += n;
+  }
+}
+
+FileRecord Merged(const FileRecord& staged, const SourceEntry& s, const FileRecord* atPosition,
+                  const FileRecord* atSource) {
+  const FileRecord* live = LiveCounterpart(staged, atPosition, atSource);
+  return live == nullptr ? staged : MergeFields(staged, s.Changed, *live);
+}
+
+// Records [first, first + n) of the staged listing over the live one,
+// merged (note 8). `live` holds the live records from liveFirst on.
+void MergeRun(std::vector<FileRecord>& staged, const std::vector<SourceEntry>& table, int64_t first,
+              const std::vector<FileRecord>& live, int64_t liveFirst, int64_t liveCount) {
+  auto at = [&](int64_t k) { return k >= liveFirst && k < liveFirst + liveCount ? &live[size_t(k - liveFirst)] : nullptr; };
+  for (size_t k = 0; k < staged.size(); ++k) {
+    int64_t j = first + int64_t(k);
+    const SourceEntry& s = table[size_t(j)];
+    staged[k] = Merged(staged[k], s, at(j), at(int64_t(s.Position)));
+  }
+}
+
+void CopyRecords(const CommitHeader& h, RecordFile& stagedFile) {
+  std::vector<SourceEntry> table = ReadSourceTable(stagedFile, h);
+  // A sorted listing takes its fields from anywhere in the live one: read
+  // whole, then written whole. Otherwise each run stands for itself.
+  int64_t run = h.Sorted ? std::max<int64_t>(h.Records, 1) : ChunkRecords;
+  bool leased = TakeWriteLease(State.ListingFile);
+  for (int64_t first = 0; first < h.Records; first += run) {
+    int64_t n = std::min(run, h.Records - first);
+    std::vector<FileRecord> staged(static_cast<size_t>(n)), live(static_cast<size_t>(n));
+    ReadExactly(stagedFile, 1 + first, n, staged.data());
+    int64_t got = ReadRecordRun(State.ListingFile, first, n, live.data());
+    MergeRun(staged, table, first, live, first, got);
+    WriteRecordsAt(State.ListingFile, first, n, staged.data());
+  }
+  if (leased) ReleaseWriteLease(State.ListingFile);
+}
+
+// Note 7: the cut, only under the lease and only at the length of the mark.
+void CutPackedFile(const CommitHeader& h) {
+  if (h.CutAt < 0 || !TakeWriteLease(State.ExtDescFile)) return;
+  if (IdentityOf(State.ExtDescFile).Length == h.CutIfBytes) {
+    SeekRecord(State.ExtDescFile, h.CutAt);
+    TruncateAtPosition(State.ExtDescFile);
+  }
+  ReleaseWriteLease(State.ExtDescFile);
+}
+
+// Notes 8 and 9: from the mark to the flushed Copied mark.
+void CopyBack(CommitHeader& h, RecordFile& staged, RecordFile& pack) {
+  if (h.Pack) {
+    CopyBlocks(h, pack, 0, h.InPlace, 0);
+    CopyBlocks(h, pack, h.InPlace, h.PackBlocks, h.OverflowAt);
+  }
+  CopyRecords(h, staged);
+  if (h.Pack) {
+    CutPackedFile(h);
+    FlushRecordFile(State.ExtDescFile);
+  }
+  FlushRecordFile(State.ListingFile);
+  h.Phase = Copied;
+  WriteHeader(staged, h);
+  FlushRecordFile(staged);
+}
+
+// --- The seal: from the last staged record to the mark (notes 3 to 7) ------
+
+// Fills in the pack's part of the header: what goes in place, what must
+// be appended, whether the file may be cut. False when the overflow could
+// not be appended for want of room.
+bool PlacePack(AreaCommit& c, CommitHeader& h) {
+  h.PackBlocks = c.PackedBlocks;
+  int64_t length = IdentityOf(State.ExtDescFile).Length;
+  int64_t reached = std::min(c.ReachedEnd, length / int64_t(ExtDescRecord::Size));
+  h.InPlace = std::min(h.PackBlocks, reached);
+  int64_t overflow = h.PackBlocks - h.InPlace;
+  if (overflow == 0 && length == reached * int64_t(ExtDescRecord::Size)) {
+    h.CutAt = h.PackBlocks;
+    h.CutIfBytes = length;
+  }
+  int64_t room = overflow > 0 ? length + overflow * int64_t(ExtDescRecord::Size)
+                              : h.InPlace * int64_t(ExtDescRecord::Size);
+  if (TryReserveSpace(State.ExtDescFile, room) != 0) return false;
+  if (overflow == 0) return true;
+  // Blank blocks that end every chain: until the copy-back, nothing reaches
+  // them, and a run stopped before its mark leaves them as dead blocks.
+  ExtDescRecord blank;
+  blank.SetNextBlock(-1);
+  std::vector<ExtDescRecord> blanks(size_t(overflow), blank);
+  int64_t first = 0;
+  if (TryAppendRecordRun(State.ExtDescFile, blanks.data(), overflow, first) != 0) return false;
+  h.OverflowAt = first;
+  return true;
+}
+
+// Note 6: each late record with its chain packed as it is.
+void StageLateUploads(AreaContext& area) {
+  AreaCommit& c = area.Commit;
+  for (LateUpload& upload : ReadLateUploads(StagedCount(c))) {
+    FileRecord record = upload.Record;
+    record.SetExtDescStart(upload.Chain.empty() ? -1 : NextPackBlock(c));
+    for (size_t k = 0; k < upload.Chain.size(); ++k) {
+      MarkBlock(area.PackedBlocks, upload.From[k]);
+      PackBlock(c, upload.Chain[k], upload.From[k], k + 1 == upload.Chain.size());
+    }
+    StageRecord(c, upload.Record, record);
+  }
+}
+
+// The blocks before `end` that no packed walk reached.
+int64_t BlocksLeftOut(const AreaContext& area, int64_t end) {
+  int64_t left = 0;
+  for (int64_t b = 0; b < end; ++b) left += !BlockMarked(area.PackedBlocks, b);
+  return left;
+}
+
+bool Abandon(AreaCommit& c) {
+  CloseAndDeleteTemporaries(c);
+  CloseLiveFiles(c);
+  c = AreaCommit{};
+  return false;
 }
 
 }  // namespace
 
-int64_t StagedListingBytes(int64_t records) { return (records + 1) * static_cast<int64_t>(FileRecord::Size); }
+int64_t StagedListingBytes(int64_t records) {
+  return (records + 1 + TableRecordsFor(records)) * int64_t(FileRecord::Size);
+}
+
+void BeginStaging(AreaCommit& c, bool withPack) {
+  if (c.Active) return;
+  c = AreaCommit{};
+  c.Active = true;
+  c.Pack = withPack;
+  MustCreateNewRecordFile(c.Staged, AreaFileName(".$B"), FileRecord::Size);
+  CommitHeader h;
+  h.Pack = withPack;
+  h.Listing = MarkOf(State.ListingFile);
+  if (withPack) h.ExtDesc = MarkOf(State.ExtDescFile);
+  WriteHeader(c.Staged, h);
+  if (withPack) MustCreateNewRecordFile(c.PackFile, AreaFileName(".$BE"), ExtDescRecord::Size);
+}
+
+bool Staging(const AreaCommit& c) { return c.Active; }
+
+void HoldStagedRecords(AreaCommit& c) { c.Hold = true; }
+
+void StageRecord(AreaCommit& c, const FileRecord& asRead, const FileRecord& treated) {
+  c.Sources.push_back(StagedSource{uint32_t(c.Sources.size()), ChangedFields(asRead, treated)});
+  c.Pending.insert(c.Pending.end(), treated.Bytes.begin(), treated.Bytes.end());
+  if (!c.Hold && c.Pending.size() >= ChunkRecords * FileRecord::Size) FlushPending(c);
+}
+
+int64_t StagedCount(const AreaCommit& c) { return int64_t(c.Sources.size()); }
+
+int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) {
+  int32_t number = NextPackBlock(c);
+  block.SetNextBlock(last ? -1 : number + 1);
+  WriteRecordsAt(c.PackFile, number, 1, block.Bytes.data());
+  c.PackSum = ChainSum(c.PackSum, block.Bytes.data(), ExtDescRecord::Size);
+  c.ReachedEnd = std::max<int64_t>(c.ReachedEnd, int64_t(from) + 1);
+  ++c.PackedBlocks;
+  return number;
+}
+
+int32_t NextPackBlock(const AreaCommit& c) { return static_cast<int32_t>(c.PackedBlocks); }
+
+void SetStagedOrder(AreaCommit& c, std::vector<uint16_t> order) { c.Order = std::move(order); }
+
+void CommitArea(AreaContext& area) {
+  if (!area.Commit.Active) {
+    CloseRecordFile(State.ListingFile);
+    return;
+  }
+  if (!SealCommit(area)) {
+    area.Outcome.NoSpaceToSort = true;
+    area.SortThisArea = false;  // nothing was committed: the listing keeps its order
+    return;
+  }
+  // The blocks no chain reaches before the last one any chain does: gone
+  // from the listing's view, and from the file once it is cut (note 7).
+  if (area.Commit.Pack) area.Outcome.BlocksDropped = BlocksLeftOut(area, area.Commit.ReachedEnd);
+  FinishCommit(area);
+}
+
+bool SealCommit(AreaContext& area) {
+  AreaCommit& c = area.Commit;
+  if (c.Pack) StageLateUploads(area);
+  std::vector<uint32_t> order = NewOrder(c);
+  if (c.Hold) {
+    WriteHeldRecords(c, order);
+  } else {
+    FlushPending(c);
+  }
+  CommitHeader& h = c.Header;
+  h.Pack = c.Pack;
+  h.Sorted = c.Hold && !c.Order.empty();
+  h.Records = c.Written;
+  h.TableRecords = WriteSourceTable(c, order);
+  h.ListingSum = c.ListingSum;
+  h.PackSum = c.PackSum;
+  // Note 5: the room first; nothing after the mark may need any.
+  if (TryReserveSpace(State.ListingFile, h.Records * int64_t(FileRecord::Size)) != 0) return Abandon(c);
+  if (c.Pack && !PlacePack(c, h)) return Abandon(c);
+  h.Listing = MarkOf(State.ListingFile);
+  if (c.Pack) h.ExtDesc = MarkOf(State.ExtDescFile);
+  // Note 3: everything the mark covers is on disk before the mark.
+  if (c.Pack) FlushRecordFile(c.PackFile);
+  FlushRecordFile(c.Staged);
+  FlushDirectoryOf(c.Staged);
+  h.Phase = Complete;
+  WriteHeader(c.Staged, h);
+  FlushRecordFile(c.Staged);
+  return true;
+}
+
+void FinishCommit(AreaContext& area) {
+  AreaCommit& c = area.Commit;
+  CopyBack(c.Header, c.Staged, c.PackFile);
+  CloseLiveFiles(c);
+  CloseAndDeleteTemporaries(c);
+  c = AreaCommit{};
+}
+
+// --- Recovery (notes 4 and 10) ---------------------------------------------
+
+namespace {
+
+struct FoundTemporaries {
+  RecoveryFacts Facts;
+  CommitHeader Header;
+  RecordFile Staged, Pack;
+};
+
+uint64_t SumOfFile(RecordFile& file, int64_t first, int64_t count, size_t size, bool& whole) {
+  uint64_t sum = 0;
+  std::vector<uint8_t> bytes(size_t(ChunkRecords) * size);
+  for (int64_t done = 0; done < count;) {
+    int64_t n = std::min(ChunkRecords, count - done);
+    int64_t got = 0;
+    if (TryReadRecordRun(file, first + done, n, bytes.data(), got) != 0 || got != n) {
+      whole = false;
+      return 0;
+    }
+    sum = SumRecords(sum, bytes.data(), n, size);
+    done += n;
+  }
+  return sum;
+}
+
+// The live pair is the one the commit was staged from, and long enough
+// for everything the copy-back writes.
+bool Bound(const CommitHeader& h) {
+  LiveFileMark listing = MarkOf(State.ListingFile);
+  if (!SameFile(listing, h.Listing) || listing.Bytes < h.Records * int64_t(FileRecord::Size)) return false;
+  if (!h.Pack) return true;
+  LiveFileMark ext = MarkOf(State.ExtDescFile);
+  return SameFile(ext, h.ExtDesc) && ext.Bytes >= ExtDescBlocksNeeded(h) * int64_t(ExtDescRecord::Size);
+}
+
+void LookAtStaged(FoundTemporaries& t, const CountedString& name) {
+  RecoveryFacts& f = t.Facts;
+  int error = OpenOwnRecordFile(t.Staged, name, FileRecord::Size);
+  if (error == DosFileNotFound || error == DosPathNotFound) return;
+  f.Staged = StagedFound::Foreign;
+  if (error != 0) return;
+  int64_t length = IdentityOf(t.Staged).Length;
+  if (length == 0) {
+    f.Staged = StagedFound::Empty;
+    return;
+  }
+  FileRecord first;
+  if (TryReadFileRecord(t.Staged, 0, first) != 0 || !HasCommitMagic(first)) return;
+  if (!DecodeHeader(first, t.Header)) {
+    // This program's header, damaged: whatever it marked cannot be trusted,
+    // and the file may be the only copy of the new listing.
+    f.Staged = StagedFound::Marked;
+    return;
+  }
+  CommitHeader& h = t.Header;
+  if (h.Phase == Building) {
+    // Only an incomplete commit of this very area is dropped.
+    if (SameFile(MarkOf(State.ListingFile), h.Listing)) f.Staged = StagedFound::Building;
+    f.PackExpected = f.Staged == StagedFound::Building && h.Pack;
+    return;
+  }
+  f.Staged = StagedFound::Marked;
+  f.Phase = h.Phase;
+  f.PackExpected = h.Pack;
+  f.Bound = Bound(h);
+  f.StagedWhole = true;
+  uint64_t sum = SumOfFile(t.Staged, 1, h.Records + h.TableRecords, FileRecord::Size, f.StagedWhole);
+  f.StagedWhole = f.StagedWhole && sum == h.ListingSum;
+}
+
+void LookAtPack(FoundTemporaries& t, const CountedString& name) {
+  RecoveryFacts& f = t.Facts;
+  int error = OpenOwnRecordFile(t.Pack, name, ExtDescRecord::Size);
+  if (error == DosFileNotFound || error == DosPathNotFound) return;
+  f.PackPresent = true;
+  if (error != 0 || f.Staged != StagedFound::Marked || !f.PackExpected) return;
+  f.PackWhole = true;
+  uint64_t sum = SumOfFile(t.Pack, 0, t.Header.PackBlocks, ExtDescRecord::Size, f.PackWhole);
+  f.PackWhole = f.PackWhole && sum == t.Header.PackSum;
+}
+
+}  // namespace
 
 void RecoverAreaTemporaries(bool stagedName, bool packName) {
   CountedString stagedFile = AreaFileName(".$B");
   CountedString packFile = AreaFileName(".$BE");
-  RecordFile staged, pack;
-  CommitHeader h;
-  Found stagedState = LookAtStaged(staged, stagedFile, h);
-  Found packState = LookAtPack(pack, packFile);
-  // A pack file is this program's only when its listing temporary says so.
-  if (packState == Found::Own && !(stagedState == Found::Own && h.Pack)) packState = Found::Foreign;
-  bool usable = stagedState == Found::Own && h.Phase != Building;
-  if (usable && h.Pack && h.Phase == Complete &&
-      (packState != Found::Own || RecordCount(pack) < h.PackBlocks)) {
-    packState = Found::Foreign;
-    usable = false;
+  FoundTemporaries t;
+  t.Facts.NeedStagedName = stagedName;
+  t.Facts.NeedPackName = packName;
+  LookAtStaged(t, stagedFile);
+  LookAtPack(t, packFile);
+  RecoveryPlan plan = ChooseRecovery(t.Facts);
+  if (plan.Refuse != Refusal::None) {
+    CloseQuietly(t.Pack);
+    CloseQuietly(t.Staged);
+    RuntimeError(DosAccessDenied, plan.Refuse == Refusal::Staged ? stagedFile : packFile);
   }
-  // Refused before anything is changed.
-  if (stagedState == Found::Foreign && stagedName) RuntimeError(DosAccessDenied, stagedFile);
-  if (packState == Found::Foreign && packName) RuntimeError(DosAccessDenied, packFile);
-  if (usable) FinishCommit(h, staged, pack);
-  CloseQuietly(pack);
-  CloseQuietly(staged);
-  if (packState == Found::Own) DeleteTemporary(packFile);
-  if (stagedState == Found::Own) DeleteTemporary(stagedFile);
-  if (usable) FlushDirectoryOf(staged);
-}
-
-void ClearStaging() {
-  CloseQuietly(Stage.File);
-  Stage = StagingState{};
-}
-
-void BeginStaging(bool withPack) {
-  if (Stage.Active) return;
-  Stage = StagingState{};
-  Stage.Active = true;
-  Stage.Pack = withPack;
-  MustCreateRecordFile(Stage.File, AreaFileName(".$B"), FileRecord::Size);
-  CommitHeader h;
-  h.Pack = withPack;
-  WriteHeader(Stage.File, h);
-}
-
-bool Staging() { return Stage.Active; }
-
-void HoldStagedRecords() { Stage.Hold = true; }
-
-void StageRecord(const FileRecord& record) {
-  Stage.Pending.insert(Stage.Pending.end(), record.Bytes.begin(), record.Bytes.end());
-  if (!Stage.Hold && Stage.Pending.size() >= ChunkRecords * FileRecord::Size) FlushPending();
-}
-
-void NoteWalkedBlocks() {
-  if (!Stage.Pack) return;
-  Stage.WalkedBytes = FileLengthBytes(State.ExtDescFile);
-  Stage.WalkedBlocks = Stage.WalkedBytes / ExtDescRecord::Size;
-}
-
-void SetStagedOrder(std::vector<uint16_t> order) { Stage.Order = std::move(order); }
-
-void CommitArea(AreaContext& area) {
-  if (!Stage.Active) {
-    CloseRecordFile(State.ListingFile);
-    return;
-  }
-  if (Stage.Hold) {
-    WriteHeldRecords();
-  } else {
-    FlushPending();
-  }
-  CommitHeader h;
-  h.Pack = Stage.Pack;
-  if (Stage.Pack) {
-    h.WalkedBlocks = Stage.WalkedBlocks;
-    h.WalkedBytes = Stage.WalkedBytes;
-    StageLateUploads(area, h);
-    h.PackBlocks = RecordCount(State.ScratchExtFile);
-    area.Outcome.BlocksDropped = BlocksLeftOut(area, h.WalkedBlocks);
-    FlushRecordFile(State.ScratchExtFile);
-  }
-  h.Records = Stage.Written;
-  // The contents must be on disk before the mark that says they are whole,
-  // and the mark before the live files are overwritten.
-  FlushRecordFile(Stage.File);
-  FlushDirectoryOf(Stage.File);
-  h.Phase = Complete;
-  WriteHeader(Stage.File, h);
-  FlushRecordFile(Stage.File);
-  FinishCommit(h, Stage.File, State.ScratchExtFile);
-
-  CloseRecordFile(State.ListingFile);
-  if (Stage.Pack) {
-    CloseRecordFile(State.ExtDescFile);
-    CloseRecordFile(State.ScratchExtFile);
-  }
-  CloseRecordFile(Stage.File);
-  // The pack file goes first: a listing temporary without it can still be
-  // finished, a pack file without its listing temporary is never used.
-  if (Stage.Pack) DeleteTemporary(AreaFileName(".$BE"));
-  DeleteTemporary(AreaFileName(".$B"));
-  // A commit whose deletes a power loss took back would be copied again
-  // over what the BBS wrote since.
-  FlushDirectoryOf(Stage.File);
-  Stage = StagingState{};
+  if (plan.CopyBack) CopyBack(t.Header, t.Staged, t.Pack);
+  CloseQuietly(t.Pack);
+  CloseQuietly(t.Staged);
+  if (plan.DeletePack) DeleteTemporary(packFile);
+  if (plan.DeleteStaged) DeleteTemporary(stagedFile);
 }

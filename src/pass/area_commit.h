@@ -1,10 +1,20 @@
-// How a pass that renumbers or reorders an area replaces its files. The new
-// listing is staged in <name>.$B and the packed blocks in <name>.$BE; only
-// when both are complete and marked so are they copied back over the live
-// <name>.FB and <name>.FBE, which are written in place and never replaced
-// (the BBS holds them open). At every moment the area's files and these
-// temporaries together hold one whole state, the old one or the new one,
-// and the next run finishes or drops what an interrupted run left.
+// The commit of an area whose pass renumbers the extended descriptions
+// (/E) or reorders the listing (/S): the new listing and blocks are staged
+// in <name>.$B and <name>.$BE, marked whole, and only then copied over the
+// live <name>.FB and <name>.FBE, which keep their inodes (the BBS holds
+// them open). The rules it keeps are the numbered notes at the head of
+// area_commit.cpp.
+//
+// A caller (the area's pass) passes:
+// - to RecoverAreaTemporaries, before anything else is done to the area,
+//   which temporaries' names the run is about to need;
+// - to BeginStaging, whether the pack file belongs to the commit;
+// - each record of the new listing in pass order, as read and as treated,
+//   to StageRecord; each packed block with the live block it was read
+//   from, to PackBlock; the sort order, to SetStagedOrder;
+// - and then CommitArea, once, with the area's context.
+// The area's live files are State.ListingFile and State.ExtDescFile, open.
+// The commit's state (state/commit_state.h) is the area's context's Commit.
 #pragma once
 
 #include <cstdint>
@@ -12,41 +22,52 @@
 
 #include "bbsdata/listing_records.h"
 #include "state/area_context.h"
+#include "state/commit_state.h"
 
 // The bytes a staged listing of this many records takes on disk.
 int64_t StagedListingBytes(int64_t records);
 
-// Before anything else is done to an area: a complete commit that an earlier
-// run left is finished, an incomplete one is dropped. A file with one of the
-// temporaries' names that this program did not write ends the run with
-// error 5 naming that file, when the pass may need the name (stagedName for
-// the listing temporary, packName for the pack file); otherwise it is left
-// alone. The area's files must be open.
+// Before anything else is done to an area (its files open): a marked
+// commit an earlier run left is finished, an incomplete one dropped. A
+// file under a temporary's name that is not this program's is refused with
+// error 5 naming it when the run needs the name (stagedName: <name>.$B,
+// packName: <name>.$BE), else left alone; a marked commit that does not
+// match the area, is short or fails its checksum is always refused.
 void RecoverAreaTemporaries(bool stagedName, bool packName);
 
-// Each pass starts with nothing staged: forgets what an earlier pass left
-// (closing its file, changing nothing on disk).
-void ClearStaging();
-
-// Starts the staged listing (creating <name>.$B); withPack tells that the
-// pack file belongs to the same commit. A second call only adds nothing.
-void BeginStaging(bool withPack);
-bool Staging();
+// Creates <name>.$B (and <name>.$BE withPack) new; a file in the way ends
+// the run with error 5 naming it. A second call adds nothing.
+void BeginStaging(AreaCommit& commit, bool withPack);
+bool Staging(const AreaCommit& commit);
 // Keeps the staged records in memory until the sort order is known.
-void HoldStagedRecords();
-// The next record of the new listing, in pass order.
-void StageRecord(const FileRecord& record);
-// Remembers how far the .FBE reached before the pass's last count of the
-// listing: blocks beyond it were appended by another program after every
-// walk and are kept where they are.
-void NoteWalkedBlocks();
+void HoldStagedRecords(AreaCommit& commit);
+// The next record of the new listing, in pass order: as the pass read it
+// from the live listing and as the pass left it.
+void StageRecord(AreaCommit& commit, const FileRecord& asRead, const FileRecord& treated);
+// How many records are staged so far (the live position of the next one).
+int64_t StagedCount(const AreaCommit& commit);
+// Appends a block to the pack, pointing at the block packed after it or,
+// when last, at nothing; from is the live block it was read from. Returns
+// its number in the pack.
+int32_t PackBlock(AreaCommit& commit, ExtDescRecord& block, int32_t from, bool last);
+// The number the next packed block gets.
+int32_t NextPackBlock(const AreaCommit& commit);
 // The new order of the first staged records, by their pass numbers; the
 // records after them keep their pass order.
-void SetStagedOrder(std::vector<uint16_t> order);
+void SetStagedOrder(AreaCommit& commit, std::vector<uint16_t> order);
 
-// Completes the staged files, marks them complete, copies them back, and
-// deletes them; closes the listing (and the .FBE when packing). Without a
-// staged listing it only closes the listing. Counts the blocks the pack
-// left out, and what the pack's walk of late uploads changed, in the
-// area's outcome.
+// Stages the records another program appended since the pass's last count
+// (pass/late_uploads.h), reserves the room the copy-back needs, marks the
+// commit, copies it back and deletes the temporaries; closes the listing
+// (and the .FBE when packing). Without room, nothing of the area changes,
+// the temporaries go and the area's outcome says there was no space.
+// Without a staged listing it only closes the listing. The commit is
+// area.Commit; the blocks the pack left out are counted in the outcome.
 void CommitArea(AreaContext& area);
+
+// The two halves of CommitArea, apart so that a test can stand between them
+// where a crash or another program's write would: from the last staged
+// record to the flushed mark (false when there was no room, as above), and
+// the copy-back of a sealed commit with the deletes.
+bool SealCommit(AreaContext& area);
+void FinishCommit(AreaContext& area);

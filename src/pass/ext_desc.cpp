@@ -4,6 +4,7 @@
 
 #include "bbsdata/listing_records.h"
 #include "host/file_ops.h"
+#include "pass/area_commit.h"
 #include "pass/formatter.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
@@ -15,9 +16,6 @@
 namespace {
 
 constexpr int32_t EndOfChain = -1;
-
-// The blocks met in the current walk, kept between walks.
-WalkBlocks Visited;
 
 // The lines up to the first empty one are stripped of colour codes and
 // then reformatted, as the options ask; the lines after it stay as they are.
@@ -42,16 +40,8 @@ void TreatLines(ExtDescRecord& block, DescriptionChanges& changes) {
 
 // A NextBlock that leads outside the file's blocks or back into this walk
 // ends the chain.
-bool FollowsOn(int32_t next, int64_t blocks) {
-  return next >= 0 && next < blocks && !InWalk(Visited, next);
-}
-
-// Appends the block to the pack file, pointing at the block appended after
-// it, or at nothing when it is the last.
-void PackBlock(ExtDescRecord& block, bool last) {
-  int64_t number = RecordCount(State.ScratchExtFile);
-  block.SetNextBlock(last ? EndOfChain : static_cast<int32_t>(number + 1));
-  AppendExtDescRecord(State.ScratchExtFile, block);
+bool FollowsOn(const WalkBlocks& visited, int32_t next, int64_t blocks) {
+  return next >= 0 && next < blocks && !InWalk(visited, next);
 }
 
 }  // namespace
@@ -69,38 +59,32 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   }
   ReadExtDescRecord(State.ExtDescFile, start, block);
   if (area.PackThisArea) {
-    file.SetExtDescStart(static_cast<int32_t>(RecordCount(State.ScratchExtFile)));
+    file.SetExtDescStart(NextPackBlock(area.Commit));
   }
 
   int32_t current = start;
-  AddToWalk(Visited, current);
+  AddToWalk(area.Visited, current);
   for (;;) {
     if (Options.StripColours || Options.FormatDescriptions) {
       TreatLines(block, changes);
       WriteExtDescRecord(State.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
-    bool last = !FollowsOn(next, blocks);
+    bool last = !FollowsOn(area.Visited, next, blocks);
     if (area.PackThisArea) {
       MarkBlock(area.PackedBlocks, current);
-      PackBlock(block, last);
+      PackBlock(area.Commit, block, current, last);
     }
     if (last) break;
     ReadExtDescRecord(State.ExtDescFile, next, block);
     current = next;
-    AddToWalk(Visited, current);
+    AddToWalk(area.Visited, current);
   }
-  ClearWalk(Visited);
+  ClearWalk(area.Visited);
 }
 
 // The packed blocks reach the .FBE through the area's commit, together
 // with the listing that points at them.
 void FinishPacking(AreaContext& area) {
   if (!area.PackThisArea) CloseRecordFile(State.ExtDescFile);
-}
-
-int64_t BlocksLeftOut(const AreaContext& area, int64_t walked) {
-  int64_t left = 0;
-  for (int64_t b = 0; b < walked; ++b) left += !BlockMarked(area.PackedBlocks, b);
-  return left;
 }

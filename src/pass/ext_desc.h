@@ -6,10 +6,7 @@
 
 // Walks CurrentFile's chain, treating its lines as the options ask and,
 // when the area is packed (area.PackThisArea, set by BeginPacking in
-// pass/packing.h), appending it to the pack file; may change its
-// ExtDescStart. What the treatment changed is added to changes.
+// pass/packing.h), appending it to the area's commit's pack; may change
+// its ExtDescStart. What the treatment changed is added to changes.
 void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes);
 void FinishPacking(AreaContext& area);
-// The blocks of the first `walked` of the .FBE that no packed walk reached:
-// the ones the pack leaves out.
-int64_t BlocksLeftOut(const AreaContext& area, int64_t walked);

@@ -14,13 +14,11 @@
 void BeginPacking(AreaContext& area, int64_t freeSpace) {
   area.PackThisArea = false;
   if (!Options.PackExtended) return;
-  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + FileLengthBytes(State.ExtDescFile);
+  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + IdentityOf(State.ExtDescFile).Length;
   if (freeSpace < need) {
     area.Outcome.NoSpaceToSort = true;
     return;
   }
   area.PackThisArea = true;
-  BeginStaging(true);
-  NoteWalkedBlocks();
-  MustCreateRecordFile(State.ScratchExtFile, AreaFileName(".$BE"), ExtDescRecord::Size);
+  BeginStaging(area.Commit, true);
 }

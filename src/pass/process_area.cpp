@@ -5,6 +5,7 @@
 #include "host/dos_error.h"
 #include "import/diz_import.h"
 #include "import/files_bbs_import.h"
+#include "bbsdata/record_fields.h"
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
 #include "pass/file_check.h"
@@ -64,8 +65,8 @@ void TreatRecord(AreaContext& area, int64_t i) {
   CountDescriptionChanges(area.Outcome.Changed, changes);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
-  if (area.SortThisArea && i < State.SortCount) {
-    FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
+  if (area.SortThisArea && i < area.SortCount) {
+    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
   }
 }
 
@@ -73,47 +74,48 @@ void TreatRecord(AreaContext& area, int64_t i) {
 
 AreaOutcome ProcessArea() {
   AreaContext area;
-  CurrentBarCells = 0;
-  ClearStaging();
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   BeginPacking(area, AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists(area);
   TestSortFeasibility(area, AreaFreeSpace());
   if (area.SortThisArea) {
-    BeginStaging(false);
-    HoldStagedRecords();
+    BeginStaging(area.Commit, false);
+    HoldStagedRecords(area.Commit);
   }
   ClearActivityLine();
-  State.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
-  if (State.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+  area.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
+  if (area.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
 
   // Records another program appends during the pass are visited too: the
   // listing is counted again until a count finds nothing new. With a staged
-  // listing, the live one keeps its old records until the commit.
+  // listing, the live one keeps its old records until the commit; without,
+  // each record gets back only what the pass changed in it (note 12 at the
+  // head of pass/area_commit.cpp).
   int64_t i = 0;
+  FileRecord asRead;
   for (;;) {
-    NoteWalkedBlocks();
     int64_t count = RecordCount(State.ListingFile);
     if (i >= count) break;
     for (; i < count; ++i) {
       ReadFileRecord(State.ListingFile, i, State.CurrentFile);
-      StepCurrentBar(static_cast<int32_t>(i), static_cast<int32_t>(count));
+      asRead = State.CurrentFile;
+      StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
       ShowRecord(i, count);
       TreatRecord(area, i);
-      if (Staging()) {
-        StageRecord(State.CurrentFile);
+      if (Staging(area.Commit)) {
+        StageRecord(area.Commit, asRead, State.CurrentFile);
       } else {
-        WriteFileRecord(State.ListingFile, i, State.CurrentFile);
+        WriteChangedFields(State.ListingFile, i, asRead, State.CurrentFile);
       }
     }
   }
 
   if (area.SortThisArea) {
-    QuickSort(1, State.SortCount);
-    RewriteListing();
+    QuickSort(area, 1, area.SortCount);
+    RewriteListing(area);
   }
-  std::free(State.SortTable);
-  State.SortTable = nullptr;
+  std::free(area.SortTable);
+  area.SortTable = nullptr;
   FinishPacking(area);
   CommitArea(area);
   area.Outcome.Sorted = area.SortThisArea;

@@ -21,7 +21,9 @@ constexpr size_t NameCapacity = FileRecord::NameCapacity;
 
 using SortEntry = std::array<uint8_t, SortEntrySize>;
 
-uint8_t* Entry(int32_t k) { return State.SortTable + SortEntrySize * static_cast<size_t>(k - 1); }
+uint8_t* Entry(const AreaContext& area, int32_t k) {
+  return area.SortTable + SortEntrySize * static_cast<size_t>(k - 1);
+}
 
 // Names compare as counted strings: unsigned bytes over the shorter length,
 // then the shorter one first. A length byte beyond the field counts as full.
@@ -48,17 +50,17 @@ bool Before(const uint8_t* a, const uint8_t* b) {
 
 // Entry numbers are kept in 32 bits here: j can step below lo (to 0 when lo
 // is 1) and i past hi without wrapping.
-void SortRange(int32_t lo, int32_t hi) {
+void SortRange(AreaContext& area, int32_t lo, int32_t hi) {
   while (lo < hi) {
     SortEntry pivot;
-    std::memcpy(pivot.data(), Entry((lo + hi) / 2), SortEntrySize);
+    std::memcpy(pivot.data(), Entry(area, (lo + hi) / 2), SortEntrySize);
     int32_t i = lo;
     int32_t j = hi;
     do {
-      while (Before(Entry(i), pivot.data())) ++i;
-      while (Before(pivot.data(), Entry(j))) --j;
+      while (Before(Entry(area, i), pivot.data())) ++i;
+      while (Before(pivot.data(), Entry(area, j))) --j;
       if (i <= j) {
-        SwapEntries(static_cast<uint16_t>(i), static_cast<uint16_t>(j));
+        SwapEntries(area, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
         ++i;
         --j;
       }
@@ -67,10 +69,10 @@ void SortRange(int32_t lo, int32_t hi) {
     // not change the result; recursing into the smaller keeps the depth to
     // about log2 of the count.
     if (j - lo < hi - i) {
-      if (lo < j) SortRange(lo, j);
+      if (lo < j) SortRange(area, lo, j);
       lo = i;
     } else {
-      if (i < hi) SortRange(i, hi);
+      if (i < hi) SortRange(area, i, hi);
       hi = j;
     }
   }
@@ -87,17 +89,17 @@ int64_t AreaFreeSpace() {
 void TestSortFeasibility(AreaContext& area, int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
   if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
-  int64_t need = Staging() ? 0 : StagedListingBytes(count);
+  int64_t need = Staging(area.Commit) ? 0 : StagedListingBytes(count);
   if (freeSpace < need) {
     area.Outcome.NoSpaceToSort = true;
     return;
   }
   area.SortThisArea = true;
-  State.SortCount = static_cast<uint16_t>(count);
+  area.SortCount = static_cast<uint16_t>(count);
 }
 
-void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record) {
-  uint8_t* entry = Entry(k);
+void FillSortEntry(AreaContext& area, uint16_t k, uint16_t recordNumber, const FileRecord& record) {
+  uint8_t* entry = Entry(area, k);
   std::memset(entry, 0, SortEntrySize);
   SetU16(entry, 0, recordNumber);
   switch (Options.SortField) {
@@ -116,17 +118,17 @@ void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record) 
   }
 }
 
-void QuickSort(uint16_t lo, uint16_t hi) { SortRange(lo, hi); }
+void QuickSort(AreaContext& area, uint16_t lo, uint16_t hi) { SortRange(area, lo, hi); }
 
-void SwapEntries(uint16_t a, uint16_t b) {
+void SwapEntries(AreaContext& area, uint16_t a, uint16_t b) {
   SortEntry temporary;
-  std::memcpy(temporary.data(), Entry(a), SortEntrySize);
-  std::memcpy(Entry(a), Entry(b), SortEntrySize);
-  std::memcpy(Entry(b), temporary.data(), SortEntrySize);
+  std::memcpy(temporary.data(), Entry(area, a), SortEntrySize);
+  std::memcpy(Entry(area, a), Entry(area, b), SortEntrySize);
+  std::memcpy(Entry(area, b), temporary.data(), SortEntrySize);
 }
 
-void RewriteListing() {
-  std::vector<uint16_t> order(State.SortCount);
-  for (int32_t k = 0; k < State.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(k + 1), 0);
-  SetStagedOrder(std::move(order));
+void RewriteListing(AreaContext& area) {
+  std::vector<uint16_t> order(area.SortCount);
+  for (int32_t k = 0; k < area.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(area, k + 1), 0);
+  SetStagedOrder(area.Commit, std::move(order));
 }

@@ -19,10 +19,10 @@ int64_t AreaFreeSpace();
 // freeSpace (bytes free on the listing's drive) holds the staged listing;
 // without the room it notes that there was no space.
 void TestSortFeasibility(AreaContext& area, int64_t freeSpace);
-// Entry k (from 1) of SortTable gets RecordNumber recordNumber and the key
-// of the record for the chosen sort field.
-void FillSortEntry(uint16_t k, uint16_t recordNumber, const FileRecord& record);
-void QuickSort(uint16_t lo, uint16_t hi);
-void SwapEntries(uint16_t a, uint16_t b);
+// Entry k (from 1) of area.SortTable gets RecordNumber recordNumber and the
+// key of the record for the chosen sort field.
+void FillSortEntry(AreaContext& area, uint16_t k, uint16_t recordNumber, const FileRecord& record);
+void QuickSort(AreaContext& area, uint16_t lo, uint16_t hi);
+void SwapEntries(AreaContext& area, uint16_t a, uint16_t b);
 // Gives the staged new listing the table's order; the commit writes it.
-void RewriteListing();
+void RewriteListing(AreaContext& area);

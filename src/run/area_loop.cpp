@@ -49,13 +49,13 @@ const char* SkipReason(uint16_t n) {
 
 void RunAreaLoop() {
   DrawStatusScreen();
-  TotalBarCells = 0;
+  uint8_t totalBarCells = 0;
   int32_t count = AreaCount();
   for (int32_t n = 0; n < count; ++n) {
     State.AreaNumber = static_cast<uint16_t>(n);
     ReadArea(n, State.CurrentArea);
     WriteTotalPercentage(n, count);
-    StepTotalBar(n, count);
+    StepTotalBar(totalBarCells, n, count);
     ShowArea(n, count);
     BeginAreaOutcome();
     if (!OpenAreaFiles()) {

@@ -6,7 +6,6 @@
 #include "bbsdata/bbs_directory.h"
 #include "bbsdata/config.h"
 #include "host/path_problem.h"
-#include "host/record_file.h"
 #include "host/run_lock.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr uint8_t OpenModeShared = 0x42;  // read/write access, deny none
 
 // One run at a time per BBS: two runs would sort and pack the same areas
 // under each other. A second run is refused before it changes anything.
@@ -39,7 +37,6 @@ void SettleAreaRange() {
 
 void LoadConfiguration() {
   State.NoSpaceToSort = false;
-  if (ShareLoaded) FileOpenMode = OpenModeShared;
   Options.BbsDirectory = AddBackslash(Options.BbsDirectory);
   if (!FileExists(Options.BbsDirectory + "CONFIG.KS")) {
     FatalError(FatalMessage("Unable to open CONFIG.KS"), BbsSearchText(Options.BbsDirectory));

@@ -9,7 +9,6 @@
 #include "host/fault_injection.h"
 #include "host/system.h"
 #include "host/terminal.h"
-#include "import/swap.h"
 #include "state/run_options.h"
 #include "run/area_loop.h"
 #include "run/closing_report.h"
@@ -49,9 +48,6 @@ int ZelkMain(int argc, char** argv) {
     }
   }
   InitConsole();
-  DetectVideo();
-  ShareLoaded = ShareInstalled();
-  InstallSwapExitHook();
   ScreenSaveBuffer = static_cast<uint8_t*>(std::malloc(ScreenSaveBytes));
   if (ScreenSaveBuffer == nullptr) RuntimeError(DosOutOfMemory, "");
   SetDefaults();

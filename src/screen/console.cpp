@@ -11,8 +11,6 @@
 #include "util/text.h"
 
 uint8_t CurrentAttribute = 0x07;
-uint16_t VideoSegment = 0xB800;
-bool SnowSafe = false;
 uint8_t* ScreenSaveBuffer = nullptr;
 
 namespace {
@@ -166,11 +164,6 @@ void InitConsole() {
   Console.OnTerminal = StdoutIsTerminal();
   ResetState();
   InstallBreakHandler();
-}
-
-void DetectVideo() {
-  SnowSafe = false;
-  VideoSegment = 0xB800;  // colour text memory; there is no adapter to ask
 }
 
 void ClearScreen() {

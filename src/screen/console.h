@@ -10,20 +10,14 @@
 #include "util/screen_size.h"
 
 
-// A stored full-screen text image: cells row after row, character then
-// attribute. Width and height are carried but only the byte length is used.
+// A stored full-screen text image, 80 cells wide: cells row after row,
+// character then attribute; its rows are what its length holds.
 struct ScreenImage {
-  uint16_t Width = 80;
-  uint16_t Height = 0;
-  std::vector<uint8_t> Cells;  // Width * Height * 2 bytes
+  std::vector<uint8_t> Cells;  // 80 * rows * 2 bytes
 };
 
 // The attribute given to every character written and every cell cleared.
 extern uint8_t CurrentAttribute;
-// Where the adapter's text memory would be; B800h on the host.
-extern uint16_t VideoSegment;
-// Retrace-synchronised copies; never needed on the host, so always off.
-extern bool SnowSafe;
 // 4002 bytes: 4000 of screen cells, then a cursor column and row (from 1).
 // Allocated by start-up.
 extern uint8_t* ScreenSaveBuffer;
@@ -31,7 +25,6 @@ extern uint8_t* ScreenSaveBuffer;
 // Blank screen in light grey on black, cursor at 1,1; notes whether
 // standard output is a terminal and installs the Ctrl-Break handler.
 void InitConsole();
-void DetectVideo();
 
 void ClearScreen();
 // Moves the cursor; a position outside the screen leaves it where it is.

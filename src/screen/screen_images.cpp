@@ -27,8 +27,6 @@ constexpr uint8_t WhiteOnBlue = 0x1F;
 // Both images are 80 cells wide; every cell is character then attribute.
 ScreenImage BlankImage(uint16_t rows) {
   ScreenImage image;
-  image.Width = ScreenColumns;
-  image.Height = rows;
   image.Cells.resize(static_cast<size_t>(ScreenColumns) * rows * 2);
   for (size_t i = 0; i < image.Cells.size(); i += 2) {
     image.Cells[i] = ' ';
@@ -37,10 +35,18 @@ ScreenImage BlankImage(uint16_t rows) {
   return image;
 }
 
-// Cells outside the image are dropped; the tests pin every position.
+// The byte offset of a cell; false for one outside the image (such cells
+// are dropped; the tests pin every position).
+bool CellOf(const ScreenImage& image, int column, int row, size_t& at) {
+  int rows = static_cast<int>(image.Cells.size() / (ScreenColumns * 2));
+  if (column < 1 || column > ScreenColumns || row < 1 || row > rows) return false;
+  at = (static_cast<size_t>(row - 1) * ScreenColumns + static_cast<size_t>(column - 1)) * 2;
+  return true;
+}
+
 void PutCell(ScreenImage& image, int column, int row, uint8_t ch, uint8_t attr) {
-  if (column < 1 || column > image.Width || row < 1 || row > image.Height) return;
-  size_t at = (static_cast<size_t>(row - 1) * image.Width + (column - 1)) * 2;
+  size_t at = 0;
+  if (!CellOf(image, column, row, at)) return;
   image.Cells[at] = ch;
   image.Cells[at + 1] = attr;
 }
@@ -56,8 +62,8 @@ void Fill(ScreenImage& image, int column, int row, int count, uint8_t ch, uint8_
 }
 
 void Recolour(ScreenImage& image, int column, int row, uint8_t attr) {
-  if (column < 1 || column > image.Width || row < 1 || row > image.Height) return;
-  image.Cells[(static_cast<size_t>(row - 1) * image.Width + (column - 1)) * 2 + 1] = attr;
+  size_t at = 0;
+  if (CellOf(image, column, row, at)) image.Cells[at + 1] = attr;
 }
 
 // A help line: grey text with each option name, from its "/" to the next

@@ -8,7 +8,7 @@
 #include "host/dos_error.h"
 #include "checked/paths.h"
 #include "show/chain_text.h"
-#include "show/chain_walk.h"
+#include "bbsdata/chain_walk.h"
 #include "show/show_output.h"
 
 using nlohmann::json;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "show/chain_walk.h"
+#include "bbsdata/chain_walk.h"
 
 // "none", "normal", "start_out_of_range", "past_end", "loop", "read_error".
 const char* ChainEndName(ChainEnd end);

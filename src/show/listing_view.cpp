@@ -7,7 +7,7 @@
 #include "bbsdata/listing_records.h"
 #include "host/dos_error.h"
 #include "show/chain_text.h"
-#include "show/chain_walk.h"
+#include "bbsdata/chain_walk.h"
 #include "show/show_output.h"
 #include "util/text.h"
 

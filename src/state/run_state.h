@@ -10,13 +10,10 @@
 
 struct RunState {
   bool NoSpaceToSort = false;  // some area of the run went without its sort or pack
-  uint8_t* SortTable = nullptr;  // 60000 bytes while an area is processed
-  uint16_t SortCount = 0;
   FileRecord CurrentFile;
   RecordFile ListingFile;
   ExtDescRecord CurrentExtDesc;
   RecordFile ExtDescFile;
-  RecordFile ScratchExtFile;
   uint16_t AreaNumber = 0;
   AreaRecord CurrentArea;
 };

@@ -7,8 +7,6 @@
 #include "screen/console.h"
 #include "util/text.h"
 
-uint8_t TotalBarCells = 0;
-uint8_t CurrentBarCells = 0;
 
 namespace {
 
@@ -87,11 +85,9 @@ void WriteCurrentPercentage(int32_t index, int32_t count) {
   WritePercentage(CurrentPercentField, index, count);
 }
 
-void StepTotalBar(int32_t index, int32_t count) { StepBar(TotalBarCells, TotalBarField, index, count); }
+void StepTotalBar(uint8_t& cells, int32_t index, int32_t count) { StepBar(cells, TotalBarField, index, count); }
 
-void StepCurrentBar(int32_t index, int32_t count) {
-  StepBar(CurrentBarCells, CurrentBarField, index, count);
-}
+void StepCurrentBar(uint8_t& cells, int32_t index, int32_t count) { StepBar(cells, CurrentBarField, index, count); }
 
 void ClearActivityLine() {
   WriteColourAt(ActivityField.Column, ActivityField.Row, "|15" + PadRight(" ", ' ', ActivityField.Width));

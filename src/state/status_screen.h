@@ -5,9 +5,6 @@
 
 #include "util/counted_string.h"
 
-extern uint8_t TotalBarCells;
-extern uint8_t CurrentBarCells;
-
 void DrawStatusScreen();
 // Rounded ((index + 1) / count) * 100, halves away from zero, 8 bits.
 uint8_t Percentage(int32_t index, int32_t count);
@@ -15,9 +12,10 @@ uint8_t Percentage(int32_t index, int32_t count);
 void WriteTotalPercentage(int32_t index, int32_t count);
 void WriteCurrentPercentage(int32_t index, int32_t count);
 // Adds at most one cell to the bar when index has passed the next step
-// (count / 51 per cell).
-void StepTotalBar(int32_t index, int32_t count);
-void StepCurrentBar(int32_t index, int32_t count);
+// (count / 51 per cell); cells is how many the bar shows, kept by the caller
+// (the area loop for the total bar, the area's pass for the current one).
+void StepTotalBar(uint8_t& cells, int32_t index, int32_t count);
+void StepCurrentBar(uint8_t& cells, int32_t index, int32_t count);
 // Clears the activity line (14, 15) and writes one message there.
 void ClearActivityLine();
 void ShowActivity(const CountedString& message);

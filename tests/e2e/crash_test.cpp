@@ -60,7 +60,7 @@ bool CompleteCommitLeft(const TreeSnapshot& tree, const std::string& listingName
   auto found = tree.find("BBS/" + listingName + ".$B");
   if (found == tree.end()) return false;
   const std::string& bytes = found->second.Bytes;
-  return bytes.size() >= 145 && bytes.compare(0, 8, std::string("\xFFZELK$B\x01", 8)) == 0 && bytes[8] >= 1;
+  return bytes.size() >= 145 && bytes.compare(0, 8, std::string("\xFFZELK$B\x02", 8)) == 0 && bytes[8] >= 1;
 }
 
 // The live files hold the old state or the new one, or a commit is left
@@ -143,7 +143,7 @@ class CrashTest : public ScatteredArea, public ::testing::WithParamInterface<Cra
     for (int64_t n : FaultPoints(e.Once.Changes, 1)) {
       SCOPED_TRACE("stopped at change " + std::to_string(n) + " of " + std::to_string(e.Once.Changes));
       CrashOutcome out = RunFaultedThenRerun(Bbs, Initial, c.Args, fault(n));
-      check(out.Faulted);
+      check(out.Faulted, out.Between);
       if (!c.WritesInPlace) {
         EXPECT_EQ(StateBetween(Initial, e.Once.After, out.Between), "");
       }
@@ -154,14 +154,26 @@ class CrashTest : public ScatteredArea, public ::testing::WithParamInterface<Cra
 };
 
 TEST_P(CrashTest, KilledAtAnyChangeTheNextRunEndsAsAnUndisturbedRun) {
-  AtEveryChange(GetParam(), KillAt, [](const RunResult& run) { ASSERT_EQ(run.ExitCode, 128 + 9) << run.Output; });
+  AtEveryChange(GetParam(), KillAt,
+                [](const RunResult& run, const TreeSnapshot&) { ASSERT_EQ(run.ExitCode, 128 + 9) << run.Output; });
 }
 
 TEST_P(CrashTest, AFullDiskAtAnyChangeEndsTheRunWithItsOldOrNewData) {
-  AtEveryChange(GetParam(), [](int64_t n) { return FailAt(n, 101); }, [](const RunResult& run) {
-    ASSERT_EQ(run.ExitCode, 101) << run.Output;
-    EXPECT_NE(run.Output.find("Runtime error 101: disk write error"), std::string::npos) << run.Output;
-  });
+  AtEveryChange(GetParam(), [](int64_t n) { return FailAt(n, 101); },
+                [this](const RunResult& run, const TreeSnapshot& between) {
+                  // Where the room for the copy-back is reserved, a full disk
+                  // is expected: the area is left as it was and the run goes on.
+                  if (run.ExitCode == 0) {
+                    EXPECT_NE(run.Output.find("Not enough free disk space"), std::string::npos) << run.Output;
+                    // /F formats blocks in place as it goes; the rest is as it was.
+                    TreeSnapshot expected = Initial;
+                    if (GetParam().WritesInPlace) expected["BBS/AREA1.FBE"] = between.at("BBS/AREA1.FBE");
+                    EXPECT_EQ(DescribeDifferences(expected, between), "");
+                    return;
+                  }
+                  ASSERT_EQ(run.ExitCode, 101) << run.Output;
+                  EXPECT_NE(run.Output.find("Runtime error 101: disk write error"), std::string::npos) << run.Output;
+                });
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CrashTest, ::testing::ValuesIn(CrashCases),

@@ -17,6 +17,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The private directories that runs left in their TMPDIR: a cut run's
+// stays (nothing runs after SIGKILL), a finished run's must be gone.
+// Cleared after each look, so that each look sees one cut and one rerun.
+size_t PrivateDirectoriesLeft(const TestBbs& bbs) {
+  size_t left = 0;
+  for (const auto& entry : fs::directory_iterator(bbs.Temporary.Root)) {
+    ++left;
+    fs::remove_all(entry.path());
+  }
+  return left;
+}
+
 // What the BBS shows of a listing: each file's description and extended
 // lines; "broken" when a record points to a chain that is not whole.
 std::vector<std::string> Shown(const TreeSnapshot& tree) {
@@ -97,7 +109,9 @@ TEST_P(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
   std::vector<std::string> undisturbed = Shown(SnapshotTree(area.Bbs));
   ASSERT_FALSE(AnyBroken(undisturbed));
   ASSERT_EQ(undisturbed[0].substr(0, 24), "F0      .ZIP: F0.ZIP lin");
-  ASSERT_GT(changes, 8);
+  // The blocks and records of four archives; the extraction directory,
+  // private to the run, holds no change of the BBS.
+  ASSERT_GT(changes, 6);
   for (int64_t n = 1; n <= changes; ++n) {
     std::vector<std::string> faults = {KillAt(n)};
     if (n % 2 == 1) faults.push_back(FailFrom(n, 101));
@@ -115,7 +129,7 @@ TEST_P(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
       RunResult rerun = area.Run(args);
       ASSERT_EQ(rerun.ExitCode, 0) << rerun.Output;
       EXPECT_EQ(Shown(SnapshotTree(area.Bbs)), undisturbed);
-      EXPECT_FALSE(fs::exists(area.Home.Host("PROG/$$ZELK$$.TMP")));
+      EXPECT_LE(PrivateDirectoriesLeft(area.Bbs), 1u);
     }
   }
 }
@@ -144,7 +158,7 @@ TEST(DizPowerLoss, PowerLostAtEveryChangeOfAReimport) {
     return problems;
   };
   PowerLossResult result = PowerLossAtEveryChange(area.Bbs, area.Initial, sweep);
-  EXPECT_GT(result.Points, 16);
+  EXPECT_GT(result.Points, 12);
   EXPECT_EQ(result.Problems, "");
 }
 
@@ -193,7 +207,7 @@ TEST(DizPowerLoss, PowerLostAtEveryChangeOfAnImportWithDiz) {
     if (Shown(tree) != Shown(base)) problems += "descriptions differ from the undisturbed run's\n";
     if (RecordsIn<IndexRecord>(tree, "BBS/FILES.IDX").size() != 6) problems += "not 5 index entries\n";
     if (tree.count("FILES/FILES.BBS")) problems += "FILES.BBS left\n";
-    if (fs::exists(home.Host("PROG/$$ZELK$$.TMP"))) problems += "extraction directory left\n";
+    if (PrivateDirectoriesLeft(bbs) > 1) problems += "the rerun's private directory left\n";
     return problems;
   };
   PowerLossResult result = PowerLossAtEveryChange(bbs, initial, sweep);

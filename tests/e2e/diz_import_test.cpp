@@ -1,6 +1,12 @@
 // Descriptions re-imported with /D from the FILE_ID.DIZ or DESC.SDI inside
 // real archives, extracted by the archivers of the host.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <sstream>
 
 #include <chrono>
 #include <filesystem>
@@ -33,7 +39,10 @@ struct DizArea {
     ExtDesc = Bbs.Host("BBS/AREA1.FBE");
   }
   std::string File(const std::string& name) const { return Bbs.Host("FILES/" + name); }
-  std::string ExtractDirectory() const { return Bbs.Host("PROG/$$ZELK$$.TMP"); }
+  // The runs' TMPDIR, where each makes its private extraction directory.
+  std::string Temporary() const { return Bbs.Temporary.Root; }
+  // True when every run has removed what it made there.
+  bool NothingLeft() const { return fs::is_empty(Temporary()); }
   void Write(const std::vector<FileRecord>& files, const std::vector<ExtDescRecord>& blocks = {}) {
     WriteRecords(Listing, files);
     WriteRecords(ExtDesc, blocks);
@@ -120,7 +129,7 @@ TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
   EXPECT_EQ(files[2].Description(), "Only the SDI");
   EXPECT_EQ(files[2].ExtDescStart(), -1);
   EXPECT_EQ(files[3].Description(), "Old");
-  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+  EXPECT_TRUE(area.NothingLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(DizImport, EachArchiver, ::testing::Values("ZIP", "ARJ", "LZH", "7Z"));
@@ -193,7 +202,7 @@ TEST(DizImport, TextRules) {
   EXPECT_EQ(after.back().ExtDescStart(), 0);
   // The old blocks are still in the file, no longer referenced.
   EXPECT_EQ(blocks[0].Line(1), "Old extended");
-  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+  EXPECT_TRUE(area.NothingLeft());
 }
 
 TEST(DizImport, TheReplacedChainIsDroppedByPacking) {
@@ -245,18 +254,29 @@ TEST(DizImport, TheArchiverEntryThatFits) {
   EXPECT_FALSE(fs::exists(ran + "-lower"));
 }
 
-TEST(DizImport, LeftoversAreRemovedFirst) {
+// The extraction directory is the run's own: what another run, or the
+// directory beside the program that earlier versions used, holds is
+// neither read nor emptied.
+TEST(DizImport, OnlyTheRunsOwnExtractionDirectoryIsRead) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
-  WriteBytes(area.ExtractDirectory() + "/FILE_ID.DIZ", "Stale\r\n");
-  WriteBytes(area.ExtractDirectory() + "/OTHER.TXT", "Stale\r\n");
+  for (const std::string& other : {area.Bbs.Host("PROG/$$ZELK$$.TMP"), area.Temporary() + "/zelk.other/$$ZELK$$.TMP"}) {
+    WriteBytes(other + "/FILE_ID.DIZ", "Stale\r\n");
+  }
   MakeArchive("ZIP", area.File("A.ZIP"), {{"README.TXT", "x"}});
   area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
   ASSERT_EQ(area.Run({"/D"}).ExitCode, 0);
   EXPECT_EQ(area.Files()[0].Description(), "Old");
-  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+  EXPECT_EQ(ReadBytes(area.Bbs.Host("PROG/$$ZELK$$.TMP/FILE_ID.DIZ")), "Stale\r\n");
+  EXPECT_EQ(ReadBytes(area.Temporary() + "/zelk.other/$$ZELK$$.TMP/FILE_ID.DIZ"), "Stale\r\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(area.Temporary())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"zelk.other"});
 }
 
+// A file the archiver leaves that DOS could not delete keeps the
+// extraction directory from being emptied: the run ends, naming it, and
+// the private directory goes with the run all the same.
 TEST(DizImport, AnExtractedFileThatCannotBeDeletedEndsTheRun) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
@@ -264,13 +284,15 @@ TEST(DizImport, AnExtractedFileThatCannotBeDeletedEndsTheRun) {
   area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
   RunResult run = area.Run({"/D"});
   EXPECT_EQ(run.ExitCode, 5);
-  std::string dosDirectory = area.ExtractDirectory();
-  for (char& ch : dosDirectory) {
+  std::string dosTemporary = area.Temporary();
+  for (char& ch : dosTemporary) {
     if (ch == '/') ch = '\\';
   }
-  EXPECT_NE(run.Output.find("Runtime error 5: access denied: " + dosDirectory), std::string::npos)
-      << run.Output;
+  size_t at = run.Output.find("Runtime error 5: access denied: " + dosTemporary + "\\zelk.");
+  ASSERT_NE(at, std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("\\$$ZELK$$.TMP", at), std::string::npos) << run.Output;
   EXPECT_EQ(area.Files()[0].Description(), "Old");  // the record was not written
+  EXPECT_TRUE(area.NothingLeft());
 }
 
 // Archives come from uploaders: links are never read nor followed.
@@ -292,11 +314,11 @@ TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
   EXPECT_EQ(files[1].Description(), "Plain SDI");
   EXPECT_EQ(files[2].Description(), "Old");
   EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
-  EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+  EXPECT_TRUE(area.NothingLeft());
 }
 
 // An archiver told to keep the members' directories leaves them behind:
-// the extraction directory cannot be removed, and the run ends, having
+// the extraction directory cannot be emptied, and the run ends, having
 // touched nothing outside it.
 TEST(DizImport, MemberDirectoriesEndTheRunAndDeleteNothingOutside) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
@@ -312,9 +334,9 @@ TEST(DizImport, MemberDirectoriesEndTheRunAndDeleteNothingOutside) {
   EXPECT_NE(run.Output.find("Runtime error 5: access denied:"), std::string::npos) << run.Output;
   EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
   EXPECT_EQ(area.Files()[0].Description(), "Old");
-  // The link at the top was removed as a link; the directories stay.
-  EXPECT_FALSE(fs::is_symlink(area.ExtractDirectory() + "/TOP"));
-  EXPECT_TRUE(fs::is_directory(area.ExtractDirectory() + "/SUB"));
+  // Removed with the run, links as links.
+  EXPECT_TRUE(area.NothingLeft());
+  EXPECT_TRUE(fs::is_directory(outside));
 }
 
 // No name on a listing makes the shell run anything but the archiver.
@@ -414,7 +436,7 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
     EXPECT_EQ(files[3].Name(), BlankFilled("c.zip"));
     EXPECT_EQ(files[3].Description(), "Lower-case name");  // no entry for "zip"
     EXPECT_EQ(ChainLines(blocks, files[3]), InBlocks({"Its line"}));
-    EXPECT_FALSE(fs::exists(area.ExtractDirectory()));
+    EXPECT_TRUE(area.NothingLeft());
   }
 }
 
@@ -517,4 +539,157 @@ TEST(DizImport, NamesInAListCannotChangeTheCommand) {
     std::string name = entry.path().filename().string();
     EXPECT_FALSE(name.size() == 2 && name[0] == 'P') << entry.path();
   }
+}
+
+namespace {
+
+// Waits up to five seconds for a file to appear.
+bool AppearsSoon(const std::string& path) {
+  for (int i = 0; i < 500 && !fs::exists(path); ++i) usleep(10000);
+  return fs::exists(path);
+}
+
+pid_t PidIn(const std::string& path) {
+  std::ifstream in(path);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// A process that is gone, or a zombie no one has collected yet.
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string number, name, state;
+  return !(stat >> number >> name >> state) || state == "Z";
+}
+
+}  // namespace
+
+// What an archiver leaves running in the background is ended when the
+// archiver returns: it cannot write a description into the extraction
+// directory while the next archive is extracted.
+TEST(DizImport, WhatAnArchiverLeavesRunningEndsWithIt) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  TestBbs probe;
+  std::string leftover = probe.Root + "/leftover";
+  DizArea area({{1, true, "BGX", "(sleep 0.5; echo Leftover > ~APFILE_ID.DIZ) & echo $! | tee " + leftover},
+                {2, true, "ZIP", "sleep 1.5; " + ExtractTemplate("ZIP")}});
+  WriteBytes(area.File("A.BGX"), "x");
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"README.TXT", "no description"}});
+  area.Write({MakeFileRecord(BlankFilled("A.BGX"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  EXPECT_EQ(files[0].Description().Str(), "Old");
+  EXPECT_EQ(files[1].Description().Str(), "Old");
+  ASSERT_TRUE(fs::exists(leftover));
+  EXPECT_TRUE(Gone(PidIn(leftover)));
+  EXPECT_TRUE(area.NothingLeft());
+}
+
+// The extraction directory is $$ZELK$$.TMP in a directory of the run's own
+// under TMPDIR, mode 0700, made once for the run and gone after it; none
+// is made beside the program.
+TEST(DizImport, TheExtractionDirectoryIsPrivateToTheRun) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  TestBbs probe;
+  std::string where = probe.Root + "/where";
+  DizArea area({{1, true, "ZIP", "printf '%s\\n' ~AP >> " + where + "; stat -c %a ~AP.. >> " + where + "; " +
+                                     ExtractTemplate("ZIP")}});
+  MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "First\r\n"}});
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "Second\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(area.Files()[1].Description().Str(), "Second");
+  std::istringstream lines(ReadBytes(where));
+  std::string first, firstMode, second, secondMode;
+  ASSERT_TRUE(lines >> first >> firstMode >> second >> secondMode) << ReadBytes(where);
+  std::string prefix = area.Temporary() + "/zelk.";
+  EXPECT_EQ(first.substr(0, prefix.size()), prefix);
+  EXPECT_TRUE(first.ends_with("/$$ZELK$$.TMP/")) << first;
+  EXPECT_EQ(firstMode, "700");
+  EXPECT_EQ(second, first);  // one directory for the run
+  EXPECT_FALSE(fs::exists(area.Bbs.Host("PROG/$$ZELK$$.TMP")));
+  EXPECT_TRUE(area.NothingLeft());
+}
+
+// Ended by SIGTERM, SIGHUP or Ctrl-C while its archiver runs, a run takes
+// the archiver and its private directory with it.
+TEST(DizImport, ARunEndedBySignalLeavesNothingBehind) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    TestBbs probe;
+    std::string started = probe.Root + "/started";
+    DizArea area({{1, true, "SLP", "echo $$ > " + started + "; echo Part > ~APFILE_ID.DIZ; exec sleep 100"}});
+    WriteBytes(area.File("A.SLP"), "x");
+    area.Write({MakeFileRecord(BlankFilled("A.SLP"), "Old")});
+    StartedRun run = StartProgram(area.Zelk, area.Bbs, {"/D"}, {{"TMPDIR", area.Temporary()}});
+    ASSERT_TRUE(AppearsSoon(started));
+    kill(run.Pid, signal);
+    RunResult result = WaitForRun(run);
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_EQ(area.Files()[0].Description().Str(), "Old");
+    pid_t archiver = PidIn(started);
+    for (int i = 0; i < 200 && !Gone(archiver); ++i) usleep(10000);
+    EXPECT_TRUE(Gone(archiver));
+    if (!Gone(archiver)) kill(archiver, SIGKILL);
+    EXPECT_TRUE(area.NothingLeft());
+  }
+}
+
+// (The line ends in "> /dev/null", which takes the place of a redirection
+// at its end: the templates write their files with tee.)
+// A run killed while its archiver sleeps leaves the archiver running; what
+// it extracts later goes into that run's own directory, never into the
+// next run's: an archive without a description gets none.
+TEST(DizImport, AKilledRunsArchiverCannotReachTheNextRun) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  TestBbs probe;
+  std::string started = probe.Root + "/started";
+  DizArea area({{1, true, "SLP", "echo $$ > " + started + "; sleep 1; echo Late | tee ~APFILE_ID.DIZ"},
+                {2, true, "ZIP", "sleep 2; " + ExtractTemplate("ZIP")}});
+  WriteBytes(area.File("A.SLP"), "x");
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"README.TXT", "no description"}});
+  area.Write({MakeFileRecord(BlankFilled("A.SLP"), "Old")});
+  StartedRun killed = StartProgram(area.Zelk, area.Bbs, {"/D"}, {{"TMPDIR", area.Temporary()}});
+  ASSERT_TRUE(AppearsSoon(started));
+  kill(killed.Pid, SIGKILL);
+  // Not read to its end: the archiver holds the output open.
+  waitpid(killed.Pid, nullptr, 0);
+  close(killed.OutputFd);
+  area.Write({MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
+  RunResult next = area.Run({"/D"});
+  ASSERT_EQ(next.ExitCode, 0) << next.Output;
+
+  EXPECT_EQ(area.Files()[0].Description().Str(), "Old");
+  pid_t archiver = PidIn(started);
+  if (!Gone(archiver)) kill(-archiver, SIGKILL);
+}
+
+// An installed program in a directory no one but root may write, run by an
+// ordinary user: /D extracts into the run's private directory under /tmp
+// (the program's own directory is not touched).
+TEST(DizImport, AnOrdinaryUserRunsTheInstalledProgram) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs root and setpriv to run the program as nobody";
+  }
+  DizArea area({ZipSlot});
+  MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Extracted as nobody\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+  // The BBS is the user's to change; the program's directory is not.
+  for (const auto& entry : fs::recursive_directory_iterator(area.Bbs.Root)) {
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+  }
+  fs::permissions(area.Bbs.Root, fs::perms::all);
+  fs::permissions(area.Bbs.Host("PROG"), fs::perms(0555));
+  fs::permissions(area.Bbs.Host("PROG/zelk"), fs::perms(0755));
+  RunResult run = RunProgram("/usr/bin/setpriv", area.Bbs,
+                             {"--reuid=nobody", "--regid=nogroup", "--clear-groups", area.Zelk, "/D"},
+                             {{"TMPDIR", std::nullopt}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(area.Files()[0].Description().Str(), "Extracted as nobody");
+  EXPECT_EQ(fs::directory_iterator(area.Bbs.Host("PROG"))->path().filename(), "zelk");
 }

@@ -137,11 +137,18 @@ TEST(Maintenance, PackingLaysChainsOutInListingOrder) {
   EXPECT_FALSE(HostFileExists(area.Bbs.Host("BBS/AREA1.$BE")));
 }
 
-TEST(Maintenance, PackingAnEmptyListingEmptiesTheExtendedFile) {
+// Blocks after the last one any record reaches may be an upload whose
+// record is still to come: they stay until a record after them is packed.
+TEST(Maintenance, PackingKeepsTheBlocksAfterTheLastChainUntilAnUploadFollows) {
   OneArea area;
   area.Write({}, {MakeExtBlock("X", {"left over"}, -1)});
   area.Run({"/E"});
-  EXPECT_EQ(std::filesystem::file_size(area.ExtDesc), 0u);
+  EXPECT_EQ(std::filesystem::file_size(area.ExtDesc), ExtDescRecord::Size);
+  area.Write({MakeFileRecord("A.ZIP", "a", 1)}, {MakeExtBlock("X", {"left over"}, -1), MakeExtBlock("A", {"a1"}, -1)});
+  area.Run({"/E"});
+  ASSERT_EQ(area.Blocks().size(), 1u);
+  EXPECT_EQ(area.Blocks()[0].Line(1).Str(), "a1");
+  EXPECT_EQ(area.Files()[0].ExtDescStart(), 0);
   EXPECT_FALSE(HostFileExists(area.Bbs.Host("BBS/AREA1.$BE")));
 }
 

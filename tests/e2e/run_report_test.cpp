@@ -148,9 +148,11 @@ TEST(RunReport, WrittenAlsoWhenTheRunEndsByAnError) {
   }
   {
     // The first write of the run fails as on a full disk: the area under way
-    // is in the report, with a warning that the run ended there.
+    // is in the report, with a warning that the run ended there. (/DU
+    // changes the first record: a record the pass leaves as it was is not
+    // written at all.)
     FourAreas bbs;
-    RunResult run = RunProgram(FaultsBinary, bbs.Bbs, {"/CS", "--report=" + bbs.ReportPath()},
+    RunResult run = RunProgram(FaultsBinary, bbs.Bbs, {"/CS", "/DU", "--report=" + bbs.ReportPath()},
                                {{"ZELK_FAULT", "fail:1:101"}});
     EXPECT_EQ(run.ExitCode, 101) << run.Output;
     json report = bbs.Report();

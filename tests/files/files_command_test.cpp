@@ -19,7 +19,7 @@ TEST(FilesCommand, HelpVersionAndUsageErrors) {
   for (const char* help : {"--help", "-h"}) {
     FilesRun run = RunFiles(bbs, {help});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* job : {"unlisted", "convert"}) EXPECT_NE(run.Out.find(job), std::string::npos) << run.Out;
+    for (const char* job : {"unlisted", "convert", "export", "dupes"}) EXPECT_NE(run.Out.find(job), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err, "");
   }
   FilesRun subHelp = RunFiles(bbs, {"unlisted", "--help"});

@@ -8,15 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "checked/record_io.h"
+#include "host/dos_path.h"
 #include "temp_tree.h"
 
 namespace {
 
 struct ExtractTree {
   TempTree Tree;
-  ScopedEnv Drive{"ZELK_DRIVE_Q", Tree.Root};
-  CountedString Directory = "Q:\\X";
+  std::string Directory;
   ExtractTree() {
+    Directory = Tree.Path("x");
     Tree.Dir("x");
     Tree.Dir("outside");
     Tree.File("outside/secret", "Secret");
@@ -38,7 +39,7 @@ TEST(ExtractFiles, OnlyARegularFileCountsAsExtracted) {
   EXPECT_FALSE(ExtractedFileThere(t.Directory, "DIR.DIZ"));
   EXPECT_FALSE(ExtractedFileThere(t.Directory, "LINK.DIZ"));
   EXPECT_FALSE(ExtractedFileThere(t.Directory, "NONE.DIZ"));
-  EXPECT_FALSE(ExtractedFileThere("Q:\\GONE", "FILE_ID.DIZ"));
+  EXPECT_FALSE(ExtractedFileThere(t.Tree.Path("gone"), "FILE_ID.DIZ"));
   InputFile file;
   ASSERT_EQ(OpenExtractedFile(file, t.Directory, "FILE_ID.DIZ"), 0);
   char buffer[32];
@@ -70,19 +71,27 @@ TEST(ExtractFiles, EmptyingRemovesLinksAsLinksAndLeavesWhatDosCannotDelete) {
   ASSERT_EQ(symlink(t.Tree.Path("outside").c_str(), t.Tree.Path("x/to_dir").c_str()), 0);
   ASSERT_EQ(symlink("../outside/secret", t.Tree.Path("x/relative").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", t.Tree.Path("x/dangling").c_str()), 0);
+  // What stays keeps the directory from being removed, as on DOS.
   CountedString failedName;
-  EXPECT_EQ(DeleteExtractedFiles(t.Directory, failedName), 0);
+  EXPECT_EQ(DeleteExtractedFiles(t.Directory, failedName), 5);
+  EXPECT_EQ(failedName, DosSpelling(t.Tree.Path("x")));
   EXPECT_EQ(t.Tree.Names("x"), (std::vector<std::string>{".hidden", "READONLY", "sub"}));
   EXPECT_EQ(t.Tree.Names("x/sub"), (std::vector<std::string>{"inner"}));
   EXPECT_EQ(t.Tree.Content("outside/secret"), "Secret");
   EXPECT_EQ(t.Tree.Names("outside"), (std::vector<std::string>{"secret"}));
+  // Emptied of what DOS deletes, it is empty.
+  t.Tree.Dir("y");
+  t.Tree.File("y/FILE_ID.DIZ", "x");
+  EXPECT_EQ(DeleteExtractedFiles(t.Tree.Path("y/"), failedName), 0);
+  EXPECT_EQ(t.Tree.Names("y"), std::vector<std::string>{});
 }
 
 TEST(ExtractFiles, ALinkInTheDirectorysPlaceIsNotEmptied) {
   ExtractTree t;
   ASSERT_EQ(symlink(t.Tree.Path("outside").c_str(), t.Tree.Path("y").c_str()), 0);
   CountedString failedName;
-  EXPECT_EQ(DeleteExtractedFiles("Q:\\Y", failedName), 0);
+  EXPECT_EQ(DeleteExtractedFiles(t.Tree.Path("y"), failedName), 0);
+  EXPECT_EQ(DeleteExtractedFiles(t.Tree.Path("y/"), failedName), 0);
   EXPECT_EQ(t.Tree.Content("outside/secret"), "Secret");
-  EXPECT_FALSE(ExtractedFileThere("Q:\\Y", "secret"));
+  EXPECT_FALSE(ExtractedFileThere(t.Tree.Path("y"), "secret"));
 }

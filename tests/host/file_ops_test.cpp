@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "host/dir_cache.h"
 #include "host/dir_watch.h"
 #include "host/dos_path.h"
+#include "host/record_file.h"
 #include "temp_tree.h"
 
 namespace {
@@ -146,6 +148,51 @@ TEST_F(FileOpsTest, ATrailingDotNamesTheFileWithoutExtension) {
     if (!host.empty()) {
       EXPECT_EQ(resolved.Path, Tree.Path(host)) << dos;
     }
+  }
+}
+
+// What a permission refuses is access denied (5), never a missing path
+// (3) or file (2): the operations run as an ordinary user in a forked
+// child, on directories it may not write or not enter.
+TEST_F(FileOpsTest, APermissionIsAccessDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  chmod(Tree.Root.c_str(), 0755);
+  Tree.Dir("ro");
+  Tree.File("ro/file", "x");
+  Tree.Dir("closed");
+  Tree.File("closed/file", "x");
+  chmod(Tree.Path("closed").c_str(), 0700);
+  struct Case {
+    const char* What;
+    int (*Operation)();
+  };
+  static const Case cases[] = {
+      {"make a directory", [] { return MakeDosDirectory("Q:\\RO\\NEW"); }},
+      {"delete a file", [] { return DeleteDosFile("Q:\\RO\\FILE"); }},
+      {"rename a file", [] { return RenameDosFile("Q:\\RO\\FILE", "Q:\\RO\\OTHER"); }},
+      {"create a file", [] {
+         RecordFile file;
+         return CreateRecordFile(file, "Q:\\RO\\NEW", 1);
+       }},
+      {"open a file in a closed directory", [] {
+         RecordFile file;
+         return OpenRecordFileForReading(file, "Q:\\CLOSED\\FILE", 1);
+       }},
+      {"search a closed directory", [] {
+         std::vector<CountedString> names;
+         return FindFiles("Q:\\CLOSED\\*.*", names);
+       }},
+  };
+  for (const Case& c : cases) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+      ForgetDirectoryCache();
+      _exit(c.Operation());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 5) << c.What;
   }
 }
 

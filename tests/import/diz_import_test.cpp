@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../host/temp_tree.h"
 #include "bbsdata/archive_table.h"
 #include "state/run_state.h"
 #include "run/screen_cells.h"
@@ -15,6 +16,10 @@
 using namespace screen_cells;
 
 TEST(DizImportActivity, EachImportSaysWhatItChecks) {
+  TempTree tree;
+  std::string temporary = tree.Path("tmp");
+  tree.Dir("tmp");
+  ScopedEnv tmpdir("TMPDIR", temporary);
   AreaContext Area;
   ResetConsoleForTests();
   ArchiverTable = ArchiverTableRecord{};
@@ -29,9 +34,7 @@ TEST(DizImportActivity, EachImportSaysWhatItChecks) {
   EXPECT_EQ(ScreenText(14, 15, 63), "\"NEW     .ZIP\" checking for FILE_ID.DIZ" + std::string(24, ' '));
   EXPECT_EQ(State.CurrentFile.Description(), "Kept");
   EXPECT_EQ(Area.Outcome.Changed.Diz, 0);
-  std::string directory = ExtractDirectory().Str();
-  std::replace(directory.begin(), directory.end(), '\\', '/');
-  EXPECT_TRUE(directory.ends_with("/$$ZELK$$.TMP"));
-  EXPECT_FALSE(std::filesystem::exists(directory));
+  // Not even the extraction directory was made.
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
   ResetConsoleForTests();
 }

@@ -1,12 +1,23 @@
-// The commit of a packed area when another program appended uploads after
-// the walk: their blocks stay where they are, or move with their records
-// when the pack grew over them, and every chain stays its own.
+// The commit of a staged area beside a BBS that writes at every moment:
+// its blocks and records appended before, during and after the commit's
+// steps, its fields rewritten in place; and a staged commit that is not
+// whole, not this area's, or in the way, refused.
 #include "pass/area_commit.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "maint_fixture.h"
+#include "testlib/crash_harness.h"
+#include "util/text.h"
 #include "pass/ext_desc.h"
 #include "pass/packing.h"
 #include "pass/sorting.h"
-#include "maint_fixture.h"
+#include "support/run_child.h"
 
 namespace {
 
@@ -17,33 +28,45 @@ using testlib::MakeFileRecord;
 ExtDescRecord Owned(const std::string& owner, int32_t next) { return MakeExtBlock(owner, {"of " + owner}, next); }
 
 class AreaCommitTest : public MaintFixture {
+ public:
+  std::string At(const std::string& extension) const { return ListingHost(extension); }
+
  protected:
-  // The pass over the listing as it stands: walk, pack and stage each record.
-  void Pass() {
+  // The pass over the listing as it stands: walk, pack and stage each
+  // record; `treat` changes the record as a pass option would.
+  void Pass(void (*treat)(FileRecord&) = nullptr, bool sorted = false) {
     Options.PackExtended = true;
     BeginPacking(Area, AreaFreeSpace());
     ASSERT_TRUE(Area.PackThisArea);
+    if (sorted) HoldStagedRecords(Area.Commit);
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
     for (const FileRecord& r : listing) {
       State.CurrentFile = r;
+      if (treat != nullptr) treat(State.CurrentFile);
       ProcessExtDesc(Area, Changes);
-      StageRecord(State.CurrentFile);
+      StageRecord(Area.Commit, r, State.CurrentFile);
     }
-    NoteWalkedBlocks();
+    FinishPacking(Area);
   }
-  // An upload as the BBS makes it: its block at the end, then its record.
-  void Upload(const std::string& name) {
+  // The BBS's two steps of an upload: its block at the end of the .FBE,
+  // then, later, its record pointing at it.
+  int32_t AppendBlock(const std::string& name) {
     std::vector<ExtDescRecord> blocks = testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE"));
-    int32_t at = static_cast<int32_t>(blocks.size());
     blocks.push_back(Owned(name, -1));
     testlib::WriteRecords(ListingHost(".FBE"), blocks);
+    return static_cast<int32_t>(blocks.size() - 1);
+  }
+  void AppendRecord(const std::string& name, int32_t block) {
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
-    listing.push_back(MakeFileRecord(name, "upload", at));
+    listing.push_back(MakeFileRecord(name, "upload", block));
     testlib::WriteRecords(ListingHost(".FB"), listing);
   }
-  void Commit() {
-    FinishPacking(Area);
-    CommitArea(Area);
+  void Upload(const std::string& name) { AppendRecord(name, AppendBlock(name)); }
+  // The BBS counting a download of record k, in place.
+  void CountDownload(size_t k, uint16_t downloads) {
+    std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
+    listing[k].SetDownloads(downloads);
+    testlib::WriteRecords(ListingHost(".FB"), listing);
   }
   // The owners along each record's chain, record by record.
   std::vector<std::string> Chains() {
@@ -59,50 +82,284 @@ class AreaCommitTest : public MaintFixture {
     }
     return chains;
   }
+  size_t BlockCount() { return testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE")).size(); }
+  bool TemporariesLeft() {
+    return testlib::HostFileExists(ListingHost(".$B")) || testlib::HostFileExists(ListingHost(".$BE"));
+  }
+  // A run killed after its mark: the temporaries stay as they are; the
+  // next run opens the area afresh.
+  void CrashAfterTheMark() {
+    ASSERT_TRUE(SealCommit(Area));
+    CloseQuietly(Area.Commit.Staged);
+    CloseQuietly(Area.Commit.PackFile);
+    CloseQuietly(State.ListingFile);
+    CloseQuietly(State.ExtDescFile);
+    Area = AreaContext{};
+  }
+  void ReopenArea() {
+    MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
+    MustOpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size);
+  }
+  // The body ends the run with error 5 naming the area's file of that
+  // extension.
+  template <typename Body>
+  void ExpectRefusal(Body body, const std::string& extension) {
+    ChildResult child = RunInChild([&] { body(); }, ChildStdout::Pipe, false);
+    EXPECT_EQ(child.ExitCode, 5) << child.Output;
+    std::string line = "Runtime error 5: access denied: T:\\BBS\\AREA1" + extension + "\n";
+    EXPECT_NE(child.Output.find(line), std::string::npos) << child.Output;
+  }
+  void NextRunRecovers() {
+    ReopenArea();
+    RecoverAreaTemporaries(true, true);
+  }
 };
 
-TEST_F(AreaCommitTest, BlocksAppendedAfterTheWalkStayWhereTheyAre) {
+// Two records share one chain, which the pack stores twice: the pack is
+// longer than the part of the file the chains reach.
+void WriteSharedChain(AreaCommitTest& t, std::vector<FileRecord>& listing, std::vector<ExtDescRecord>& blocks) {
+  (void)t;
+  listing = {MakeFileRecord("A", "a", 0), MakeFileRecord("B", "b", 0)};
+  blocks = {Owned("S", 1), Owned("S", -1)};
+}
+
+// Cause 1: a pack longer than the blocks the chains reach must not be
+// copied over blocks the BBS appended after the commit's last count, by the
+// commit or by the recovery of one cut off after its mark.
+TEST_F(AreaCommitTest, APackLongerThanTheWalkedBlocksNeverWritesOverLaterUploads) {
+  for (bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "finished by the next run" : "finished at once");
+    std::vector<FileRecord> listing;
+    std::vector<ExtDescRecord> blocks;
+    WriteSharedChain(*this, listing, blocks);
+    OpenListing(listing);
+    OpenExtDesc(blocks);
+    Pass();
+    Upload("U");  // counted by the commit: packed with its record
+    if (crash) {
+      CrashAfterTheMark();
+      Upload("V");
+      int32_t w = AppendBlock("W");  // record still to come
+      NextRunRecovers();
+      AppendRecord("W", w);
+    } else {
+      ASSERT_TRUE(SealCommit(Area));
+      Upload("V");
+      int32_t w = AppendBlock("W");
+      FinishCommit(Area);
+      AppendRecord("W", w);
+    }
+    EXPECT_EQ(Chains(), (std::vector<std::string>{"A: S S", "B: S S", "U: U", "V: V", "W: W"}));
+    EXPECT_FALSE(TemporariesLeft());
+    CloseQuietly(State.ListingFile);
+    CloseQuietly(State.ExtDescFile);
+  }
+}
+
+// Cause 2: an area without extended descriptions, whose length the open's
+// own look gave as 0: an upload's block appended since is not cut.
+TEST_F(AreaCommitTest, AnAreaWithoutBlocksKeepsTheBlockOfAnUploadUnderWay) {
+  OpenListing({MakeFileRecord("A", "a", -1)});
+  OpenExtDesc({});
+  int32_t u = AppendBlock("U");
+  Pass();
+  CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
+  AppendRecord("U", u);
+  EXPECT_EQ(Chains(), (std::vector<std::string>{"A:", "U: U"}));
+}
+
+// Cause 3: the BBS wrote its block before the pass's last count and its
+// record only after the commit's: the block lies after every block a chain
+// reaches, where the commit never writes and never cuts.
+TEST_F(AreaCommitTest, ABlockWhoseRecordComesAfterTheCommitIsKept) {
+  OpenListing({MakeFileRecord("A", "a", 1)});
+  OpenExtDesc({Owned("X", -1), Owned("A", -1)});
+  int32_t u = AppendBlock("U");
+  Pass();
+  CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
+  AppendRecord("U", u);
+  EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "U: U"}));
+  // The pack's block, the old block A (dead now) and the upload's.
+  EXPECT_EQ(BlockCount(), 3u);
+}
+
+// Cause 4: the .FBE is cut only under a lease, which no one else holding
+// the file open lets the program take; then the dead blocks stay.
+TEST_F(AreaCommitTest, TheCutWaitsForALeaseAndLeavesTheDeadBlocksWithoutOne) {
+  for (bool bbsHoldsTheFile : {false, true}) {
+    SCOPED_TRACE(bbsHoldsTheFile ? "the BBS holds the .FBE open" : "nobody else has it open");
+    OpenListing({MakeFileRecord("A", "a", 2), MakeFileRecord("B", "b", 3)});
+    OpenExtDesc({Owned("X", -1), Owned("Y", -1), Owned("A", -1), Owned("B", -1)});
+    Pass();
+    int bbs = bbsHoldsTheFile ? ::open(ListingHost(".FBE").c_str(), O_RDWR) : -1;
+    CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
+    if (bbs >= 0) ::close(bbs);
+    EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B"}));
+    EXPECT_EQ(BlockCount(), bbsHoldsTheFile ? 4u : 2u);
+  }
+}
+
+// Blocks the chains reach, and unused ones before them, are replaced;
+// an upload appended after the pass and counted by the commit is packed
+// with its record.
+TEST_F(AreaCommitTest, UploadsCountedByTheCommitArePackedWithTheirRecords) {
   OpenListing({MakeFileRecord("A", "a", 3), MakeFileRecord("B", "b", 1)});
   OpenExtDesc({Owned("X", -1), Owned("B", 2), Owned("B", -1), Owned("A", -1)});
   Pass();
   Upload("U");
-  Commit();
+  CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B B", "U: U"}));
-  // The pack's three blocks, the old fourth (no longer used) and the upload.
-  std::vector<ExtDescRecord> blocks = testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE"));
-  ASSERT_EQ(blocks.size(), 5u);
-  EXPECT_EQ(blocks[4].OwnerName().Str(), "U");
-  EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
-  EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
+  EXPECT_EQ(BlockCount(), 4u);
+  EXPECT_FALSE(TemporariesLeft());
 }
 
-TEST_F(AreaCommitTest, AChainAppendedBeforeTheWalkEndedIsPackedWithItsLateRecord) {
-  OpenListing({MakeFileRecord("A", "a", 1)});
-  OpenExtDesc({Owned("X", -1), Owned("A", -1), Owned("Y", -1)});
-  // The block is there before the walk ends, its record only after.
-  std::vector<ExtDescRecord> blocks = testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE"));
-  blocks.push_back(Owned("L", -1));
-  testlib::WriteRecords(ListingHost(".FBE"), blocks);
-  Pass();
-  std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
-  listing.push_back(MakeFileRecord("L", "late", 3));
-  testlib::WriteRecords(ListingHost(".FB"), listing);
-  Commit();
-  EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "L: L"}));
-  EXPECT_EQ(testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE")).size(), 2u);
+// A field the BBS rewrote in place after the pass read the record keeps the
+// BBS's value; the fields the pass changed get the pass's. Sorted or not.
+TEST_F(AreaCommitTest, DownloadsCountedDuringThePassAreKept) {
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "packed only");
+    OpenListing({MakeFileRecord("C", "c", 2), MakeFileRecord("A", "a", 1), MakeFileRecord("B", "b", -1)});
+    OpenExtDesc({Owned("X", -1), Owned("A", -1), Owned("C", -1)});
+    Pass([](FileRecord& r) { r.SetDescription(UpperCase(r.Description())); }, sorted);
+    if (sorted) SetStagedOrder(Area.Commit, {1, 2, 0});
+    CountDownload(0, 7);
+    CountDownload(2, 9);
+    CommitArea(Area);
+    ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
+    std::vector<FileRecord> after = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
+    ASSERT_EQ(after.size(), 3u);
+    std::map<std::string, uint16_t> downloads;
+    for (const FileRecord& r : after) {
+      downloads[r.Name().Str()] = r.Downloads();
+      EXPECT_EQ(r.Description().Str(), r.Name().Str());  // the pass upper-cased "a" to "A"
+    }
+    EXPECT_EQ(downloads, (std::map<std::string, uint16_t>{{"A", 0}, {"B", 9}, {"C", 7}}));
+    EXPECT_EQ(after[0].Name().Str(), sorted ? "A" : "C");
+    EXPECT_EQ(Chains()[sorted ? 0 : 1], "A: A");
+  }
 }
 
-TEST_F(AreaCommitTest, UploadsMoveWithTheirRecordsWhenThePackGrewOverThem) {
-  // Two records share one chain, which the pack stores twice: the pack is
-  // longer than the file was, and would cover the upload's block.
-  OpenListing({MakeFileRecord("A", "a", 0), MakeFileRecord("B", "b", 0)});
-  OpenExtDesc({Owned("S", 1), Owned("S", -1)});
-  Pass();
-  Upload("U");
-  Upload("V");
-  Commit();
-  EXPECT_EQ(Chains(), (std::vector<std::string>{"A: S S", "B: S S", "U: U", "V: V"}));
-  EXPECT_EQ(testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE")).size(), 6u);
+// Without room for what the copy-back adds to the .FBE, nothing of the area
+// changes and the temporaries go.
+TEST_F(AreaCommitTest, WithoutRoomForThePackTheAreaIsLeftAsItWas) {
+  std::vector<FileRecord> listing;
+  std::vector<ExtDescRecord> blocks;
+  WriteSharedChain(*this, listing, blocks);
+  OpenListing(listing);
+  OpenExtDesc(blocks);
+  std::string fb = testlib::ReadBytes(ListingHost(".FB")), fbe = testlib::ReadBytes(ListingHost(".FBE"));
+  ChildResult child = RunInChild(
+      [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        Pass();
+        // Room for the staged listing, none for the .FBE to grow.
+        rlim_t room = rlim_t(StagedListingBytes(2) + 100);
+        struct rlimit limit = {room, room};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CommitArea(Area);
+        _exit(Area.Outcome.NoSpaceToSort ? 70 : 71);
+      },
+      ChildStdout::Pipe, false);
+  EXPECT_EQ(child.ExitCode, 70) << child.Output;
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), fb);
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), fbe);
+  EXPECT_FALSE(TemporariesLeft());
+}
+
+// A marked commit that is short, damaged, or staged from another pair of
+// files is never applied and never deleted: the run stops with error 5
+// naming it before anything of the area changes.
+TEST_F(AreaCommitTest, AMarkedCommitThatDoesNotCheckIsRefusedAndKept) {
+  struct Damage {
+    const char* Label;
+    const char* Named;  // the file the refusal names
+    void (*Apply)(AreaCommitTest&);
+  };
+  const Damage damages[] = {
+      {"listing temporary short by a record", ".$B",
+       [](AreaCommitTest& t) {
+         std::filesystem::resize_file(t.At(".$B"), std::filesystem::file_size(t.At(".$B")) - 145);
+       }},
+      {"a staged byte flipped", ".$B",
+       [](AreaCommitTest& t) {
+         std::string b = testlib::ReadBytes(t.At(".$B"));
+         b[145 + 20] ^= 1;
+         testlib::WriteBytes(t.At(".$B"), b);
+       }},
+      {"a header byte flipped", ".$B",
+       [](AreaCommitTest& t) {
+         std::string b = testlib::ReadBytes(t.At(".$B"));
+         b[17] ^= 4;
+         testlib::WriteBytes(t.At(".$B"), b);
+       }},
+      {"pack short by a block", ".$BE",
+       [](AreaCommitTest& t) {
+         std::filesystem::resize_file(t.At(".$BE"), std::filesystem::file_size(t.At(".$BE")) - 257);
+       }},
+      {"pack deleted", ".$BE", [](AreaCommitTest& t) { std::filesystem::remove(t.At(".$BE")); }},
+      {"a packed byte flipped", ".$BE",
+       [](AreaCommitTest& t) {
+         std::string b = testlib::ReadBytes(t.At(".$BE"));
+         b[30] ^= 1;
+         testlib::WriteBytes(t.At(".$BE"), b);
+       }},
+      {"the listing replaced by a copy", ".$B",
+       [](AreaCommitTest& t) {
+         testlib::WriteBytes(t.At(".FB.NEW"), testlib::ReadBytes(t.At(".FB")));
+         std::filesystem::rename(t.At(".FB.NEW"), t.At(".FB"));
+       }},
+      {"the listing cut short", ".$B",
+       [](AreaCommitTest& t) { std::filesystem::resize_file(t.At(".FB"), 145); }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.Label);
+    std::filesystem::remove_all(Bbs.Host("BBS"));
+    std::filesystem::create_directories(Bbs.Host("BBS"));
+    OpenListing({MakeFileRecord("B", "b", 1), MakeFileRecord("A", "a", 0)});
+    OpenExtDesc({Owned("A", -1), Owned("B", -1)});
+    Pass(nullptr, true);
+    SetStagedOrder(Area.Commit, {1, 0});
+    CrashAfterTheMark();
+    d.Apply(*this);
+    testlib::TreeSnapshot before = testlib::SnapshotTree(Bbs);
+    ReopenArea();
+    ExpectRefusal([] { RecoverAreaTemporaries(false, false); }, d.Named);
+    CloseQuietly(State.ListingFile);
+    CloseQuietly(State.ExtDescFile);
+    EXPECT_EQ(testlib::DescribeDifferences(before, testlib::SnapshotTree(Bbs)), "");
+  }
+}
+
+// Something in the way of a temporary's name is never written through: a
+// link, to a file elsewhere or to nowhere, is refused and nothing is
+// created where it points.
+TEST_F(AreaCommitTest, ALinkInTheWayOfATemporaryIsRefused) {
+  for (const char* name : {".$B", ".$BE"}) {
+    for (bool dangling : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (dangling ? " to nowhere" : " to a file"));
+      std::filesystem::remove_all(Bbs.Host("BBS"));
+      std::filesystem::create_directories(Bbs.Host("BBS"));
+      std::string target = Bbs.Host("elsewhere.dat");
+      std::filesystem::remove(target);
+      if (!dangling) testlib::WriteBytes(target, "not the program's");
+      std::filesystem::create_symlink(target, ListingHost(name));
+      OpenListing({MakeFileRecord("A", "a", 0)});
+      OpenExtDesc({Owned("A", -1)});
+      Options.PackExtended = true;
+      ExpectRefusal([] { RecoverAreaTemporaries(true, true); }, name);
+      ExpectRefusal([this] { BeginPacking(Area, AreaFreeSpace()); }, name);
+      EXPECT_EQ(std::filesystem::exists(target), !dangling);
+      if (!dangling) {
+        EXPECT_EQ(testlib::ReadBytes(target), "not the program's");
+      }
+      CloseQuietly(State.ListingFile);
+      CloseQuietly(State.ExtDescFile);
+    }
+  }
 }
 
 }  // namespace

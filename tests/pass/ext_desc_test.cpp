@@ -160,7 +160,11 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     std::vector<ExtDescRecord> pool = Pool(6);
     for (auto [block, next] : c.Links) pool[static_cast<size_t>(block)].SetNextBlock(next);
     CloseQuietly(State.ExtDescFile);
-    CloseQuietly(State.ScratchExtFile);
+    CloseQuietly(Area.Commit.PackFile);
+    CloseQuietly(Area.Commit.Staged);
+    Area = AreaContext{};
+    std::filesystem::remove(ListingHost(".$B"));
+    std::filesystem::remove(ListingHost(".$BE"));
     OpenExtDesc(pool);
     BeginPacking(Area, AreaFreeSpace());
     Walk(c.Start);
@@ -214,47 +218,44 @@ TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
   BeginPacking(Area, AreaFreeSpace());
   Walk(8);
   Walk(-1);
-  Walk(6);
+  Walk(9);  // the file's last block: nothing after the chains can be an upload under way
   FinishPacking(Area);
   CommitArea(Area);
   EXPECT_FALSE(IsOpen(State.ExtDescFile));
-  EXPECT_FALSE(IsOpen(State.ScratchExtFile));
+  EXPECT_FALSE(IsOpen(Area.Commit.PackFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
   std::vector<ExtDescRecord> treated = pool;
   treated[8].SetLine(2, "red");
   std::vector<ExtDescRecord> disk = OnDisk();
   EXPECT_EQ(disk.size(), 3u);
   ExpectPackedChain(disk, 0, treated, {8, 2});
-  ExpectPackedChain(disk, 2, treated, {6});
+  ExpectPackedChain(disk, 2, treated, {9});
 }
 
-TEST_F(ExtDescTest, PackingAnEmptyListingEmptiesTheFile) {
+// Blocks after the last one a chain reaches may be an upload whose record
+// is still to come: with no chain at all, every block stays, the partial
+// one at the end too.
+TEST_F(ExtDescTest, PackingAnEmptyListingLeavesTheBlocksAnUploadMayClaim) {
   Options.PackExtended = true;
   std::vector<ExtDescRecord> pool = Pool(4);
   OpenExtDesc(pool);
-  // A partial record at the end goes with the rest.
   std::string bytes = testlib::ReadBytes(ListingHost(".FBE")) + "tail";
   testlib::WriteBytes(ListingHost(".FBE"), bytes);
   BeginPacking(Area, AreaFreeSpace());
   FinishPacking(Area);
   CommitArea(Area);
-  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), "");
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), bytes);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
 }
 
-TEST_F(ExtDescTest, PackingEmptiesALeftoverTemporary) {
+// A file left under the pack file's name is not this program's to empty.
+TEST_F(ExtDescTest, ALeftoverPackFileIsRefusedAndKept) {
   Options.PackExtended = true;
-  testlib::WriteBytes(ListingHost(".$BE"), std::string(3 * ExtDescRecord::Size, 'x'));
-  std::vector<ExtDescRecord> pool = Pool(2);
-  OpenExtDesc(pool);
-  BeginPacking(Area, AreaFreeSpace());
-  Walk(1);
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
-  FinishPacking(Area);
-  CommitArea(Area);
-  std::vector<ExtDescRecord> disk = OnDisk();
-  EXPECT_EQ(disk.size(), 1u);
-  ExpectPackedChain(disk, 0, pool, {1});
+  const std::string leftover(3 * ExtDescRecord::Size, 'x');
+  testlib::WriteBytes(ListingHost(".$BE"), leftover);
+  OpenExtDesc(Pool(2));
+  EXPECT_EXIT(BeginPacking(Area, AreaFreeSpace()), ::testing::ExitedWithCode(5), "");
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".$BE")), leftover);
 }
 
 TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {

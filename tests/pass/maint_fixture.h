@@ -36,14 +36,13 @@ class MaintFixture : public ::testing::Test {
     State.CurrentFile = FileRecord{};
     State.CurrentExtDesc = ExtDescRecord{};
     State.NoSpaceToSort = false;
-    State.SortCount = 0;
-    ClearStaging();
   }
 
   void TearDown() override {
     CloseQuietly(State.ListingFile);
     CloseQuietly(State.ExtDescFile);
-    CloseQuietly(State.ScratchExtFile);
+    CloseQuietly(Area.Commit.Staged);
+    CloseQuietly(Area.Commit.PackFile);
     unsetenv("ZELK_DRIVE_T");
   }
 

@@ -20,10 +20,10 @@ class SortingTest : public MaintFixture {
 
   void SetUp() override {
     MaintFixture::SetUp();
-    State.SortTable = Table.data();
+    Area.SortTable = Table.data();
   }
   void TearDown() override {
-    State.SortTable = nullptr;
+    Area.SortTable = nullptr;
     MaintFixture::TearDown();
   }
 
@@ -31,9 +31,9 @@ class SortingTest : public MaintFixture {
   // in table order.
   std::vector<uint16_t> Sort(const std::vector<FileRecord>& records) {
     for (size_t i = 0; i < records.size(); ++i) {
-      FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
+      FillSortEntry(Area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
     }
-    QuickSort(1, static_cast<uint16_t>(records.size()));
+    QuickSort(Area, 1, static_cast<uint16_t>(records.size()));
     return RecordNumbers(records.size());
   }
   std::vector<uint16_t> RecordNumbers(size_t count) const {
@@ -192,8 +192,9 @@ struct FeasibilityCase {
 // The sort needs room for the staged listing: a header record and the records.
 TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
   const FeasibilityCase cases[] = {
-      {"345 records with just enough room", 345, 346 * 145, true, true, false},
-      {"345 records one byte short", 345, 346 * 145 - 1, true, false, true},
+      // The header, the records and their source table: 346 + 20 records.
+      {"345 records with just enough room", 345, 366 * 145, true, true, false},
+      {"345 records one byte short", 345, 366 * 145 - 1, true, false, true},
       {"1 record on a full disk", 1, 0, true, false, true},
       {"345 records on an unknown drive", 345, -1, true, false, true},
       {"3999 records with room", 3999, 2147483647, true, true, false},
@@ -208,11 +209,10 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     OpenListingOfCount(c.Records);
     Options.SortFiles = c.SortFiles;
     Area = AreaContext{};
-    State.SortCount = 0;
     TestSortFeasibility(Area, c.Free);
     EXPECT_EQ(Area.SortThisArea, c.Sorted);
     EXPECT_EQ(Area.Outcome.NoSpaceToSort, c.NoSpace);
-    EXPECT_EQ(State.SortCount, c.Sorted ? c.Records : 0);
+    EXPECT_EQ(Area.SortCount, c.Sorted ? c.Records : 0);
   }
 }
 
@@ -241,14 +241,14 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
 
 // The pass as it goes for a sorted area: stage every record, sort, commit.
 void SortAndCommit(AreaContext& area, const std::vector<FileRecord>& records) {
-  BeginStaging(false);
-  HoldStagedRecords();
+  BeginStaging(area.Commit, false);
+  HoldStagedRecords(area.Commit);
   for (size_t i = 0; i < records.size(); ++i) {
-    FillSortEntry(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
-    StageRecord(records[i]);
+    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
+    StageRecord(area.Commit, records[i], records[i]);
   }
-  QuickSort(1, State.SortCount);
-  RewriteListing();
+  QuickSort(area, 1, area.SortCount);
+  RewriteListing(area);
   CommitArea(area);
 }
 
@@ -286,7 +286,7 @@ TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   Options.SortField = 2;
   TestSortFeasibility(Area, AreaFreeSpace());
   ASSERT_TRUE(Area.SortThisArea);
-  ASSERT_EQ(State.SortCount, 1);
+  ASSERT_EQ(Area.SortCount, 1);
   SortAndCommit(Area, {only});
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), withTail);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));

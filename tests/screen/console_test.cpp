@@ -49,14 +49,6 @@ TEST_F(ConsoleTest, StartsBlankInLightGreyWithTheCursorHome) {
   }
 }
 
-TEST_F(ConsoleTest, DetectVideoReportsColourTextMemoryWithoutSnow) {
-  SnowSafe = true;
-  VideoSegment = 0xB000;
-  DetectVideo();
-  EXPECT_FALSE(SnowSafe);
-  EXPECT_EQ(VideoSegment, 0xB800);
-}
-
 struct ColourCase {
   const char* Name;
   uint8_t StartAttribute;
@@ -240,7 +232,6 @@ TEST_F(ConsoleTest, ShortImageCoversItsRowsAndLeavesTheRest) {
   for (int row = 22; row <= 25; ++row) WriteColourAt(1, row, "|30below" + std::to_string(row));
   std::vector<uint8_t> before = CellsCopy();
   ScreenImage image;
-  image.Height = 21;
   for (int i = 0; i < 80 * 21; ++i) {
     image.Cells.push_back(static_cast<uint8_t>('A' + i % 26));
     image.Cells.push_back(static_cast<uint8_t>(i % 256));
@@ -257,7 +248,6 @@ TEST_F(ConsoleTest, ShortImageCoversItsRowsAndLeavesTheRest) {
 
 TEST_F(ConsoleTest, FullImageCoversTheWholeScreen) {
   ScreenImage image;
-  image.Height = 25;
   for (int i = 0; i < 4000; ++i) image.Cells.push_back(static_cast<uint8_t>(i * 7));
   ShowScreenImage(image);
   EXPECT_EQ(CellsCopy(), image.Cells);

@@ -94,11 +94,7 @@ void ExpectBanner(const ScreenImage& image) {
 }  // namespace
 
 TEST(ScreenImages, SizesAndBannerTexts) {
-  EXPECT_EQ(HelpScreen().Width, 80);
-  EXPECT_EQ(HelpScreen().Height, 21);
   EXPECT_EQ(HelpScreen().Cells.size(), 3360u);
-  EXPECT_EQ(StatusScreen().Width, 80);
-  EXPECT_EQ(StatusScreen().Height, 25);
   EXPECT_EQ(StatusScreen().Cells.size(), 4000u);
   // The banner's own lines must fit between the frame's blocks.
   EXPECT_LE(std::strlen(BannerLine3), 78u);

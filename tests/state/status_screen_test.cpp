@@ -25,14 +25,8 @@ class StatusScreenTest : public ::testing::Test {
   void SetUp() override {
     ResetConsoleForTests();
     Options = RunOptions{};
-    TotalBarCells = 0;
-    CurrentBarCells = 0;
   }
-  void TearDown() override {
-    Options = RunOptions{};
-    TotalBarCells = 0;
-    CurrentBarCells = 0;
-  }
+  void TearDown() override { Options = RunOptions{}; }
 };
 
 struct Place {
@@ -55,11 +49,12 @@ void SetAllShownOptions(bool on) {
 
 // Index at which each new cell of the bar appeared, stepping through 0 to
 // count - 1.
-std::vector<int> CellIndexes(void (*step)(int32_t, int32_t), uint8_t& cells, int count) {
+std::vector<int> CellIndexes(void (*step)(uint8_t&, int32_t, int32_t), int count) {
   std::vector<int> indexes;
+  uint8_t cells = 0;
   for (int i = 0; i < count; ++i) {
     uint8_t before = cells;
-    step(i, count);
+    step(cells, i, count);
     if (cells != before) indexes.push_back(i);
   }
   return indexes;
@@ -220,10 +215,8 @@ TEST_F(StatusScreenTest, BarStepRule) {
     SCOPED_TRACE("count " + std::to_string(c.Count));
     ResetConsoleForTests();
     DrawStatusScreen();
-    TotalBarCells = 0;
-    EXPECT_EQ(CellIndexes(StepTotalBar, TotalBarCells, c.Count), c.Indexes);
-    CurrentBarCells = 0;
-    EXPECT_EQ(CellIndexes(StepCurrentBar, CurrentBarCells, c.Count), c.Indexes);
+    EXPECT_EQ(CellIndexes(StepTotalBar, c.Count), c.Indexes);
+    EXPECT_EQ(CellIndexes(StepCurrentBar, c.Count), c.Indexes);
     int cells = static_cast<int>(c.Indexes.size());
     for (int row : {21, 22}) {
       for (int column = 11; column <= 60; ++column) {
@@ -238,15 +231,16 @@ TEST_F(StatusScreenTest, BarStepRule) {
 
 TEST_F(StatusScreenTest, BarAddsAtMostOneCellPerCall) {
   DrawStatusScreen();
-  StepTotalBar(99, 100);
-  StepTotalBar(99, 100);
-  EXPECT_EQ(TotalBarCells, 2);
+  uint8_t cells = 0;
+  StepTotalBar(cells, 99, 100);
+  StepTotalBar(cells, 99, 100);
+  EXPECT_EQ(cells, 2);
   EXPECT_EQ(int{ScreenChar(12, 21)}, Block);
   EXPECT_EQ(int{ScreenChar(13, 21)}, Dot);
   // A bar that has all its cells takes no more, whatever the index.
-  TotalBarCells = 51;
-  StepTotalBar(1000, 100);
-  EXPECT_EQ(TotalBarCells, 51);
+  cells = 51;
+  StepTotalBar(cells, 1000, 100);
+  EXPECT_EQ(cells, 51);
   EXPECT_EQ(ScreenChar(62, 21), ' ');
 }
 

@@ -97,6 +97,7 @@ StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
   vars["TZ"] = "UTC";
   vars["ZELK_DRIVE_C"] = bbs.Root;
   vars["KESTRAND"] = "C:\\BBS";
+  vars["TMPDIR"] = bbs.Temporary.Root;
   // The default dump is removed first, so that only what this run writes counts.
   std::string defaultDump = bbs.Root + "/.screen.dump";
   ::unlink(defaultDump.c_str());

@@ -22,6 +22,9 @@ namespace testlib {
 struct TestBbs {
   TempDir Dir;
   std::string Root;  // host directory of drive C:
+  // The runs' TMPDIR, outside the BBS, where each run makes its private
+  // directory; what a killed run leaves there goes with the test.
+  TempDir Temporary{"zelk-tmpdir"};
 
   TestBbs();
   TestBbs(const TestBbs&) = delete;
@@ -94,8 +97,8 @@ struct RunResult {
 // Environment changes for a run: a value sets, nullopt removes.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
-// Runs the real program with ZELK_DRIVE_C=Root, KESTRAND=C:\BBS, TZ=UTC and
-// ZELK_SCREEN_DUMP set, standard output a pipe, in the directory cwd (Root
+// Runs the real program with ZELK_DRIVE_C=Root, KESTRAND=C:\BBS, TZ=UTC,
+// TMPDIR=Temporary.Root and ZELK_SCREEN_DUMP set, standard output a pipe, in the directory cwd (Root
 // when empty).
 RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args,
                   const EnvChanges& env = {}, const std::string& cwd = "");

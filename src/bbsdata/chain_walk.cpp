@@ -1,4 +1,4 @@
-#include "show/chain_walk.h"
+#include "bbsdata/chain_walk.h"
 
 namespace {
 

@@ -1,0 +1,45 @@
+#include "host/file_lease.h"
+
+#include <fcntl.h>
+#include <signal.h>
+
+namespace {
+
+// A program that opens the file while the lease is held makes the system
+// signal the holder; the default action of that signal ends the process.
+// It is ignored while the lease is held: the lease is given back within
+// the few calls that need it anyway.
+struct sigaction SavedAction;
+int LeasesHeld = 0;
+
+void IgnoreBreakSignal() {
+  if (LeasesHeld++ > 0) return;
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGIO, &ignore, &SavedAction);
+}
+
+void RestoreBreakSignal() {
+  if (--LeasesHeld > 0) return;
+  sigaction(SIGIO, &SavedAction, nullptr);
+}
+
+}  // namespace
+
+bool TakeWriteLease(RecordFile& file) {
+  if (!IsOpen(file)) return false;
+  IgnoreBreakSignal();
+  if (fcntl(file.Fd, F_SETLEASE, F_WRLCK) == 0) return true;
+  RestoreBreakSignal();
+  return false;
+}
+
+// Once another program's open has begun to break the lease, the system
+// reports the lease as the one it is being broken to: it is given back
+// whatever the report.
+void ReleaseWriteLease(RecordFile& file) {
+  if (!IsOpen(file)) return;
+  fcntl(file.Fd, F_SETLEASE, F_UNLCK);
+  RestoreBreakSignal();
+}

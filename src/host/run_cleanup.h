@@ -1,0 +1,42 @@
+// What must not outlive the run: the process group of the child program
+// being waited for, and the directory private to the run, where child
+// programs (the archivers) leave what they extract.
+//
+// The private directory is made with mkdtemp under $TMPDIR, else /tmp,
+// mode 0700, at the first call of MakePrivateDirectory, so that no other
+// run, of this program file or another, reads or empties it, and an
+// installed program needs no writable directory of its own. It is removed
+// with all it holds when the run ends: by the exit chain (the caller adds
+// the hook), and when SIGTERM or SIGHUP ends the run, by their handler,
+// which also ends the child's group. Only SIGKILL leaves it behind.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <string>
+
+// Where the private directory is made: $TMPDIR when set and not empty,
+// else /tmp.
+std::string TemporaryBaseDirectory();
+
+// Makes the private directory at the first call and the subdirectory
+// `name` in it (mode 0700) when it is not there; the subdirectory's host
+// path ending in '/'. Returns 0 or the DOS error of the make that failed.
+int MakePrivateDirectory(const char* name, std::string& hostPath);
+
+// Removes the private directory and everything in it, never following a
+// link (a link is removed as a link); nothing when none was made. Only
+// system calls: the signal handler calls it too.
+void RemovePrivateDirectory();
+
+// The group of the child being waited for (0 when none), for the handler
+// of SIGTERM and SIGHUP. The handler is there while a child runs or the
+// private directory exists; a signal the run was started to ignore stays
+// ignored.
+void SetRunningGroup(pid_t group);
+
+// Blocks SIGTERM and SIGHUP, so that they wait while something they must
+// know of is set up; the mask before, for sigprocmask(SIG_SETMASK, ...).
+sigset_t HoldEndSignals();
+

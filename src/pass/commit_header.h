@@ -1,0 +1,22 @@
+// The header of a staged commit, record 0 of <name>.$B, to and from its
+// bytes (the fields: state/commit_state.h). When each is written is told
+// in the notes at the head of pass/area_commit.cpp (notes 2 to 4).
+#pragma once
+
+#include <cstdint>
+
+#include "bbsdata/listing_records.h"
+#include "state/commit_state.h"
+
+FileRecord EncodeHeader(const CommitHeader& h);
+// True when the record starts as this program's headers do.
+bool HasCommitMagic(const FileRecord& r);
+// False for anything this program did not write as a header: another
+// magic number, an unknown phase, a header whose own checksum fails.
+bool DecodeHeader(const FileRecord& r, CommitHeader& h);
+
+// The pack block k's number in the live .FBE once copied back.
+int32_t LiveBlockNumber(const CommitHeader& h, int32_t k);
+// The .FBE blocks the copy-back writes up to: the in-place part, or the
+// end of the overflow.
+int64_t ExtDescBlocksNeeded(const CommitHeader& h);

@@ -1,0 +1,66 @@
+#include "pass/commit_recovery.h"
+
+#include <algorithm>
+
+#include "pass/commit_header.h"
+
+namespace {
+
+// A pack file that no header of this program claims is someone else's:
+// refused when the run needs the name, else left alone.
+bool RefuseStrayPack(const RecoveryFacts& f) { return f.PackPresent && !f.PackExpected && f.NeedPackName; }
+
+bool SameName(const FileRecord& a, const FileRecord& b) {
+  return std::equal(a.NameField(), a.NameField() + FileRecord::NameFieldBytes, b.NameField());
+}
+
+RecoveryPlan Refuse(Refusal which) {
+  RecoveryPlan plan;
+  plan.Refuse = which;
+  return plan;
+}
+
+}  // namespace
+
+RecoveryPlan ChooseRecovery(const RecoveryFacts& f) {
+  RecoveryPlan plan;
+  switch (f.Staged) {
+    case StagedFound::Marked:
+      // Never applied, never deleted when anything is missing or wrong: it
+      // may be the only whole copy of the new listing.
+      if (!f.Bound || !f.StagedWhole) return Refuse(Refusal::Staged);
+      if (RefuseStrayPack(f)) return Refuse(Refusal::Pack);
+      if (f.Phase == Complete) {
+        if (f.PackExpected && (!f.PackPresent || !f.PackWhole)) return Refuse(Refusal::Pack);
+        plan.CopyBack = true;
+      }
+      // Once copied, the pack file may already be gone: its delete comes first.
+      plan.DeleteStaged = true;
+      plan.DeletePack = f.PackExpected && f.PackPresent;
+      return plan;
+    case StagedFound::Building:
+      if (RefuseStrayPack(f)) return Refuse(Refusal::Pack);
+      plan.DeleteStaged = true;
+      plan.DeletePack = f.PackExpected && f.PackPresent;
+      return plan;
+    case StagedFound::Empty:
+      if (RefuseStrayPack(f)) return Refuse(Refusal::Pack);
+      plan.DeleteStaged = true;
+      return plan;
+    case StagedFound::Foreign:
+      if (f.NeedStagedName) return Refuse(Refusal::Staged);
+      if (RefuseStrayPack(f)) return Refuse(Refusal::Pack);
+      return plan;
+    case StagedFound::Absent:
+      if (RefuseStrayPack(f)) return Refuse(Refusal::Pack);
+      return plan;
+  }
+  return plan;
+}
+
+const FileRecord* LiveCounterpart(const FileRecord& staged, const FileRecord* atPosition,
+                                  const FileRecord* atSource) {
+  if (atPosition != nullptr && SameName(staged, *atPosition)) return atPosition;
+  if (atSource != nullptr && SameName(staged, *atSource)) return atSource;
+  return nullptr;
+}
