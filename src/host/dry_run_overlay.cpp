@@ -104,9 +104,12 @@ int MoveDescriptors(const std::string& hostPath) {
   return DosOk;
 }
 
+// Copies with offsets of its own, so that the source descriptor's offset
+// (the program's, when it is open) stays where it was.
 int CopyBytes(int from, int to) {
+  off_t in = 0, out = 0;
   for (;;) {
-    ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+    ssize_t n = copy_file_range(from, &in, to, &out, size_t(1) << 30, 0);
     if (n == 0) return 0;
     if (n > 0) continue;
     if (errno == EINTR) continue;
@@ -115,33 +118,45 @@ int CopyBytes(int from, int to) {
   }
   // Where the system cannot copy between these files, through a buffer.
   char buffer[1 << 16];
-  off_t at = lseek(to, 0, SEEK_CUR);
   for (;;) {
-    ssize_t n = pread(from, buffer, sizeof buffer, at);
+    ssize_t n = pread(from, buffer, sizeof buffer, in);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return 0;
     for (ssize_t done = 0; done < n;) {
-      ssize_t w = pwrite(to, buffer + done, size_t(n - done), at + done);
+      ssize_t w = pwrite(to, buffer + done, size_t(n - done), out + done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return w < 0 ? errno : ENOSPC;
       done += w;
     }
-    at += n;
+    in += n;
+    out += n;
   }
 }
 
+// A descriptor the program has open on the file, else -1.
+int OpenDescriptorOf(const std::string& hostPath) {
+  for (const auto& [fd, path] : Overlay.Open) {
+    if (path == hostPath) return fd;
+  }
+  return -1;
+}
+
 // The copy of a file on disk: its bytes, its mode and its time stamps, so
-// that it answers as the file does until the run changes it.
+// that it answers as the file does until the run changes it. Read through
+// the program's own descriptor when it has one: a new open would wait for
+// the lease the program may hold on the file.
 int CopyFromDisk(const std::string& hostPath, int& kept) {
-  int source = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int source = OpenDescriptorOf(hostPath);
+  bool opened = source < 0;
+  if (opened) source = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return errno;
   struct stat st;
   int err = fstat(source, &st) == 0 ? 0 : errno;
   kept = err == 0 ? MakeCopyFile(st.st_mode & 07777) : -1;
   if (err == 0 && kept < 0) err = errno;
   if (err == 0) err = CopyBytes(source, kept);
-  close(source);
+  if (opened) close(source);
   if (err == 0) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(kept, times);

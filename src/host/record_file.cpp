@@ -244,6 +244,7 @@ int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t 
                                  .Length = int64_t(size)})) {
     return injected;
   }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, static_cast<const char*>(bytes), size, off_t(offset), done)) {
     return DosWriteErrorFromErrno(err);
