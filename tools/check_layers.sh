@@ -18,6 +18,7 @@ bbsdata
 state
 import
 pass
+tool
 run show files'
 
 rank_of() {

@@ -6,39 +6,46 @@
 //   zelk-archivers [-f FILE] on N | off N         entry N in use or not
 // FILE is ARCHIVE.DAT (a DOS or host path); by default the one in the data
 // directory that CONFIG.KS names, in the BBS directory ZELK itself uses
-// (KESTRAND, KS or BBS, else the program's directory). Only the changed
-// entry is written, in place; a missing file is created for "set".
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+// (--bbs or /P:, else KESTRAND, KS or BBS, else the program's directory).
+//
+// Every write keeps the table whole when the tool is killed at it, the
+// disk is full or the power fails: an edit is one write of the one entry
+// in place (the table lies in one block of the file system), flushed; a
+// table made new is written whole under ARCHIVE.NEW, flushed, and only
+// then given its name, which no other file can have meanwhile taken.
 #include <string>
 #include <vector>
 
 #include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
-#include "host/dos_error.h"
-#include "state/run_options.h"
 #include "checked/paths.h"
 #include "checked/record_io.h"
+#include "host/dos_error.h"
+#include "host/fault_injection.h"
+#include "host/file_ops.h"
+#include "host/system.h"
+#include "host/terminal.h"
+#include "tool/cp437_text.h"
+#include "tool/tool_bbs.h"
+#include "tool/tool_command_line.h"
 
 namespace {
 
+constexpr const char* Program = "zelk-archivers";
 constexpr int EntrySize = ArchiverTableRecord::EntrySize;
+constexpr int EntryCount = ArchiverTableRecord::EntryCount;
 
-[[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "zelk-archivers: %s\n", message.c_str());
-  std::exit(1);
-}
+struct ArchiverArgs {
+  std::string File;
+  std::string Bbs;
+  int Entry = 0;
+  std::string Extension;
+  std::string Template;
+};
 
-[[noreturn]] void Usage() {
-  std::fprintf(stderr,
-               "usage: zelk-archivers [-f ARCHIVE.DAT] list\n"
-               "       zelk-archivers [-f ARCHIVE.DAT] set N EXT 'TEMPLATE'\n"
-               "       zelk-archivers [-f ARCHIVE.DAT] clear N | on N | off N\n"
-               "N is 1 to 10; EXT the extension without its dot, as the listings spell it\n"
-               "(ZIP finds FILE.ZIP, not file.zip); in TEMPLATE ~AF stands for the archive,\n"
-               "~AI for FILE_ID.DIZ DESC.SDI and ~AP for the extraction directory.\n");
-  std::exit(2);
+// Ends the tool with one line on standard error.
+[[noreturn]] void Stop(const std::string& message, int exitCode = ToolExitFindings) {
+  HostExit(ToolFailure(Program, message, exitCode));
 }
 
 std::string Describe(int err, const CountedString& name) {
@@ -46,124 +53,210 @@ std::string Describe(int err, const CountedString& name) {
 }
 
 // The BBS's ARCHIVE.DAT, found as ZELK finds it.
-CountedString DefaultTableName() {
-  SetDefaults();
-  CountedString config = AddBackslash(Options.BbsDirectory) + "CONFIG.KS";
+CountedString DefaultTableName(const std::string& bbs) {
+  CountedString directory = ToolBbsDirectory(bbs);
+  if (!FileExists(directory + "CONFIG.KS")) Stop(NoBbsText(directory), ToolExitNoBbs);
+  CountedString config = directory + "CONFIG.KS";
   RecordFile file;
-  if (int err = OpenRecordFile(file, config, ConfigRecord::Size)) Fail(Describe(err, config));
-  if (RecordCount(file) < 1) Fail("too short: " + config.Str());
-  SeekRecord(file, 0);
-  ReadRecord(file, Config.Bytes.data());
-  CloseRecordFile(file);
+  int err = OpenRecordFileForReading(file, config, ConfigRecord::Size);
+  if (err == 0) err = TryReadRecord(file, Config.Bytes.data());
+  CloseQuietly(file);
+  if (err != 0) Stop("cannot read " + Describe(err, config), ToolExitNoBbs);
   return AddBackslash(Config.DataPath()) + "ARCHIVE.DAT";
 }
 
-// Opens the table and reads it into ArchiverTable; creates an empty one
+// A table made new: written whole under another name, flushed, then named.
+void CreateTable(const CountedString& name) {
+  CountedString scratch = DirectoryPart(name) + "ARCHIVE.NEW";
+  RecordFile file;
+  if (int err = CreateRecordFile(file, scratch, EntrySize)) Stop(Describe(err, scratch));
+  ArchiverTable = ArchiverTableRecord{};
+  WriteRecordsAt(file, 0, EntryCount, ArchiverTable.Bytes.data());
+  FlushRecordFile(file);
+  CloseRecordFile(file);
+  if (int err = RenameDosFile(scratch, name)) Stop(Describe(err, name));
+  RecordFile named;
+  MustOpenRecordFile(named, name, EntrySize);
+  FlushDirectoryOf(named);
+  CloseRecordFile(named);
+}
+
+// Opens the table and reads it into ArchiverTable; makes an empty one first
 // when allowed and there is none.
 void OpenTable(RecordFile& file, const CountedString& name, bool create) {
   int err = OpenRecordFile(file, name, EntrySize);
   if (err == DosFileNotFound && create) {
-    if ((err = CreateRecordFile(file, name, EntrySize)) != 0) Fail(Describe(err, name));
-    ArchiverTable = ArchiverTableRecord{};
-    for (int k = 1; k <= ArchiverTableRecord::EntryCount; ++k) {
-      SeekRecord(file, k - 1);
-      WriteRecord(file, ArchiverTable.Bytes.data() + ArchiverTableRecord::Base(k));
-    }
-    return;
+    CreateTable(name);
+    err = OpenRecordFile(file, name, EntrySize);
   }
-  if (err != 0) Fail(Describe(err, name));
-  if (RecordCount(file) < ArchiverTableRecord::EntryCount) {
-    Fail("shorter than " + std::to_string(ArchiverTableRecord::Size) + " bytes: " + name.Str());
+  if (err != 0) Stop(Describe(err, name));
+  if (RecordCount(file) < EntryCount) {
+    Stop("shorter than " + std::to_string(ArchiverTableRecord::Size) + " bytes: " + name.Str());
   }
-  SeekRecord(file, 0);
-  for (int k = 1; k <= ArchiverTableRecord::EntryCount; ++k) {
-    ReadRecord(file, ArchiverTable.Bytes.data() + ArchiverTableRecord::Base(k));
+  if (ReadRecordRun(file, 0, EntryCount, ArchiverTable.Bytes.data()) != EntryCount) {
+    Stop(Describe(DosReadError, name));
   }
 }
 
 void WriteEntry(RecordFile& file, int k) {
-  SeekRecord(file, k - 1);
-  WriteRecord(file, ArchiverTable.Bytes.data() + ArchiverTableRecord::Base(k));
+  WriteRecordsAt(file, k - 1, 1, ArchiverTable.Bytes.data() + ArchiverTableRecord::Base(k));
+  FlushRecordFile(file);
 }
 
-int EntryNumber(const char* text) {
-  char* end = nullptr;
-  long k = std::strtol(text, &end, 10);
-  if (*text == '\0' || *end != '\0' || k < 1 || k > ArchiverTableRecord::EntryCount) {
-    Fail(std::string("entry number must be 1 to 10: ") + text);
-  }
-  return int(k);
+// A text typed in UTF-8 as the table stores it, or a usage error.
+CountedString StoredText(const char* what, const std::string& typed) {
+  std::string cp437, problem;
+  if (!Utf8ToCp437(typed, cp437, problem)) Stop(std::string(what) + ": " + problem, ToolExitUsage);
+  return CountedString(cp437);
 }
 
-void CheckExtension(const std::string& extension) {
-  if (extension.empty() || extension.size() > ArchiverTableRecord::ExtensionCapacity ||
-      extension.find_first_of(". \\/") != std::string::npos) {
-    Fail("extension must be 1 to 3 characters without a dot: " + extension);
+CountedString CheckedExtension(const std::string& typed) {
+  CountedString extension = StoredText("extension", typed);
+  if (extension.Empty() || extension.Size() > int(ArchiverTableRecord::ExtensionCapacity) ||
+      extension.View().find_first_of(". \\/") != std::string_view::npos) {
+    Stop("extension must be 1 to 3 characters without a dot: " + typed, ToolExitUsage);
+  }
+  return extension;
+}
+
+CountedString CheckedTemplate(const std::string& typed) {
+  CountedString text = StoredText("template", typed);
+  if (text.View().find_first_not_of(' ') == std::string_view::npos) {
+    Stop("the template is empty", ToolExitUsage);
+  }
+  if (text.Size() > int(ArchiverTableRecord::CommandCapacity)) {
+    Stop("template longer than " + std::to_string(ArchiverTableRecord::CommandCapacity) + " characters",
+                   ToolExitUsage);
+  }
+  if (text.Find("~AF") == 0) WriteStderr(std::string(Program) + ": warning: the template has no ~AF (the archive)\n");
+  return text;
+}
+
+void Warn(const std::string& text) { WriteStderr(std::string(Program) + ": warning: " + text + "\n"); }
+
+// ZELK uses the highest-numbered active entry of an extension: an entry
+// below another of its extension is never used, and one above it takes
+// the other's place.
+void WarnShadowing(int k) {
+  if (!ArchiverTable.Active(k)) return;
+  CountedString extension = ArchiverTable.Extension(k);
+  std::string shown = Cp437ToShownUtf8(extension.View());
+  for (int j = 1; j <= EntryCount; ++j) {
+    if (j == k || !ArchiverTable.Active(j) || ArchiverTable.Extension(j) != extension) continue;
+    std::string us = "entry " + std::to_string(k) + " (" + shown + ")";
+    std::string other = "entry " + std::to_string(j);
+    Warn(j > k ? us + " is shadowed by active " + other + ", which zelk uses for ." + shown
+               : us + " shadows active " + other + ", which zelk no longer uses");
   }
 }
 
-void CheckTemplate(const std::string& text) {
-  if (text.size() > ArchiverTableRecord::CommandCapacity) {
-    Fail("template longer than " + std::to_string(ArchiverTableRecord::CommandCapacity) +
-         " characters");
-  }
-  if (text.find("~AF") == std::string::npos) {
-    std::fprintf(stderr, "zelk-archivers: warning: the template has no ~AF (the archive)\n");
-  }
+// Characters a text shows as: UTF-8 continuation bytes take no place.
+size_t ShownWidth(const std::string& utf8) {
+  size_t width = 0;
+  for (char c : utf8) width += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return width;
+}
+
+std::string PaddedTo(std::string text, size_t width) {
+  size_t shown = ShownWidth(text);
+  if (shown < width) text.append(width - shown, ' ');
+  return text;
 }
 
 void List() {
-  for (int k = 1; k <= ArchiverTableRecord::EntryCount; ++k) {
-    std::string extension = ArchiverTable.Extension(k).Str();
-    std::string command = ArchiverTable.ExtractCommand(k).Str();
+  std::string out;
+  for (int k = 1; k <= EntryCount; ++k) {
+    std::string number = (k < 10 ? " " : "") + std::to_string(k);
+    CountedString extension = ArchiverTable.Extension(k);
+    CountedString command = ArchiverTable.ExtractCommand(k);
     bool active = ArchiverTable.Active(k);
-    if (!active && extension.empty() && command.empty()) {
-      std::printf("%2d  -\n", k);
+    if (!active && extension.Empty() && command.Empty()) {
+      out += number + "  -\n";
       continue;
     }
-    std::printf("%2d  %-3s  %-3s  %s\n", k, active ? "on" : "off", extension.c_str(), command.c_str());
+    out += number + "  " + PaddedTo(active ? "on" : "off", 3) + "  " +
+           PaddedTo(Cp437ToShownUtf8(extension.View()), 3) + "  " + Cp437ToShownUtf8(command.View()) + "\n";
   }
+  WriteStdout(out);
+}
+
+void DescribeCommandLine(CLI::App& app, ArchiverArgs& args) {
+  app.description(
+      "Shows and edits the archiver table of a Kestrand BBS (ARCHIVE.DAT): for each of\n"
+      "ten entries an extension and the command that extracts FILE_ID.DIZ and DESC.SDI.");
+  app.get_formatter()->column_width(22);
+  app.add_option("-f,--file", args.File, "the table (a DOS or host path)")->type_name("FILE");
+  app.add_option("--bbs", args.Bbs, "the directory of CONFIG.KS, also /P:DIR")->type_name("DIR");
+  app.require_subcommand(1);
+  app.add_subcommand("list", "show the ten entries");
+  CLI::App* set = app.add_subcommand("set", "entry N in use for EXT with TEMPLATE");
+  for (CLI::App* command : {set, app.add_subcommand("clear", "entry N empty, its texts removed"),
+                            app.add_subcommand("on", "entry N in use"), app.add_subcommand("off", "entry N kept, not used")}) {
+    command->add_option("N", args.Entry, "the entry, 1 to 10")->required()->check(CLI::Range(1, EntryCount));
+  }
+  set->add_option("EXT", args.Extension, "the extension without its dot, as listings spell it")->required();
+  set->add_option("TEMPLATE", args.Template,
+                  "~AF the archive, ~AI FILE_ID.DIZ DESC.SDI, ~AP the extraction directory")
+      ->required();
+  app.footer(
+      "Texts are typed in UTF-8 and stored in code page 437. The highest-numbered active\n"
+      "entry of an extension is the one zelk uses (ZIP finds FILE.ZIP, not file.zip).\n"
+      "Exit codes: 0 done, 1 the table does not read or write, 2 a wrong command line,\n"
+      "3 no BBS found (no CONFIG.KS where the BBS directory is looked for).");
+}
+
+std::string ChosenCommand(const CLI::App& app) {
+  for (const char* name : {"list", "set", "clear", "on", "off"}) {
+    if (app.got_subcommand(name)) return name;
+  }
+  return "";
+}
+
+void Edit(const std::string& command, const ArchiverArgs& args, const CountedString& tableName) {
+  // Checked before the table is opened, so that a refused edit changes nothing.
+  CountedString extension, text;
+  if (command == "set") {
+    extension = CheckedExtension(args.Extension);
+    text = CheckedTemplate(args.Template);
+  }
+  RecordFile file;
+  OpenTable(file, tableName, command == "set");
+  if (command == "list") {
+    List();
+  } else {
+    int k = args.Entry;
+    if (command == "set") {
+      ArchiverTable.SetActive(k, true);
+      ArchiverTable.SetExtension(k, extension);
+      ArchiverTable.SetExtractCommand(k, text);
+    } else if (command == "clear") {
+      ArchiverTable.SetActive(k, false);
+      ArchiverTable.SetExtension(k, "");
+      ArchiverTable.SetExtractCommand(k, "");
+    } else {
+      ArchiverTable.SetActive(k, command == "on");
+    }
+    WriteEntry(file, k);
+    WarnShadowing(k);
+  }
+  CloseRecordFile(file);
+}
+
+int RunArchivers(int argc, char** argv) {
+  ArchiverArgs args;
+  CLI::App app(Program);
+  app.name(Program);
+  DescribeCommandLine(app, args);
+  if (int code = ParseToolWords(app, ToolWords(argc, argv)); code >= 0) return code;
+  if (args.File.size() > CountedString::Capacity) Stop("file name too long", ToolExitUsage);
+  CountedString tableName = args.File.empty() ? DefaultTableName(args.Bbs) : CountedString(args.File);
+  Edit(ChosenCommand(app), args, tableName);
+  return ToolExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  CountedString tableName;
-  if (args.size() >= 2 && args[0] == "-f") {
-    if (args[1].size() > CountedString::Capacity) Fail("file name too long");
-    tableName = CountedString(args[1]);
-    args.erase(args.begin(), args.begin() + 2);
-  }
-  if (args.empty()) Usage();
-  const std::string& command = args[0];
-  bool valid = (command == "list" && args.size() == 1) || (command == "set" && args.size() == 4) ||
-               ((command == "clear" || command == "on" || command == "off") && args.size() == 2);
-  if (!valid) Usage();
-  if (tableName.Empty()) tableName = DefaultTableName();
-
-  RecordFile file;
-  OpenTable(file, tableName, command == "set");
-  if (command == "list") {
-    List();
-    CloseRecordFile(file);
-    return 0;
-  }
-  int k = EntryNumber(args[1].c_str());
-  if (command == "set") {
-    CheckExtension(args[2]);
-    CheckTemplate(args[3]);
-    ArchiverTable.SetActive(k, true);
-    ArchiverTable.SetExtension(k, args[2]);
-    ArchiverTable.SetExtractCommand(k, args[3]);
-  } else if (command == "clear") {
-    ArchiverTable.SetActive(k, false);
-    ArchiverTable.SetExtension(k, "");
-    ArchiverTable.SetExtractCommand(k, "");
-  } else {
-    ArchiverTable.SetActive(k, command == "on");
-  }
-  WriteEntry(file, k);
-  CloseRecordFile(file);
-  return 0;
+  InitFaultInjection();
+  HostExit(RunArchivers(argc, argv));
 }

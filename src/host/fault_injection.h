@@ -18,6 +18,11 @@
 //   datalost:N       as powerloss:N, but every change of a directory entry
 //                    survives (a journaling file system may commit those on
 //                    its own, before the data): only file data is lost
+//   datakept:N:END   as datalost:N, but the data of files whose host name
+//                    ends in END (any letter case) survives unflushed, as
+//                    when the system wrote that file back and not the
+//                    others: shows an order between files that no flush
+//                    holds
 //
 // The variable is read once at start-up; it is not an option of the program.
 // The installed programs are linked with host/fault_switch_off.cpp in place

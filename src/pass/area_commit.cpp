@@ -24,9 +24,11 @@
 //
 // 3. The phases, in the header. Building is written when <name>.$B is
 //    created, with the device and inode of the live pair, so that an
-//    incomplete commit is known as this area's. Complete, the mark, is
-//    written only after every staged byte, the pack and the directory
-//    entries of both temporaries are flushed; it carries the checksums
+//    incomplete commit is known as this area's; with a pack it is flushed
+//    before <name>.$BE is created, which is this commit's only while a
+//    header says so. Complete, the mark, is written only after the live
+//    files (note 4), every staged byte, the pack and the directory entries
+//    of both temporaries are flushed; it carries the checksums
 //    (XXH3, chained record by record) of the staged records with the table
 //    and of the pack, the live pair's device, inode and length, and what
 //    the copy-back does to the .FBE (note 7). The mark is flushed before
@@ -37,7 +39,8 @@
 //    byte it covers is on disk (the flushes of note 3 came first) and that
 //    the room the copy-back needs is reserved (note 5). A marked commit is
 //    applied only to the pair it names, when the .FB holds at least its
-//    records and the .FBE at least the blocks the copy-back writes, and
+//    records and the .FBE at least the blocks the copy-back writes (both
+//    were flushed before the mark, so no power loss makes them shorter), and
 //    only when every staged byte is there and checks. Otherwise it is
 //    never applied and never deleted: the run ends with error 5 naming it,
 //    before anything of the area changes (the README tells the operator
@@ -400,7 +403,11 @@ void BeginStaging(AreaCommit& c, bool withPack) {
   h.Listing = MarkOf(State.ListingFile);
   if (withPack) h.ExtDesc = MarkOf(State.ExtDescFile);
   WriteHeader(c.Staged, h);
-  if (withPack) MustCreateNewRecordFile(c.PackFile, AreaFileName(".$BE"), ExtDescRecord::Size);
+  if (!withPack) return;
+  // Note 3: the pack file is this commit's only while a header says so, so
+  // the header is on disk before the pack file is created.
+  FlushRecordFile(c.Staged);
+  MustCreateNewRecordFile(c.PackFile, AreaFileName(".$BE"), ExtDescRecord::Size);
 }
 
 bool Staging(const AreaCommit& c) { return c.Active; }
@@ -464,6 +471,11 @@ bool SealCommit(AreaContext& area) {
   // Note 5: the room first; nothing after the mark may need any.
   if (TryReserveSpace(State.ListingFile, h.Records * int64_t(FileRecord::Size)) != 0) return Abandon(c);
   if (c.Pack && !PlacePack(c, h)) return Abandon(c);
+  // Note 4: the lengths the mark names are on disk, so that a power loss
+  // cannot make the live files shorter than the mark says (what the pass
+  // and the BBS appended to them is flushed with them).
+  FlushRecordFile(State.ListingFile);
+  if (c.Pack) FlushRecordFile(State.ExtDescFile);
   h.Listing = MarkOf(State.ListingFile);
   if (c.Pack) h.ExtDesc = MarkOf(State.ExtDescFile);
   // Note 3: everything the mark covers is on disk before the mark.

@@ -19,8 +19,7 @@ void SetOffline(FileRecord& record, bool offline, ChangeCounts& counts) {
 }
 
 void CheckDate(FileRecord& record, RecordFile& file, ChangeCounts& counts) {
-  DosDateTime stamp = FileTimeStamp(file);
-  uint32_t date = ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second);
+  uint32_t date = StampSeconds(FileTimeStamp(file));
   if (record.FileDate() == date) return;
   record.SetFileDate(date);
   ++counts.Date;
@@ -32,21 +31,29 @@ void CheckSize(FileRecord& record, int32_t length, ChangeCounts& counts) {
   ++counts.Size;
 }
 
-// The cost is counted in whole kilobytes per point, in the listing's signed
-// 32-bit arithmetic; the field keeps the low 16 bits.
 void CheckPoints(FileRecord& record, int32_t length, ChangeCounts& counts) {
-  int32_t kbPerPoint = Config.KbPerPoint();
-  if (kbPerPoint == 0) return;
-  uint16_t points = static_cast<uint16_t>((length / BytesPerKb) / kbPerPoint);
-  if (record.Points() == points) return;
+  uint16_t points = 0;
+  if (!PointsForLength(length, Config.KbPerPoint(), points) || record.Points() == points) return;
   record.SetPoints(points);
   ++counts.Points;
 }
 
 }  // namespace
 
+EpochSeconds StampSeconds(const DosDateTime& stamp) {
+  return ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second);
+}
+
+// The cost is counted in whole kilobytes per point, in the listing's signed
+// 32-bit arithmetic; the field keeps the low 16 bits.
+bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points) {
+  if (kbPerPoint == 0) return false;
+  points = static_cast<uint16_t>((length / BytesPerKb) / int32_t(kbPerPoint));
+  return true;
+}
+
 void CheckFile(AreaContext& area) {
-  FileRecord& record = State.CurrentFile;
+  FileRecord& record = area.CurrentFile;
   ChangeCounts& counts = area.Outcome.Changed;
   CountedString name = State.CurrentArea.FilePath() + record.Name();
   bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;

@@ -11,5 +11,7 @@
 #include "show/shown_bbs.h"
 
 // Checks area k, or every area when k is -1; prints each finding and a
-// summary. Returns the number of findings.
-int64_t CheckAreas(ShownBbs& bbs, int64_t k, ViewFormat format);
+// summary. Returns the number of findings. A run passes CD-ROM areas over
+// unless /R, so what its file checks would change there is looked for
+// only when withCdRom says the run has /R.
+int64_t CheckAreas(ShownBbs& bbs, int64_t k, ViewFormat format, bool withCdRom);

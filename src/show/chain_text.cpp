@@ -35,7 +35,7 @@ std::string ChainProblem(const ChainWalk& walk) {
 }
 
 std::string DateText(uint32_t epochSeconds) {
-  CalendarTime t = FromEpochSeconds(epochSeconds);
+  CalendarTime t = FromEpochSeconds(static_cast<int32_t>(epochSeconds));
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
                 t.Minute, t.Second);

@@ -9,6 +9,7 @@
 #include "show/chain_text.h"
 #include "bbsdata/chain_walk.h"
 #include "show/show_output.h"
+#include "show/shown_fields.h"
 #include "util/text.h"
 
 using nlohmann::json;
@@ -44,7 +45,7 @@ json CountOrNull(int error, int64_t count) { return error == 0 ? json(count) : j
 
 json AreaJson(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) {
   return json{{"number", k + 1},
-              {"name", DosToUtf8(area.AreaName())},
+              {"name", DosToUtf8(Shown(AreaNameField(area)))},
               {"listing_name", DosToUtf8(area.ListingName())},
               {"listing", DosToUtf8(files.ListingName)},
               {"extended_file", DosToUtf8(files.ExtDescName)},
@@ -61,14 +62,14 @@ std::string RecordsText(const ShownAreaFiles& files) {
 void AreaListLine(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) {
   Out(PaddedLeft(std::to_string(k + 1), 5) + "  " + PaddedLeft(RecordsText(files), 7) + "  " +
       Padded(area.CdRom() ? "yes" : "no", 6) + "  ");
-  OutDosTextPadded(area.AreaName(), NameColumnWidth);
+  OutDosTextPadded(Shown(AreaNameField(area)), NameColumnWidth);
   Out("  " + Padded(DosToUtf8(files.ListingName), ListingColumnWidth) + "  " +
       DosToUtf8(area.FilePath()) + "\n");
 }
 
 void AreaHeader(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) {
   Out("Area " + std::to_string(k + 1) + ": ");
-  OutDosText(area.AreaName());
+  OutDosText(Shown(AreaNameField(area)));
   Out("\n  Listing   " + DosToUtf8(files.ListingName));
   Out(files.ListingError == 0 ? ", " + Counted(files.Records, "file")
                               : " does not open (" + std::string(DosErrorMeaning(files.ListingError)) + ")");
@@ -82,14 +83,14 @@ void AreaHeader(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) 
 }
 
 void FileHeaderText(int64_t i, const FileRecord& record) {
-  Out("\nFile " + std::to_string(i + 1) + "  " + DosToUtf8(record.Name()) + "\n");
+  Out("\nFile " + std::to_string(i + 1) + "  " + DosToUtf8(Shown(FileNameField(record))) + "\n");
   Out("  size " + std::to_string(record.FileSize()) + "  file date " + DateText(record.FileDate()) +
       "  uploaded " + DateText(record.UploadDate()) + "\n");
   Out("  points " + std::to_string(record.Points()) + "  downloads " + std::to_string(record.Downloads()) +
       "  flags " + Hex2(record.Flags()) + ((record.Flags() & FlagOffline) ? " offline" : "") + "  uploader ");
-  OutDosText(record.Uploader());
+  OutDosText(Shown(UploaderField(record)));
   Out("\n" + std::string(Indent));
-  OutDosText(record.Description());
+  OutDosText(Shown(DescriptionField(record)));
   Out("\n");
 }
 
@@ -100,7 +101,7 @@ void FileText(int64_t i, const FileRecord& record, ChainWalk& walk) {
   while (more) {
     for (int k = 1; k <= ShownLineCount(block); ++k) {
       Out(ExtIndent);
-      OutDosText(block.Line(k));
+      OutDosText(Shown(ExtLineField(block, k)));
       Out("\n");
     }
     more = NextChainBlock(walk, block);
@@ -114,11 +115,11 @@ json FileJson(int64_t i, const FileRecord& record, ChainWalk& walk) {
   ExtDescRecord block;
   bool more = FirstChainBlock(walk, record.ExtDescStart(), block);
   while (more) {
-    for (int k = 1; k <= ShownLineCount(block); ++k) extended.push_back(DosToUtf8(block.Line(k)));
+    for (int k = 1; k <= ShownLineCount(block); ++k) extended.push_back(DosToUtf8(Shown(ExtLineField(block, k))));
     more = NextChainBlock(walk, block);
   }
   json file{{"number", i + 1},
-            {"name", DosToUtf8(record.Name())},
+            {"name", DosToUtf8(Shown(FileNameField(record)))},
             {"size", record.FileSize()},
             {"file_date", DateText(record.FileDate())},
             {"upload_date", DateText(record.UploadDate())},
@@ -126,8 +127,8 @@ json FileJson(int64_t i, const FileRecord& record, ChainWalk& walk) {
             {"offline", (record.Flags() & FlagOffline) != 0},
             {"points", record.Points()},
             {"downloads", record.Downloads()},
-            {"uploader", DosToUtf8(record.Uploader())},
-            {"description", DosToUtf8(record.Description())},
+            {"uploader", DosToUtf8(Shown(UploaderField(record)))},
+            {"description", DosToUtf8(Shown(DescriptionField(record)))},
             {"ext_desc_start", record.ExtDescStart()},
             {"extended", extended},
             {"chain", ChainEndName(walk.End)}};

@@ -1,118 +1,84 @@
 #include "show/show_command.h"
 
-#include <cctype>
 #include <string>
-#include <string_view>
 
+#include "host/system.h"
 #include "host/terminal.h"
-#include "util/version.h"
 #include "show/area_check.h"
 #include "show/listing_view.h"
 #include "show/show_output.h"
 #include "show/shown_bbs.h"
+#include "tool/tool_command_line.h"
 
 namespace {
 
-constexpr int ExitFindings = 1;
-constexpr int ExitUsage = 2;
-
-constexpr const char* HelpText =
-    "Usage: zelk-show [options] [AREA]\n"
-    "Shows the file areas of a Kestrand BBS without changing anything.\n"
-    "\n"
-    "  (no AREA)         list the areas: number, records, CD-ROM flag, name, listing, files\n"
-    "  AREA              every file of one area: its number as zelk's status screen\n"
-    "                    shows it (from 1) or its listing name (UTILS)\n"
-    "  --check           report what a maintenance run would find, in AREA or in every\n"
-    "                    area; exit code 1 when it finds something\n"
-    "  --json            the same as JSON\n"
-    "  --codes           show colour codes as typed (|15) instead of colours or nothing\n"
-    "  --bbs DIR, /P:DIR the directory that holds CONFIG.KS (else KESTRAND, KS, BBS,\n"
-    "                    the program's own directory)\n"
-    "  -h, --help        this text\n"
-    "  --version         the version\n";
+constexpr const char* Program = "zelk-show";
 
 struct ShowArgs {
   std::string Bbs;
   std::string Area;
+  std::string Colour = "auto";
   bool Json = false;
   bool Check = false;
   bool Codes = false;
-  bool Help = false;
-  bool Version = false;
-  std::string Error;
+  bool CdRom = false;
 };
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
+void Describe(CLI::App& app, ShowArgs& args) {
+  app.description(
+      "Shows the file areas of a Kestrand BBS without changing anything: without AREA\n"
+      "the areas (number, records, CD-ROM flag, name, listing, files), with AREA every\n"
+      "file of that area. --check reports what a maintenance run would find or change,\n"
+      "in AREA or in every area.");
+  app.get_formatter()->column_width(22);
+  app.add_option("AREA", args.Area, "its number from 1, or its listing name");
+  app.add_flag("--check", args.Check, "what a run would find or change");
+  app.add_flag("--cdrom", args.CdRom, "--check CD-ROM areas' files too (/R)");
+  app.add_flag("--json", args.Json, "the same as JSON");
+  app.add_flag("--codes", args.Codes, "colour codes as typed (|15)");
+  app.add_option("--color", args.Colour, "colours: auto (default), always, never")
+      ->check(CLI::IsMember({"auto", "always", "never"}))
+      ->type_name("WHEN");
+  app.add_option("--bbs", args.Bbs, "the directory of CONFIG.KS, also /P:DIR")->type_name("DIR");
+  app.footer(
+      "Without --bbs the BBS directory is KESTRAND, KS or BBS, else the program's own.\n"
+      "--color=auto colours descriptions on a terminal unless NO_COLOR is set.\n"
+      "Exit codes: 0 done (--check: nothing found), 1 --check found something,\n"
+      "2 a wrong command line, 3 no BBS found (no CONFIG.KS, or it or FAREAS.DAT\n"
+      "does not read).");
 }
 
-bool ApplyFlag(ShowArgs& args, std::string_view word) {
-  if (word == "--json") return args.Json = true;
-  if (word == "--check") return args.Check = true;
-  if (word == "--codes") return args.Codes = true;
-  if (word == "--version") return args.Version = true;
-  if (word == "-h" || word == "--help" || word == "-?" || word == "/?") return args.Help = true;
-  return false;
-}
-
-ShowArgs ParseShowArgs(int argc, char** argv) {
-  ShowArgs args;
-  for (int a = 1; a < argc; ++a) {
-    std::string_view word = argv[a];
-    if (ApplyFlag(args, word)) continue;
-    if (word == "--bbs" && a + 1 < argc) {
-      args.Bbs = argv[++a];
-    } else if (word.starts_with("--bbs=")) {
-      args.Bbs = word.substr(6);
-    } else if (StartsWithNoCase(word, "/p:") && word.size() > 3) {
-      args.Bbs = word.substr(3);
-    } else if (word.starts_with("-") || !args.Area.empty()) {
-      args.Error = "unexpected argument " + std::string(word);
-    } else {
-      args.Area = word;
-    }
-  }
-  return args;
-}
-
-int Fail(const std::string& message) {
-  WriteStderr("zelk-show: " + message + "\n");
-  return ExitUsage;
+// Colours only where a person reads them: on a terminal unless NO_COLOR
+// asks otherwise, or when asked for.
+bool ColoursWanted(const ShowArgs& args) {
+  if (args.Colour == "always") return true;
+  if (args.Colour == "never") return false;
+  return GetEnvironment("NO_COLOR").Empty() && StdoutIsTerminal();
 }
 
 }  // namespace
 
 int ZelkShowMain(int argc, char** argv) {
-  ShowArgs args = ParseShowArgs(argc, argv);
-  if (args.Help) {
-    WriteStdout(HelpText);
-    return 0;
-  }
-  if (args.Version) {
-    WriteStdout("zelk-show " ZELK_VERSION "\n");
-    return 0;
-  }
-  if (!args.Error.empty()) return Fail(args.Error + " (zelk-show --help shows the options)");
+  ShowArgs args;
+  CLI::App app(Program);
+  app.name(Program);
+  Describe(app, args);
+  if (int code = ParseToolWords(app, ToolWords(argc, argv)); code >= 0) return code;
   ShownCodes = args.Codes                              ? ColourCodes::Keep
-               : (!args.Json && StdoutIsTerminal())    ? ColourCodes::Colour
+               : (!args.Json && ColoursWanted(args))   ? ColourCodes::Colour
                                                        : ColourCodes::Strip;
   ShownBbs bbs;
   std::string error;
-  if (!OpenShownBbs(CountedString(args.Bbs), bbs, error)) return Fail(error);
+  if (!OpenShownBbs(CountedString(args.Bbs), bbs, error)) return ToolFailure(Program, error, ToolExitNoBbs);
   int64_t area = -1;
   if (!args.Area.empty()) {
     area = FindShownArea(bbs, args.Area);
-    if (area < 0) return Fail("no area " + args.Area + " (zelk-show lists the areas)");
+    if (area < 0) return ToolFailure(Program, "no area " + args.Area + " (zelk-show lists the areas)", ToolExitUsage);
   }
   ViewFormat format = args.Json ? ViewFormat::Json : ViewFormat::Text;
-  int code = 0;
+  int code = ToolExitOk;
   if (args.Check) {
-    code = CheckAreas(bbs, area, format) == 0 ? 0 : ExitFindings;
+    code = CheckAreas(bbs, area, format, args.CdRom) == 0 ? ToolExitOk : ToolExitFindings;
   } else if (area < 0) {
     ShowAreaList(bbs, format);
   } else {

@@ -1,11 +1,11 @@
 #include "show/shown_bbs.h"
 
-#include "bbsdata/bbs_directory.h"
 #include "bbsdata/listing_records.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "checked/paths.h"
 #include "checked/record_io.h"
+#include "tool/tool_bbs.h"
 #include "util/text.h"
 
 namespace {
@@ -33,21 +33,12 @@ void OpenOne(RecordFile& file, const CountedString& name, uint32_t size, int& er
   tail = bytes % size;
 }
 
-// The most common reason on a new set-up: the drive has no variable.
-std::string UnmappedDriveHint(const CountedString& directory) {
-  if (DriveNumber(directory) == 0) return "";
-  char letter = static_cast<char>(UpperCaseChar(directory.At(1)));
-  if (!DriveDirectory(letter).empty()) return "";
-  return std::string(" (drive ") + letter + ": has no ZELK_DRIVE_" + letter + ")";
-}
-
 }  // namespace
 
 bool OpenShownBbs(const CountedString& given, ShownBbs& bbs, std::string& error) {
-  CountedString chosen = given.Empty() ? CountedString() : BbsDirectoryOption(given);
-  bbs.Directory = AddBackslash(chosen.Empty() ? DefaultBbsDirectory() : chosen);
+  bbs.Directory = ToolBbsDirectory(given.Str());
   if (!FileExists(bbs.Directory + "CONFIG.KS")) {
-    error = "no CONFIG.KS in " + bbs.Directory.Str() + UnmappedDriveHint(bbs.Directory);
+    error = NoBbsText(bbs.Directory);
     return false;
   }
   if (!ReadConfig(bbs, error)) return false;

@@ -40,21 +40,23 @@ EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t
   return t;
 }
 
-CalendarTime FromEpochSeconds(EpochSeconds seconds) {
+CalendarTime FromEpochSeconds(int32_t seconds) {
   CalendarTime t;
-  t.Second = static_cast<int>(seconds % 60);
-  t.Minute = static_cast<int>(seconds / 60 % 60);
-  t.Hour = static_cast<int>(seconds / 3600 % 24);
-  uint32_t days = seconds / 86400;
-  for (;;) {
-    uint32_t inYear = IsLeapYear(static_cast<int16_t>(t.Year)) ? 366 : 365;
-    if (days < inYear) break;
-    days -= inYear;
-    ++t.Year;
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {  // before 1970: the day starts earlier
+    rest += 86400;
+    --days;
   }
+  t.Second = static_cast<int>(rest % 60);
+  t.Minute = static_cast<int>(rest / 60 % 60);
+  t.Hour = static_cast<int>(rest / 3600);
+  auto yearLength = [](int year) { return IsLeapYear(static_cast<int16_t>(year)) ? 366 : 365; };
+  while (days < 0) days += yearLength(--t.Year);
+  while (days >= yearLength(t.Year)) days -= yearLength(t.Year++);
   bool leap = IsLeapYear(static_cast<int16_t>(t.Year));
   while (t.Month < 12) {
-    uint32_t next = DaysBeforeMonth[t.Month] + (leap && t.Month >= 2 ? 1 : 0);
+    int64_t next = DaysBeforeMonth[t.Month] + (leap && t.Month >= 2 ? 1 : 0);
     if (days < next) break;
     ++t.Month;
   }

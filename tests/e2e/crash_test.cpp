@@ -176,6 +176,27 @@ TEST_P(CrashTest, AFullDiskAtAnyChangeEndsTheRunWithItsOldOrNewData) {
                 });
 }
 
+// The power lost at every change: what no flush made durable is gone.
+// Right after, the live files hold the old state or the new one, or a
+// commit marked complete is left; the run after it ends as one or two
+// undisturbed runs (two when the lost run had marked its commit).
+TEST_P(CrashTest, PowerLostAtAnyChangeTheNextRunEndsAsAnUndisturbedRun) {
+  const CrashCase& c = GetParam();
+  Expected e = Undisturbed(c.Args);
+  PowerLossSweep sweep;
+  sweep.Args = c.Args;
+  sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
+    return c.WritesInPlace ? std::string() : StateBetween(Initial, e.Once.After, tree);
+  };
+  sweep.CheckAfterRerun = [&](const TreeSnapshot&, const TreeSnapshot& after) {
+    std::string once = DescribeDifferences(e.Once.After, after);
+    return once.empty() || DescribeDifferences(e.Twice.After, after).empty() ? std::string() : once;
+  };
+  PowerLossResult result = PowerLossAtEveryChange(Bbs, Initial, sweep);
+  EXPECT_GT(result.Points, 20);
+  EXPECT_EQ(result.Problems, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Options, CrashTest, ::testing::ValuesIn(CrashCases),
                          [](const ::testing::TestParamInfo<CrashCase>& info) {
                            std::string name;

@@ -138,15 +138,20 @@ TEST_P(DizCrash, EveryChangeOfAReimportCanBeCutShort) {
 // files, whose records never point to a chain that is not whole; the run
 // after it gives the undisturbed run's descriptions, and no extraction
 // directory is left.
-TEST(DizPowerLoss, PowerLostAtEveryChangeOfAReimport) {
-  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+//
+// With /E the re-import goes through the pack's commit: right after the
+// crash the live files may be a marked commit's half-copied state, which
+// only the run after it completes, so only that run's state counts.
+void PowerLostAtEveryChangeOfAReimportWith(const std::vector<std::string>& args) {
   CrashArea area;
   PowerLossSweep sweep;
-  sweep.Args = {"/D"};
+  sweep.Args = args;
   sweep.Program = area.Zelk;
-  sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
-    return AnyBroken(Shown(tree)) ? std::string("a broken chain after the crash") : std::string();
-  };
+  if (args.size() == 1) {
+    sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
+      return AnyBroken(Shown(tree)) ? std::string("a broken chain after the crash") : std::string();
+    };
+  }
   sweep.CheckAfterRerun = [&](const TreeSnapshot& base, const TreeSnapshot& tree) {
     std::string problems;
     if (Shown(tree) != Shown(base)) problems += "descriptions differ from the undisturbed run's\n";
@@ -160,6 +165,16 @@ TEST(DizPowerLoss, PowerLostAtEveryChangeOfAReimport) {
   PowerLossResult result = PowerLossAtEveryChange(area.Bbs, area.Initial, sweep);
   EXPECT_GT(result.Points, 12);
   EXPECT_EQ(result.Problems, "");
+}
+
+TEST(DizPowerLoss, PowerLostAtEveryChangeOfAReimport) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  PowerLostAtEveryChangeOfAReimportWith({"/D"});
+}
+
+TEST(DizPowerLoss, PowerLostAtEveryChangeOfAReimportAndPack) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  PowerLostAtEveryChangeOfAReimportWith({"/D", "/E"});
 }
 
 // New uploads listed in FILES.BBS, imported with their FILE_ID.DIZ (/I /ID),

@@ -9,7 +9,8 @@ trap 'rm -rf "$dest"' EXIT INT TERM
 prefix=/opt/zelk-test
 DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$dest$prefix"
-for f in bin/zelk bin/zelk-show bin/zelk-files bin/zelk-archivers share/man/man1/zelk.1 share/man/man1/zelk-files.1; do
+for f in bin/zelk bin/zelk-show bin/zelk-files bin/zelk-archivers share/man/man1/zelk.1 share/man/man1/zelk-files.1 \
+  share/man/man1/zelk-show.1 share/man/man1/zelk-archivers.1; do
   [ -f "$root/$f" ] || { echo "not installed: $prefix/$f"; exit 1; }
 done
 for f in bin/zelk bin/zelk-show bin/zelk-files bin/zelk-archivers; do
@@ -36,7 +37,11 @@ grep -q "C:\\\\BBS\\\\UTILS.FB" "$dest/areas.txt" || { echo "zelk-show:"; cat "$
 "$root/bin/zelk-archivers" list | grep -q "unzip -o -j -C -qq" || { echo "zelk-archivers list"; exit 1; }
 
 if command -v man >/dev/null 2>&1; then
-  MANWIDTH=80 man -l "$root/share/man/man1/zelk.1" 2>/dev/null | grep -q "maintain the file areas of a Kestrand BBS" ||
-    { echo "man does not show zelk.1"; exit 1; }
+  for page in "zelk.1:maintain the file areas of a Kestrand BBS" \
+    "zelk-show.1:show the file areas of a Kestrand BBS without changing them" \
+    "zelk-archivers.1:show and edit the archiver table of a Kestrand BBS"; do
+    MANWIDTH=80 man -l "$root/share/man/man1/${page%%:*}" 2>/dev/null | grep -q "${page#*:}" ||
+      { echo "man does not show ${page%%:*}"; exit 1; }
+  done
 fi
 echo "installed under DESTDIR$prefix and ran"

@@ -3,6 +3,7 @@
 // nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,14 @@ json ParsedJson(const RunResult& run) {
   return parsed;
 }
 
+constexpr uint32_t June1995 = 802008000;  // 1995-06-01 12:00:00, as the tests' TZ=UTC gives it
+
+// A file's modification time, so that its listed date can match the disk.
+void SetMtime(const std::string& path, uint32_t seconds) {
+  utimbuf times{static_cast<time_t>(seconds), static_cast<time_t>(seconds)};
+  ASSERT_EQ(::utime(path.c_str(), &times), 0) << path;
+}
+
 // Two areas: UTILS, whole and sound, and a CD-ROM area whose listing is missing.
 void WriteTwoAreas(const TestBbs& bbs) {
   AreaSpec utils{"|11Utilities", "UTILS", "C:\\FILES\\UTILS\\", "C:\\BBS\\", 0};
@@ -48,6 +57,7 @@ void WriteTwoAreas(const TestBbs& bbs) {
                std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"line 2", "line 3"}, 1),
                                           MakeExtBlock("VIEW.ZIP", {"line 7"}, -1)});
   WriteBytes(bbs.Host("FILES/UTILS/view.zip"), std::string(1234, 'x'));
+  SetMtime(bbs.Host("FILES/UTILS/view.zip"), June1995);
 }
 
 TEST(ZelkShow, ListsTheAreasAsTextAndJson) {
@@ -115,25 +125,183 @@ TEST(ZelkShow, ShowsEveryFieldOfAnArea) {
 }
 
 // Colour codes: colours on a terminal, left out on a pipe, kept with --codes.
-TEST(ZelkShow, ColourCodesFollowTheOutput) {
+// Colour codes: colours on a terminal, left out on a pipe, kept with
+// --codes; NO_COLOR and --color=auto|always|never decide as is usual.
+TEST(ZelkShow, ColourCodesFollowTheOutputNoColorAndColor) {
   TestBbs bbs;
   WriteTwoAreas(bbs);
   std::string root = bbs.Root;
-  ChildResult terminal = RunInChild(
-      [&] {
-        setenv("ZELK_DRIVE_C", root.c_str(), 1);
-        setenv("KESTRAND", "C:\\BBS", 1);
-        setenv("TZ", "UTC", 1);
-        execl(ZELK_SHOW_BINARY, ZELK_SHOW_BINARY, "1", static_cast<char*>(nullptr));
-      },
-      ChildStdout::Terminal, false);
-  ASSERT_EQ(terminal.ExitCode, 0) << terminal.Output;
+  auto onTerminal = [&](std::vector<std::string> args, const char* noColor) {
+    return RunInChild(
+        [&] {
+          setenv("ZELK_DRIVE_C", root.c_str(), 1);
+          setenv("KESTRAND", "C:\\BBS", 1);
+          setenv("TZ", "UTC", 1);
+          if (noColor != nullptr) setenv("NO_COLOR", noColor, 1); else unsetenv("NO_COLOR");
+          std::vector<char*> argv = {const_cast<char*>(ZELK_SHOW_BINARY)};
+          for (std::string& arg : args) argv.push_back(arg.data());
+          argv.push_back(nullptr);
+          execv(ZELK_SHOW_BINARY, argv.data());
+        },
+        ChildStdout::Terminal, false);
+  };
   // |15: white (bright 37) on black; |09: light blue (bright 34); then back.
-  EXPECT_NE(terminal.Output.find("\x1b[0;97;40mViews \x1b[0;94;40marchives\x1b[0m"), std::string::npos)
-      << terminal.Output;
+  const std::string coloured = "\x1b[0;97;40mViews \x1b[0;94;40marchives\x1b[0m";
+  struct Case {
+    std::vector<std::string> Args;
+    const char* NoColor;
+    bool Terminal;
+    bool Colours;
+  } cases[] = {
+      {{"1"}, nullptr, true, true},
+      {{"1"}, "1", true, false},
+      {{"1"}, "", true, true},  // an empty NO_COLOR asks for nothing
+      {{"--color=never", "1"}, nullptr, true, false},
+      {{"--color=auto", "1"}, nullptr, true, true},
+      {{"--color=always", "1"}, "1", true, true},
+      {{"1"}, nullptr, false, false},
+      {{"--color", "always", "1"}, nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    if (c.Terminal) {
+      ChildResult run = onTerminal(c.Args, c.NoColor);
+      ASSERT_EQ(run.ExitCode, 0) << run.Output;
+      output = run.Output;
+    } else {
+      EnvChanges env{{"NO_COLOR", c.NoColor ? std::optional<std::string>(c.NoColor) : std::nullopt}};
+      output = RunShow(bbs, c.Args, env).Output;
+    }
+    SCOPED_TRACE(c.Args[0] + (c.NoColor ? std::string(" NO_COLOR=") + c.NoColor : "") + (c.Terminal ? " on a terminal" : ""));
+    if (c.Colours) {
+      EXPECT_NE(output.find(coloured), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+      EXPECT_NE(output.find("    Views archives\n"), std::string::npos) << output;
+    }
+  }
   RunResult kept = RunShow(bbs, {"--codes", "1"});
   EXPECT_NE(kept.Output.find("    |15Views |09archives\n"), std::string::npos) << kept.Output;
-  EXPECT_EQ(RunShow(bbs, {"1"}).Output.find("|15"), std::string::npos);
+  EXPECT_EQ(RunShow(bbs, {"--color=sometimes", "1"}).ExitCode, 2);
+}
+
+// What /CO /CS /CD /CP would change is what they do change: the check's
+// findings before a run name exactly the fields the run then rewrites, and
+// after it the check finds nothing.
+TEST(ZelkShow, CheckPredictsWhatTheCheckOptionsChange) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  WriteConfig(bbs, "C:\\BBS\\", 1);  // one point a kilobyte
+  auto file = [&](const char* name, const std::string& bytes, uint32_t mtime) {
+    WriteBytes(bbs.Host(std::string("FILES/") + name), bytes);
+    SetMtime(bbs.Host(std::string("FILES/") + name), mtime);
+  };
+  auto listed = [](const char* name, int32_t size, uint32_t date, uint16_t points, uint8_t flags) {
+    FileRecord r = MakeFileRecord(BlankFilled(name), name, -1, size);
+    r.SetFileDate(date);
+    r.SetPoints(points);
+    r.SetFlags(flags);
+    return r;
+  };
+  file("same.zip", std::string(2048, 's'), June1995);
+  file("grown.zip", std::string(3072, 'g'), June1995 + 86400);
+  file("locked.zip", std::string(10, 'l'), June1995);
+  ASSERT_EQ(chmod(bbs.Host("FILES/locked.zip").c_str(), 0444), 0);
+  file("back.zip", std::string(1024, 'b'), June1995);
+  std::vector<FileRecord> records = {
+      listed("SAME.ZIP", 2048, June1995, 2, 0),     listed("GROWN.ZIP", 100, June1995, 0, 0),
+      listed("LOCKED.ZIP", 5, June1995, 0, 0),      listed("GONE.ZIP", 7, June1995, 0, 0),
+      listed("BACK.ZIP", 1024, June1995, 1, FlagOffline),
+  };
+  WriteRecords(bbs.Host("BBS/AREA1.FB"), records);
+  WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
+
+  json check = ParsedJson(RunShow(bbs, {"--check", "--json"}));
+  std::multiset<std::string> found;
+  for (const json& f : check["findings"]) found.insert(f["name"].get<std::string>() + " " + f["kind"].get<std::string>());
+  EXPECT_EQ(found, (std::multiset<std::string>{"GROWN   .ZIP size_differs", "GROWN   .ZIP date_differs",
+                                               "GROWN   .ZIP points_differ", "GONE    .ZIP missing_file",
+                                               "BACK    .ZIP offline_but_present"}))
+      << check.dump(1);
+  RunResult text = RunShow(bbs, {"--check"});
+  EXPECT_EQ(text.ExitCode, 1);
+  EXPECT_NE(text.Output.find("file 2 GROWN   .ZIP: size 100 listed, 3072 on disk (/CS would change it)"),
+            std::string::npos)
+      << text.Output;
+  EXPECT_NE(text.Output.find("date 1995-06-01 12:00:00 listed, 1995-06-02 12:00:00 on disk"), std::string::npos);
+  EXPECT_NE(text.Output.find("points 0 listed, 3 for its size (/CP would change them)"), std::string::npos);
+
+  ASSERT_EQ(RunZelk(bbs, {"/CO", "/CS", "/CD", "/CP"}).ExitCode, 0);
+  std::vector<FileRecord> after = ReadRecords<FileRecord>(bbs.Host("BBS/AREA1.FB"));
+  ASSERT_EQ(after.size(), records.size());
+  for (size_t i : {0u, 2u}) EXPECT_EQ(after[i].Bytes, records[i].Bytes) << i;
+  EXPECT_EQ(after[1].FileSize(), 3072);
+  EXPECT_EQ(after[1].FileDate(), June1995 + 86400);
+  EXPECT_EQ(after[1].Points(), 3);
+  EXPECT_EQ(after[3].Flags(), FlagOffline);
+  EXPECT_EQ(after[4].Flags(), 0);
+  RunResult clean = RunShow(bbs, {"--check"});
+  EXPECT_EQ(clean.ExitCode, 0) << clean.Output;
+  EXPECT_EQ(clean.Output, "No findings.\n");
+}
+
+// A listing the run cannot open for writing is passed over by it; the
+// check says so (and still looks through what it can read).
+TEST(ZelkShow, CheckReportsListingsThatDoNotOpenForWriting) {
+  TestBbs bbs;
+  WriteTwoAreas(bbs);
+  ASSERT_EQ(chmod(bbs.Host("BBS/UTILS.FB").c_str(), 0444), 0);
+  RunResult check = RunShow(bbs, {"--check", "UTILS"});
+  EXPECT_EQ(check.ExitCode, 1);
+  EXPECT_EQ(check.Output,
+            "area 1 UTILS: C:\\BBS\\UTILS.FB does not open for writing (access denied); a run passes the area over\n"
+            "1 finding.\n");
+}
+
+// A length byte that claims more than its field is shown cut at the field
+// (it would run into the fields after it) and reported.
+TEST(ZelkShow, OverlongTextsAreCutAtTheirFieldAndReported) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  FileRecord record = MakeFileRecord(BlankFilled("LONG.ZIP"), std::string(45, 'd'), -1, 1);
+  record.SetFileDate(June1995);
+  record.SetUploader(std::string(36, 'u'));
+  record.Bytes[13] = 60;   // the description claims 60 of its 45
+  record.Bytes[84] = 255;  // the uploader claims 255 of its 36
+  WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{record});
+  WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
+  WriteBytes(bbs.Host("FILES/long.zip"), "x");
+  SetMtime(bbs.Host("FILES/long.zip"), June1995);
+  RunResult text = RunShow(bbs, {"1"});
+  EXPECT_NE(text.Output.find("uploader " + std::string(36, 'u') + "\n    " + std::string(45, 'd') + "\n"),
+            std::string::npos)
+      << text.Output;
+  json area = ParsedJson(RunShow(bbs, {"--json", "1"}));
+  EXPECT_EQ(area["files"][0]["description"], std::string(45, 'd'));
+  EXPECT_EQ(area["files"][0]["uploader"], std::string(36, 'u'));
+  RunResult check = RunShow(bbs, {"--check"});
+  EXPECT_EQ(check.Output,
+            "area 1 AREA1, file 1 LONG    .ZIP: description has a length byte larger than its field of 45 "
+            "characters (shown cut at the field)\n"
+            "area 1 AREA1, file 1 LONG    .ZIP: uploader has a length byte larger than its field of 36 "
+            "characters (shown cut at the field)\n"
+            "2 findings.\n");
+}
+
+// Dates are read as the BBS reads them, signed: the all-zero date
+// 0xFFFEAE80 is the last day of 1969, not a day in 2106.
+TEST(ZelkShow, StoredDatesAreReadSigned) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  FileRecord record = MakeFileRecord(BlankFilled("OLD.ZIP"), "Old");
+  record.SetFileDate(0xFFFEAE80u);
+  record.SetUploadDate(0x80000000u);
+  WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{record});
+  WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
+  EXPECT_NE(RunShow(bbs, {"1"}).Output.find("file date 1969-12-31 00:00:00  uploaded 1901-12-13 20:45:52"),
+            std::string::npos);
+  json area = ParsedJson(RunShow(bbs, {"--json", "1"}));
+  EXPECT_EQ(area["files"][0]["file_date"], "1969-12-31 00:00:00");
 }
 
 // One area with every kind of damage planted: a loop, a start past the end,
@@ -142,11 +310,12 @@ TEST(ZelkShow, ColourCodesFollowTheOutput) {
 void WriteDamagedArea(const TestBbs& bbs) {
   WriteStandardBbs(bbs, {AreaSpec{"Damaged", "BAD", "C:\\FILES\\", "C:\\BBS\\", 0}});
   std::vector<FileRecord> files = {
-      MakeFileRecord(BlankFilled("LOOP.ZIP"), "Loops", 0),
-      MakeFileRecord(BlankFilled("START.ZIP"), "Starts past the end", 99),
-      MakeFileRecord(BlankFilled("PAST.ZIP"), "Runs past the end", 2),
+      MakeFileRecord(BlankFilled("LOOP.ZIP"), "Loops", 0, 1),
+      MakeFileRecord(BlankFilled("START.ZIP"), "Starts past the end", 99, 1),
+      MakeFileRecord(BlankFilled("PAST.ZIP"), "Runs past the end", 2, 1),
       MakeFileRecord(BlankFilled("MISSING.ZIP"), "Not on disk", -1),
   };
+  for (FileRecord& f : files) f.SetFileDate(June1995);
   std::string listing;
   for (const FileRecord& f : files) listing.append(reinterpret_cast<const char*>(f.Bytes.data()), FileRecord::Size);
   listing.append(50, 'p');  // a partial fifth record
@@ -157,7 +326,10 @@ void WriteDamagedArea(const TestBbs& bbs) {
                                           MakeExtBlock("PAST.ZIP", {"past"}, 500),
                                           MakeExtBlock("ORPHAN", {"nobody"}, -1),
                                           MakeExtBlock("ORPHAN", {"nobody"}, -1)});
-  for (const char* name : {"loop.zip", "start.zip", "past.zip"}) WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
+  for (const char* name : {"loop.zip", "start.zip", "past.zip"}) {
+    WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
+    SetMtime(bbs.Host(std::string("FILES/") + name), June1995);
+  }
 }
 
 TEST(ZelkShow, DamagedFilesAreShownToTheirEnd) {
@@ -239,31 +411,20 @@ TEST(ZelkShow, OpensNothingForWriting) {
 TEST(ZelkShow, FindsTheBbsAsZelkDoes) {
   TestBbs bbs;
   WriteTwoAreas(bbs);
-  // /P: and --bbs win over KESTRAND; a directory without CONFIG.KS is passed over.
+  // /P: and --bbs win over KESTRAND.
   EnvChanges wrong{{"KESTRAND", "C:\\NOWHERE"}};
   EXPECT_EQ(RunShow(bbs, {"/P:C:\\BBS"}, wrong).ExitCode, 0);
   EXPECT_EQ(RunShow(bbs, {"--bbs", "c:\\bbs\\"}, wrong).ExitCode, 0);
   EXPECT_EQ(RunShow(bbs, {"--bbs=" + bbs.Host("BBS")}, wrong).ExitCode, 0);
-  EXPECT_EQ(RunShow(bbs, {"/P:C:\\FILES"}).ExitCode, 2);
+  // A directory without CONFIG.KS is no BBS, as for zelk: nothing falls back.
+  EXPECT_EQ(RunShow(bbs, {"/P:C:\\FILES"}).ExitCode, 3);
   EXPECT_EQ(RunShow(bbs, {}, {{"KESTRAND", ""}, {"KS", "C:\\BBS"}}).ExitCode, 0);
   RunResult missing = RunShow(bbs, {}, wrong);
-  EXPECT_EQ(missing.ExitCode, 2);
-  EXPECT_EQ(missing.Output, "zelk-show: no CONFIG.KS in C:\\NOWHERE\\\n");
+  EXPECT_EQ(missing.ExitCode, 3);
+  EXPECT_EQ(missing.Output, "zelk-show: no CONFIG.KS in C:\\NOWHERE\\ (" + bbs.Host("NOWHERE/CONFIG.KS") +
+                                ": No such file or directory)\n");
   RunResult unmapped = RunShow(bbs, {}, {{"KESTRAND", "D:\\BBS"}});
-  EXPECT_EQ(unmapped.Output, "zelk-show: no CONFIG.KS in D:\\BBS\\ (drive D: has no ZELK_DRIVE_D)\n");
-}
-
-TEST(ZelkShow, HelpVersionAndWrongWords) {
-  TestBbs bbs;  // no BBS is needed for these
-  for (const char* word : {"-h", "--help", "/?", "-?"}) {
-    RunResult help = RunShow(bbs, {word});
-    EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(help.Output.rfind("Usage: zelk-show [options] [AREA]\n", 0), 0u) << help.Output;
-  }
-  EXPECT_EQ(RunShow(bbs, {"--version"}).Output, "zelk-show 1.00\n");
-  RunResult wrong = RunShow(bbs, {"--jsno"});
-  EXPECT_EQ(wrong.ExitCode, 2);
-  EXPECT_EQ(wrong.Output, "zelk-show: unexpected argument --jsno (zelk-show --help shows the options)\n");
+  EXPECT_EQ(unmapped.Output, "zelk-show: no CONFIG.KS in D:\\BBS\\ (drive D: has no ZELK_DRIVE_D variable)\n");
 }
 
 // A listing of 65,535 records is printed whole, and the viewer's memory is

@@ -6,6 +6,8 @@
 #include "bbsdata/archive_table.h"
 #include "testlib/archives.h"
 #include "testlib/bbs_builder.h"
+#include "testlib/crash_harness.h"
+#include "testlib/run_apart.h"
 
 using namespace testlib;
 namespace fs = std::filesystem;
@@ -13,6 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Tool = (fs::path(ZELK_BINARY).parent_path() / "zelk-archivers").string();
+// The copy with the fault switch, for the crash tests.
+const std::string FaultsTool = (fs::path(ZELK_BINARY).parent_path() / "zelk-archivers-faults").string();
 
 RunResult Edit(const TestBbs& bbs, const std::vector<std::string>& args) {
   return RunProgram(Tool, bbs, args);
@@ -97,4 +101,134 @@ TEST(ZelkArchivers, ATableMadeByTheToolDrivesTheImport) {
   RunResult run = RunProgram(CopyProgram(bbs), bbs, {"/D"});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(ReadRecords<FileRecord>(bbs.Host("BBS/AREA1.FB"))[0].Description(), "From the tool's table");
+}
+
+namespace {
+
+ApartResult EditApart(const TestBbs& bbs, const std::vector<std::string>& args) {
+  return RunApart(Tool, bbs, args);
+}
+
+}  // namespace
+
+// Texts are typed in UTF-8 and stored in code page 437, one byte a
+// character; what the code page cannot hold, and control characters, are
+// refused before anything is written.
+TEST(ZelkArchivers, TakesUtf8AsCodePage437AndRefusesWhatItCannotHold) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  std::string path = bbs.Host("BBS/ARCHIVE.DAT");
+  ASSERT_EQ(Edit(bbs, {"set", "1", "Z\u00efP", "\u00fcnzip -o ~AF ~AI -d ~AP"}).ExitCode, 0);
+  ArchiverTableRecord table = ReadTable(path);
+  EXPECT_EQ(table.Extension(1), "Z\x8BP");  // three characters: 0x8B is the diaeresis i
+  EXPECT_EQ(table.ExtractCommand(1), "\x81nzip -o ~AF ~AI -d ~AP");
+  EXPECT_NE(Edit(bbs, {"list"}).Output.find(" 1  on   Z\u00efP  \u00fcnzip -o ~AF"), std::string::npos);
+
+  std::string before = ReadBytes(path);
+  struct Refused {
+    std::string Extension, Template, Message;
+  } refused[] = {
+      {"ZIP", "", "the template is empty"},
+      {"ZIP", "   ", "the template is empty"},
+      {"ZIP", "unzip\t~AF", "template: a control character (\\x09)"},
+      {"ZIP", "unzip ~AF\x01", "template: a control character (\\x01)"},
+      {"ZIP", "unzip ~AF \x7f", "template: a control character (\\x7F)"},
+      {"Z\u20acP", "unzip ~AF", "extension: \"\u20ac\" is not in code page 437"},
+      {"Z\u00cfP", "unzip ~AF", "extension: \"\u00cf\" is not in code page 437"},
+      {"ZIP", "unzip \xff~AF", "template: not UTF-8 text (byte \\xFF)"},
+      {"Z\nP", "unzip ~AF", "extension: a control character (\\x0A)"},
+      {"ZIP", "~AF" + std::string(237, 'x'), "template longer than 239 characters"},
+  };
+  for (const Refused& r : refused) {
+    ApartResult run = EditApart(bbs, {"set", "2", r.Extension, r.Template});
+    EXPECT_EQ(run.ExitCode, 2) << r.Message;
+    EXPECT_EQ(run.Err, "zelk-archivers: " + r.Message + "\n");
+  }
+  EXPECT_EQ(ReadBytes(path), before);
+  // 239 characters of code page 437 fit, however many bytes UTF-8 took.
+  std::string wide;
+  for (int i = 0; i < 236; ++i) wide += "\u00e9";
+  EXPECT_EQ(Edit(bbs, {"set", "2", "ZIP", "~AF" + wide}).ExitCode, 0);
+  EXPECT_EQ(ReadTable(path).ExtractCommand(2).Size(), 239);
+}
+
+// A table that another program wrote with control bytes in it is listed
+// with those bytes escaped, so that the terminal never receives them.
+TEST(ZelkArchivers, ListShowsControlBytesEscaped) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  std::string path = bbs.Host("BBS/ARCHIVE.DAT");
+  ArchiverTableRecord table = ReadTable(path);
+  table.SetActive(3, true);
+  table.SetExtension(3, "A\x1b" "B");
+  table.SetExtractCommand(3, "arj e\x1b[2J\x07 ~AF");
+  WriteBytes(path, std::string(reinterpret_cast<const char*>(table.Bytes.data()), table.Bytes.size()));
+  RunResult list = Edit(bbs, {"list"});
+  EXPECT_EQ(list.ExitCode, 0);
+  EXPECT_NE(list.Output.find(" 3  on   A\\x1BB  arj e\\x1B[2J\\x07 ~AF\n"), std::string::npos) << list.Output;
+  for (char c : list.Output) EXPECT_TRUE(c == '\n' || static_cast<uint8_t>(c) >= 0x20) << int(c);
+}
+
+// ZELK uses the highest-numbered active entry of an extension, compared
+// exactly: setting or switching on an entry beside another active one of
+// the same extension says which of the two is left unused.
+TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  EXPECT_EQ(EditApart(bbs, {"set", "3", "ZIP", "unzip ~AF"}).Err, "");
+  ApartResult above = EditApart(bbs, {"set", "7", "ZIP", "unzip -o ~AF"});
+  EXPECT_EQ(above.ExitCode, 0);
+  EXPECT_EQ(above.Err, "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n");
+  ApartResult below = EditApart(bbs, {"set", "5", "ZIP", "unzip -q ~AF"});
+  EXPECT_EQ(below.Err,
+            "zelk-archivers: warning: entry 5 (ZIP) shadows active entry 3, which zelk no longer uses\n"
+            "zelk-archivers: warning: entry 5 (ZIP) is shadowed by active entry 7, which zelk uses for .ZIP\n");
+  // Another letter case is another extension; an entry switched off shadows nothing.
+  EXPECT_EQ(EditApart(bbs, {"set", "9", "zip", "unzip ~AF"}).Err, "");
+  EXPECT_EQ(EditApart(bbs, {"off", "7"}).Err, "");
+  EXPECT_EQ(EditApart(bbs, {"off", "5"}).Err, "");
+  ApartResult on = EditApart(bbs, {"on", "7"});
+  EXPECT_EQ(on.Err, "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n");
+  ArchiverTable = ReadTable(bbs.Host("BBS/ARCHIVE.DAT"));
+  EXPECT_EQ(FindArchiver(".ZIP"), 7);
+}
+
+// Killed at any change, or failing at it as on a full disk, an edit leaves
+// the table as it was or as asked, never between; so does the making of a
+// new table, which leaves none, an empty one or the one asked for, never a
+// short ARCHIVE.DAT for zelk to stumble on.
+TEST(ZelkArchivers, EveryWriteIsWholeWhenCutShort) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  std::string path = bbs.Host("BBS/ARCHIVE.DAT");
+  const std::vector<std::string> edit = {"set", "4", "7Z", "7z e -y ~AF"};
+  for (bool fresh : {false, true}) {
+    SCOPED_TRACE(fresh ? "a new table" : "an edit");
+    if (fresh) fs::remove(path);
+    // A new table is made empty, whole, before the entry is written in it.
+    std::string before = fresh ? std::string(ArchiverTableRecord::Size, '\0') : ReadBytes(path);
+    std::string countFile = bbs.Host("changes");
+    ASSERT_EQ(RunProgram(FaultsTool, bbs, edit, {{"ZELK_FAULT", "count:" + countFile}}).ExitCode, 0);
+    std::string after = ReadBytes(path);
+    int64_t changes = std::stoll(ReadBytes(countFile));
+    EXPECT_GE(changes, fresh ? 4 : 2);
+    for (int64_t n = 1; n <= changes; ++n) {
+      for (const std::string& fault : {KillAt(n), FailAt(n, 101)}) {
+        SCOPED_TRACE(fault);
+        if (fresh) {
+          fs::remove(path);
+        } else {
+          WriteBytes(path, before);
+        }
+        RunProgram(FaultsTool, bbs, edit, {{"ZELK_FAULT", fault}});
+        if (HostFileExists(path)) {
+          std::string now = ReadBytes(path);
+          EXPECT_TRUE(now == after || now == before) << now.size() << " bytes";
+        }
+        // Run again undisturbed, the edit ends as asked.
+        ASSERT_EQ(RunProgram(Tool, bbs, edit).ExitCode, 0);
+        EXPECT_EQ(ReadBytes(path), after);
+      }
+    }
+  }
 }

@@ -101,16 +101,18 @@ TEST(ToEpochSeconds, AgreesWithTheCLibraryOverTheWholeRange) {
   }
 }
 
-// Back from seconds: every day of the range, at its first and last second,
-// checked against the C library's own calendar.
+// Back from seconds: every day of the signed range the BBS reads its dates
+// in (1901-12-13 to 2038-01-19), at its first and last second, checked
+// against the C library's own calendar.
 TEST(FromEpochSeconds, AgreesWithTheCLibraryOverTheWholeRange) {
-  for (uint64_t day = 0; day * 86400 <= 0xFFFFFFFFull; ++day) {
-    for (uint64_t second : {day * 86400, day * 86400 + 86399}) {
-      if (second > 0xFFFFFFFFull) continue;
+  constexpr int64_t First = INT32_MIN, Last = INT32_MAX;
+  for (int64_t day = First / 86400 - 1; day * 86400 <= Last; ++day) {
+    for (int64_t second : {day * 86400, day * 86400 + 86399}) {
+      if (second < First || second > Last) continue;
       time_t when = static_cast<time_t>(second);
       std::tm expected{};
       gmtime_r(&when, &expected);
-      CalendarTime t = FromEpochSeconds(static_cast<uint32_t>(second));
+      CalendarTime t = FromEpochSeconds(static_cast<int32_t>(second));
       ASSERT_EQ(t.Year, expected.tm_year + 1900) << second;
       ASSERT_EQ(t.Month, expected.tm_mon + 1) << second;
       ASSERT_EQ(t.Day, expected.tm_mday) << second;
@@ -119,6 +121,14 @@ TEST(FromEpochSeconds, AgreesWithTheCLibraryOverTheWholeRange) {
       ASSERT_EQ(t.Second, expected.tm_sec) << second;
     }
   }
+}
+
+// A stored 0xFFFEAE80 (the all-zero date) is the last day of 1969.
+TEST(FromEpochSeconds, StoredValuesFromTwoToTheThirtyFirstLieBefore1970) {
+  CalendarTime t = FromEpochSeconds(static_cast<int32_t>(0xFFFEAE80u));
+  EXPECT_EQ(std::vector<int>({t.Year, t.Month, t.Day, t.Hour}), std::vector<int>({1969, 12, 31, 0}));
+  t = FromEpochSeconds(static_cast<int32_t>(0x80000000u));
+  EXPECT_EQ(std::vector<int>({t.Year, t.Month, t.Day}), std::vector<int>({1901, 12, 13}));
 }
 
 TEST(NowEpochSeconds, IsTheLocalClockWithoutTimeZone) {
