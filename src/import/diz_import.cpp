@@ -47,7 +47,7 @@ const std::string& ExtractDirectory() {
 }
 
 bool ReimportListedDiz(AreaContext& area) {
-  CountedString name = State.CurrentFile.Name();
+  CountedString name = area.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
   if (!ExtractDescriptionFiles(area, name)) return false;
   // Written back in place next, the record could reach the disk before the
@@ -62,7 +62,7 @@ bool ReimportListedDiz(AreaContext& area) {
 bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
   if (!ExtractDescriptionFiles(area, listingName)) return false;
-  FileRecord& file = State.CurrentFile;
+  FileRecord& file = area.CurrentFile;
   file.SetCreatedDescription(file.Description());
   return true;
 }
@@ -106,7 +106,7 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
 // and bytes are read, so that no archive can grow the extended
 // descriptions without end. What is left out is noted for the report.
 void ReadDescriptionFile(AreaContext& area, const CountedString& member) {
-  FileRecord& file = State.CurrentFile;
+  FileRecord& file = area.CurrentFile;
   file.SetExtDescStart(-1);
   const std::string& directory = ExtractDirectory();
   InputFile input;

@@ -48,8 +48,8 @@ bool FollowsOn(const WalkBlocks& visited, int32_t next, int64_t blocks) {
 }  // namespace
 
 void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
-  FileRecord& file = State.CurrentFile;
-  ExtDescRecord& block = State.CurrentExtDesc;
+  FileRecord& file = area.CurrentFile;
+  ExtDescRecord& block = area.CurrentExtDesc;
   int32_t start = file.ExtDescStart();
   // Counted once per walk: the walk writes blocks back in place only, so the
   // number of blocks does not change under it. The blocks this pass has
