@@ -42,6 +42,18 @@ echo
 echo "================ zelk-show --check: what a run will find"
 show --check || true
 echo
+echo "================ zelk-files unlisted: files on disk that no listing holds"
+files() { "$build/zelk-files" "$@"; }
+files unlisted
+echo
+echo "---- LISTS/GAMES.LST, a list in another dialect"
+cat "$demo/LISTS/GAMES.LST"
+echo "---- zelk-files convert LISTS/GAMES.LST >FILES/GAMES/FILES.BB1"
+files convert "$demo/LISTS/GAMES.LST" >"$demo/FILES/GAMES/FILES.BB1"
+cat "$demo/FILES/GAMES/FILES.BB1"
+echo "---- zelk-files unlisted --write: each area's unlisted files into a list for zelk /I"
+files unlisted --write
+echo
 echo "================ zelk /F /CR /I /ID /CO /CS /CD /CP /S /E"
 set +e
 "$build/zelk" /F /CR /I /ID /CO /CS /CD /CP /S /E >"$demo/screen.txt" 2>"$demo/archivers.txt"
@@ -55,4 +67,10 @@ areas
 echo
 echo "================ zelk-show --check after the run"
 show --check || true
+echo
+echo "================ zelk-files export --new=1 --utf8: the NEWFILES list of what came in"
+files export --new=1 --utf8
+echo
+echo "================ zelk-files dupes: listed files with the same contents"
+files dupes || true
 exit $rc

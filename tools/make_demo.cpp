@@ -9,7 +9,8 @@
 // descriptions in mixed case with colour codes, extended descriptions with
 // a block no file references, sizes, dates and offline flags that differ
 // from the disk, new list entries with continuation lines, a duplicate, and
-// a CD-ROM area that the run passes over.
+// a CD-ROM area that the run passes over; for zelk-files a file that no
+// listing holds, a list in another dialect and a duplicate.
 #include <sys/time.h>
 
 #include <algorithm>
@@ -140,6 +141,8 @@ void WriteUtilities(std::vector<bbswriter::IndexName>& index) {
             "PKVIEW.ZIP   a duplicate: listed already, so rejected\n"
             "NOTHERE.ZIP  no such file on disk, so not imported without /IM\n");
   WriteDiskFile("FILES/UTILS/README.TXT", 2500, 1996, 5, 1);
+  // On disk, but in no listing and no list: zelk-files unlisted finds it.
+  WriteDiskFile("FILES/UTILS/NEWUTIL.ZIP", 3000, 1996, 7, 1);
   WriteText(Root / "DIZ/UTILS/NEWTOOL.ZIP/FILE_ID.DIZ",
             "NEWTOOL v1.0 - a NEW tool FOR the BBS\r\n"
             "Imported from the FILE_ID.DIZ inside\r\n"
@@ -174,6 +177,16 @@ void WriteGames(std::vector<bbswriter::IndexName>& index) {
             "line 2 of the diz\r\nline 3 of the diz\r\nline 4 of the diz\r\n"
             "line 5 of the diz\r\nline 6 of the diz\r\nline 7 goes into a second block\r\n");
   WriteText(Root / "DIZ/GAMES/SPACE.ZIP/SPACE.EXE", std::string(70000, 's'));
+  // A list in another program's dialect, with size and date columns and
+  // indented further lines, for zelk-files convert; BLOCKS.ZIP holds the
+  // same bytes as tetris.zip, for zelk-files dupes.
+  WriteDiskFile("FILES/GAMES/PACMAN.ZIP", 15000, 1996, 2, 2);
+  WriteDiskFile("FILES/GAMES/BLOCKS.ZIP", 12000, 1995, 1, 1);
+  WriteText(Root / "LISTS/GAMES.LST",
+            "PACMAN.ZIP    15,000  02-02-96  Eat the dots, flee the ghosts\r\n"
+            "                                four mazes, three lives\r\n"
+            "BLOCKS.ZIP    12,000  01-01-95\r\n"
+            "                                falling blocks under another name\r\n");
   for (const Listing& l : files) index.push_back({Listed(l.Name), 1});
 }
 

@@ -1,5 +1,7 @@
 #include "checked/text_file.h"
 
+#include <algorithm>
+
 #include "checked/record_io.h"
 
 namespace {
@@ -13,8 +15,17 @@ constexpr char CtrlZ = 26;
 bool Fill(TextFile& file) {
   if (file.Pos < file.End) return true;
   if (file.Ended) return false;
-  file.Pos = 0;
-  file.End = ReadInputBytes(file.Input, file.Buffer.get(), BlockBytes);
+  file.Pos = file.End = 0;
+  size_t room = file.ByteLimit - file.BytesRead;
+  if (room == 0) {
+    // One byte more tells whether the limit cut anything off.
+    char probe;
+    file.Cut = ReadInputBytes(file.Input, &probe, 1) > 0;
+    file.Ended = true;
+    return false;
+  }
+  file.End = ReadInputBytes(file.Input, file.Buffer.get(), std::min(room, BlockBytes));
+  file.BytesRead += file.End;
   if (file.End == 0) file.Ended = true;
   return file.End > 0;
 }
@@ -41,7 +52,12 @@ void AttachTextFile(TextFile& file, const InputFile& input) {
   if (!file.Buffer) file.Buffer = std::make_unique<char[]>(BlockBytes);
   file.Pos = file.End = 0;
   file.Ended = false;
+  file.ByteLimit = SIZE_MAX;
+  file.BytesRead = 0;
+  file.Cut = false;
 }
+
+void LimitTextFile(TextFile& file, size_t bytes) { file.ByteLimit = bytes; }
 
 bool TextFileAtEnd(TextFile& file) {
   int ch = Peek(file);

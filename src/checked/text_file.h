@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "host/input_file.h"
@@ -38,6 +39,9 @@ struct TextFile {
   size_t End = 0;   // bytes held in Buffer
   bool Ended = false;  // end of the file or a Ctrl-Z reached
   size_t LineBytes = 0;  // the length of the line last read before it was cut
+  size_t ByteLimit = SIZE_MAX;  // how much of the file is read at most
+  size_t BytesRead = 0;
+  bool Cut = false;  // the file holds more than ByteLimit bytes
 };
 
 // Opens a text file for reading: 0, or the DOS error number.
@@ -45,6 +49,9 @@ int OpenTextFile(TextFile& file, const CountedString& name);
 // Reads a file that is already open for reading (one found another way
 // than by its name); it is closed with the text file.
 void AttachTextFile(TextFile& file, const InputFile& input);
+// Reads no more than the first `bytes` bytes of the file: it ends there,
+// and Cut tells that more was there. For texts of unknown origin.
+void LimitTextFile(TextFile& file, size_t bytes);
 // True at the end of the file or at a Ctrl-Z.
 bool TextFileAtEnd(TextFile& file);
 // The next line, without its line end; the empty text at the end.

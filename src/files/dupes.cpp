@@ -190,7 +190,7 @@ void EmitJson(const std::vector<Group>& groups) {
     out.push_back(std::move(members));
   }
   // A host path need not be UTF-8: bytes that are not come out as U+FFFD.
-  Emit(out.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
+  Emit(out.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace

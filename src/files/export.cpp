@@ -97,9 +97,11 @@ void EmitFurtherLines(const ExportRun& run, ChainWalk& walk, const FileRecord& r
 void EmitAllFilesEntry(const ExportRun& run, ChainWalk& walk, const FileRecord& record) {
   bool offline = (record.Flags() & FlagOffline) != 0;
   std::string size = offline ? "offline" : std::to_string(record.FileSize());
-  EmitLine(run, Padded(OutText(run, ListWord(record.Name())), NameWidth) + "  " + Padded(size, SizeWidth, true) +
-                    "  " + DateOf(record.FileDate()) + "  " +
-                    OutText(run, StripColourCodes(record.Description()).View()));
+  std::string line = Padded(OutText(run, ListWord(record.Name())), NameWidth) + "  " + Padded(size, SizeWidth, true) +
+                     "  " + DateOf(record.FileDate()) + "  " +
+                     OutText(run, StripColourCodes(record.Description()).View());
+  while (line.back() == ' ') line.pop_back();
+  EmitLine(run, line);
   EmitFurtherLines(run, walk, record, std::string(DescriptionColumn, ' '));
 }
 

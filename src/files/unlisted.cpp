@@ -134,7 +134,7 @@ void WriteList(UnlistedRun& run, const std::string& label, const AreaRecord& are
       run.Failed = true;
       return;
     }
-    Warn(label + ": " + std::to_string(files.size()) + " files in " + dosName.Str());
+    Warn(label + ": " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " in " + dosName.Str());
     return;
   }
   Warn(label + ": FILES.BBS and FILES.BB1 to FILES.BB9 are all there already; nothing written");

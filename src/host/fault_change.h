@@ -13,7 +13,7 @@ enum class FaultChangeKind : uint8_t {
   Flush,            // Fd: the file's data made durable
   Create,           // Path: a file created, or an existing one emptied
   Delete,           // Path: a file's name removed
-  Rename,           // Path to NewPath, never over an existing name
+  Rename,           // Path to NewPath; a file at NewPath is replaced
   MakeDirectory,    // Path
   RemoveDirectory,  // Path
   FlushDirectory,   // Path: a directory whose entries are made durable

@@ -21,6 +21,7 @@ struct FaultPlan {
   int64_t At = 0;  // the change, from 1, that the fault hits
   int Error = 0;
   bool NamesKept = false;  // datalost: directory entries survive the crash
+  std::string DataKept;    // datakept: the end of the names whose data survives
   std::string CountPath;
   int64_t Done = 0;  // changes asked for so far
 };
@@ -53,6 +54,14 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
     plan.NamesKept = mode == "datalost";
     return ParseNumber(rest, 1, plan.At);
   }
+  if (mode == "datakept") {
+    size_t second = rest.find(':');
+    if (second == std::string::npos || second + 1 == rest.size()) return false;
+    plan.Mode = FaultMode::PowerLoss;
+    plan.NamesKept = true;
+    plan.DataKept = rest.substr(second + 1);
+    return ParseNumber(rest.substr(0, second), 1, plan.At);
+  }
   if (mode != "fail" && mode != "failfrom") return false;
   plan.Mode = mode == "fail" ? FaultMode::Fail : FaultMode::FailFrom;
   size_t second = rest.find(':');
@@ -72,7 +81,7 @@ void InitFaultInjection() {
   FaultPlan plan;
   FaultInjectionOn = spec != nullptr && ParsePlan(spec, plan);
   if (FaultInjectionOn) Plan = plan;
-  PowerLossKeepsNames(FaultInjectionOn && plan.NamesKept);
+  PowerLossKeeps(FaultInjectionOn && plan.NamesKept, FaultInjectionOn ? plan.DataKept : "");
 }
 
 int FaultInjected(const FaultChange& change) {

@@ -1,8 +1,9 @@
 // Fault injection for crash tests. Every call that changes a file on disk
 // (a record write, an append, a truncate, a create, a rename, a delete, a
 // directory made or removed, a flush to disk) first asks FaultCheck, saying
-// what it is about to change. With ZELK_FAULT unset the answer is always 0
-// and costs one predictable branch. Tests set ZELK_FAULT to one of:
+// what it is about to change; one that changes an open file then asks the
+// dry run's overlay (host/dry_run_overlay.h) for its copy. With ZELK_FAULT
+// unset the answer is always 0 and costs one predictable branch. Tests set ZELK_FAULT to one of:
 //
 //   count:PATH       count the changes and write the number to PATH when the
 //                    process ends by its own exit path
@@ -17,6 +18,11 @@
 //   datalost:N       as powerloss:N, but every change of a directory entry
 //                    survives (a journaling file system may commit those on
 //                    its own, before the data): only file data is lost
+//   datakept:N:END   as datalost:N, but the data of files whose host name
+//                    ends in END (any letter case) survives unflushed, as
+//                    when the system wrote that file back and not the
+//                    others: shows an order between files that no flush
+//                    holds
 //
 // The variable is read once at start-up; it is not an option of the program.
 // The installed programs are linked with host/fault_switch_off.cpp in place

@@ -47,6 +47,7 @@ struct UndoLog {
   std::map<FileKey, int> Files;
   uint64_t HiddenNames = 0;
   bool NamesKept = false;
+  std::string DataKept;  // upper case
 };
 
 UndoLog Log;
@@ -85,8 +86,25 @@ int OwnDescriptor(int fd, const FileKey& key) {
   return own;
 }
 
+std::string UpperCase(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+// True when the file's unflushed data survives the crash (datakept:N:END).
+bool DataKeptFor(int fd) {
+  if (Log.DataKept.empty()) return false;
+  char target[4096];
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t n = readlink(self.c_str(), target, sizeof(target));
+  return n > 0 && UpperCase(std::string(target, size_t(n))).ends_with(Log.DataKept);
+}
+
 // Keeps the bytes [offset, offset + length) as they are now, and the length.
 void KeepData(int fd, int64_t offset, int64_t length) {
+  if (DataKeptFor(fd)) return;
   UndoEntry entry;
   int64_t oldLength = 0;
   if (!KeyOfFd(fd, entry.File, oldLength)) return;
@@ -233,7 +251,10 @@ void Undo(const UndoEntry& entry) {
 
 }  // namespace
 
-void PowerLossKeepsNames(bool kept) { Log.NamesKept = kept; }
+void PowerLossKeeps(bool namesKept, const std::string& dataKept) {
+  Log.NamesKept = namesKept;
+  Log.DataKept = UpperCase(dataKept);
+}
 
 void PowerLossNote(const FaultChange& change) {
   switch (change.Kind) {
@@ -257,9 +278,12 @@ void PowerLossNote(const FaultChange& change) {
     case FaultChangeKind::Delete:
       KeepDelete(change.Path);
       return;
-    case FaultChangeKind::Rename:
+    case FaultChangeKind::Rename: {
+      struct stat st;
+      if (lstat(change.NewPath, &st) == 0) KeepDelete(change.NewPath);  // replaced: comes back
       KeepName(UndoKind::Renamed, change.Path, change.NewPath);
       return;
+    }
     case FaultChangeKind::MakeDirectory:
       KeepName(UndoKind::MadeDirectory, change.Path);
       return;

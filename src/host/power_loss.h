@@ -11,7 +11,8 @@
 //      made or removed) is durable once its directory is flushed after the
 //      change; a rename waits for both directories when they differ.
 //      Flushing a file makes none of its names durable.
-//   3. Everything else is lost (in the datalost:N variant, only the data): data goes back to its bytes and length
+//   3. Everything else is lost (datalost:N loses only the data, datakept:N:END
+//      the data of the other files): data goes back to its bytes and length
 //      before the change, created names go away (a directory with what is
 //      in it), deleted and renamed names come back.
 //
@@ -23,12 +24,14 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "host/fault_change.h"
 
-// With true, directory entries count as durable at once (datalost:N): only
-// file data is kept for the crash to undo.
-void PowerLossKeepsNames(bool kept);
+// With namesKept, directory entries count as durable at once (datalost:N):
+// only file data is kept for the crash to undo; with dataKept, neither is
+// the data of files whose host name ends in it (datakept:N:END).
+void PowerLossKeeps(bool namesKept, const std::string& dataKept);
 
 // Keeps what undoes the change, or lets go of what a flush made durable.
 // Called before the change is made.

@@ -15,12 +15,16 @@
 #include "state/status_screen.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"
+#include "checked/record_io.h"
 #include "checked/text_file.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr const char* ExtractDirectoryName = "$$ZELK$$.TMP";
+// How much of a description file is read at most.
+constexpr int DescriptionLineLimit = 1000;
+constexpr size_t DescriptionByteLimit = 65536;
 // Looked for in this order; only the first one found is read.
 constexpr const char* DescriptionFiles[] = {"FILE_ID.DIZ", "DESC.SDI"};
 
@@ -42,10 +46,15 @@ const std::string& ExtractDirectory() {
   return directory;
 }
 
-void ReimportListedDiz(AreaContext& area) {
-  CountedString name = State.CurrentFile.Name();
+bool ReimportListedDiz(AreaContext& area) {
+  CountedString name = area.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
-  ExtractDescriptionFiles(area, name);
+  if (!ExtractDescriptionFiles(area, name)) return false;
+  // Written back in place next, the record could reach the disk before the
+  // blocks it now points to: they go first. A staged record reaches the
+  // live listing only through the commit, which flushes the blocks before.
+  if (!area.Commit.Active) FlushRecordFile(State.ExtDescFile);
+  return true;
 }
 
 // The record is new: the archive's first line leaves nothing of the
@@ -53,7 +62,7 @@ void ReimportListedDiz(AreaContext& area) {
 bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
   if (!ExtractDescriptionFiles(area, listingName)) return false;
-  FileRecord& file = State.CurrentFile;
+  FileRecord& file = area.CurrentFile;
   file.SetCreatedDescription(file.Description());
   return true;
 }
@@ -84,7 +93,7 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
     for (const char* member : DescriptionFiles) {
       if (!ExtractedFileThere(directory, member)) continue;
       found = true;
-      ReadDescriptionFile(member);
+      ReadDescriptionFile(area, member);
       ++area.Outcome.Changed.Diz;
       break;
     }
@@ -93,25 +102,32 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
   return found;
 }
 
-// A text of any length is imported whole: nothing counts its lines.
-void ReadDescriptionFile(const CountedString& member) {
-  FileRecord& file = State.CurrentFile;
+// A description comes from an uploader's archive: only its first lines
+// and bytes are read, so that no archive can grow the extended
+// descriptions without end. What is left out is noted for the report.
+void ReadDescriptionFile(AreaContext& area, const CountedString& member) {
+  FileRecord& file = area.CurrentFile;
   file.SetExtDescStart(-1);
   const std::string& directory = ExtractDirectory();
   InputFile input;
   if (int err = OpenExtractedFile(input, directory, member)) RuntimeError(err, DosSpelling(directory + member.Str()));
   TextFile text;
   AttachTextFile(text, input);
+  LimitTextFile(text, DescriptionByteLimit);
   NewChain chain;
-  bool first = true;
-  while (!TextFileAtEnd(text)) {
+  int lines = 0;
+  while (!TextFileAtEnd(text) && lines < DescriptionLineLimit) {
     CountedString line = TrimTrailing(ReadTextLine(text), ' ');
-    if (first) {
+    if (++lines == 1) {
       file.SetDescription(line);  // the field keeps the first 45 characters
-      first = false;
       continue;
     }
     AddChainLine(State.ExtDescFile, chain, file.Name(), line);
+  }
+  if (!TextFileAtEnd(text) || text.Cut) {
+    area.Outcome.Warnings.push_back(file.Name().Str() + ": " + member.Str() + " longer than " +
+                                    std::to_string(DescriptionLineLimit) + " lines or " +
+                                    std::to_string(DescriptionByteLimit) + " bytes; the rest was not read");
   }
   // The chain is whole before the record can point to it: the caller
   // writes the record afterwards.

@@ -4,28 +4,31 @@
 
 #include <string>
 
+#include "bbsdata/listing_records.h"
 #include "state/area_context.h"
 #include "util/counted_string.h"
 
-// Takes CurrentFile's description from the FILE_ID.DIZ or DESC.SDI in its archive.
-void ReimportListedDiz(AreaContext& area);
+// Takes area.CurrentFile's description from the FILE_ID.DIZ or DESC.SDI in its
+// archive; true when one was read (ExtDescStart is then -1 or the new chain).
+bool ReimportListedDiz(AreaContext& area);
 
 // Takes the description of a newly imported entry (its blank-filled listing
-// name, equal to CurrentFile's Name) from its archive; true when a
+// name, equal to area.CurrentFile's Name) from its archive; true when a
 // description file was found and read.
 bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName);
 
 // Extracts the description files of the current area's archive into the
-// extraction directory and reads the first one found into CurrentFile;
+// extraction directory and reads the first one found into area.CurrentFile;
 // true when one was found, and then counted in area.Outcome. The directory
 // is empty again afterwards.
 bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName);
 
 // Reads an extracted description file ("FILE_ID.DIZ" or "DESC.SDI"): its
-// first line becomes CurrentFile's Description, the others new blocks
+// first line becomes the file's Description, the others new blocks
 // appended to the area's extended descriptions, with ExtDescStart on the
-// first of them (-1 when there are none).
-void ReadDescriptionFile(const CountedString& member);
+// first of them (-1 when there are none). At most its first 1,000 lines
+// and 64 KB are read; a longer one gets a warning in area.Outcome.
+void ReadDescriptionFile(AreaContext& area, const CountedString& member);
 
 // The host path of the directory the archivers extract to, ending in '/':
 // $$ZELK$$.TMP in the run's private directory (host/run_cleanup.h), made

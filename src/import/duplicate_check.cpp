@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "bbsdata/file_index.h"
@@ -22,18 +21,6 @@ constexpr int64_t BlockRecords = 512;  // 72 KB of listing a read
 
 constexpr size_t NameBytes = FileRecord::NameFieldBytes;
 
-// A listed name, 26 bytes: its normalised form (the sort key) and the
-// Name field as stored.
-struct ListedName {
-  std::array<uint8_t, NameBytes> Key{};
-  std::array<uint8_t, NameBytes> Stored{};
-};
-
-std::vector<ListedName> Listed;
-// The normalised names this pass appended to the listing; their index
-// entries were written with them.
-std::unordered_set<std::string> Imported;
-
 std::array<uint8_t, NameBytes> KeyBytes(const CountedString& normal) {
   std::array<uint8_t, NameBytes> key{};
   SetCounted(key.data(), 0, NameBytes - 1, normal);
@@ -47,19 +34,18 @@ CountedString KeyText(const std::array<uint8_t, NameBytes>& key) {
 bool KeyLess(const ListedName& a, const ListedName& b) { return KeyText(a.Key) < KeyText(b.Key); }
 
 // The listed record's stored name for the name, or nullptr.
-const ListedName* FindListed(const CountedString& listingName) {
+const ListedName* FindListed(const std::vector<ListedName>& listed, const CountedString& listingName) {
   CountedString normal = NormalisedName(listingName);
   if (normal.Length > NameBytes - 1) return nullptr;
   ListedName probe{KeyBytes(normal), {}};
-  auto at = std::lower_bound(Listed.begin(), Listed.end(), probe, KeyLess);
-  return at != Listed.end() && KeyText(at->Key) == normal ? &*at : nullptr;
+  auto at = std::lower_bound(listed.begin(), listed.end(), probe, KeyLess);
+  return at != listed.end() && KeyText(at->Key) == normal ? &*at : nullptr;
 }
 
 }  // namespace
 
-void NoteListedNames() {
-  Listed.clear();
-  Imported.clear();
+void NoteListedNames(ListedNames& names) {
+  names = ListedNames{};
   std::vector<FileRecord> block(BlockRecords);
   for (int64_t first = 0;; first += BlockRecords) {
     int64_t n = ReadRecordRun(State.ListingFile, first, BlockRecords, block.data());
@@ -67,26 +53,24 @@ void NoteListedNames() {
       ListedName listed;
       listed.Key = KeyBytes(NormalisedStoredName(block[size_t(i)].Name()));
       std::copy_n(block[size_t(i)].NameField(), NameBytes, listed.Stored.begin());
-      Listed.push_back(listed);
+      names.Listed.push_back(listed);
     }
     if (n < BlockRecords) break;
   }
-  std::sort(Listed.begin(), Listed.end(), KeyLess);
+  std::sort(names.Listed.begin(), names.Listed.end(), KeyLess);
 }
 
-void ForgetListedNames() {
-  Listed.clear();
-  Listed.shrink_to_fit();
-  Imported.clear();
+void ForgetListedNames(ListedNames& names) { names = ListedNames{}; }
+
+void NoteImportedName(ListedNames& names, const CountedString& listingName) {
+  names.Imported.insert(NormalisedName(listingName).Str());
 }
 
-void NoteImportedName(const CountedString& listingName) { Imported.insert(NormalisedName(listingName).Str()); }
-
-bool IsDuplicate(const CountedString& listingName) {
+bool IsDuplicate(const ListedNames& names, const CountedString& listingName) {
   OpenIndex();
-  bool found = LookupName(RemoveChar(listingName, ' ')) || Imported.contains(NormalisedName(listingName).Str());
+  bool found = LookupName(RemoveChar(listingName, ' ')) || names.Imported.contains(NormalisedName(listingName).Str());
   if (!found) {
-    if (const ListedName* listed = FindListed(listingName)) {
+    if (const ListedName* listed = FindListed(names.Listed, listingName)) {
       FileRecord record;
       record.SetName(GetCounted(listed->Stored.data(), NameBytes, 0));
       AppendIndexEntry(record, State.AreaNumber);

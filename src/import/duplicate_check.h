@@ -1,6 +1,7 @@
 // Whether a file offered by a FILES.BBS list is already offered on the BBS.
 #pragma once
 
+#include "state/area_context.h"
 #include "util/counted_string.h"
 
 // True when FILES.IDX holds the name (blank-filled listing form) in any
@@ -8,12 +9,12 @@
 // does, the records this pass appended included (a run stopped between writing an entry's record and its index
 // entry left it so; the missing index entry is then added). A duplicate
 // is reported on the activity line; otherwise the line is cleared.
-bool IsDuplicate(const CountedString& listingName);
+bool IsDuplicate(const ListedNames& names, const CountedString& listingName);
 
 // Reads the names of the current area's listing once before its lists
 // are imported, and forgets them afterwards.
-void NoteListedNames();
-void ForgetListedNames();
+void NoteListedNames(ListedNames& names);
+void ForgetListedNames(ListedNames& names);
 // Adds the name of a record just appended to the listing, so that the
 // check sees the records of this pass as well as those read before it.
-void NoteImportedName(const CountedString& listingName);
+void NoteImportedName(ListedNames& names, const CountedString& listingName);

@@ -9,6 +9,7 @@
 #include "host/system.h"
 #include "import/diz_import.h"
 #include "import/duplicate_check.h"
+#include "import/import_batch.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
 #include "state/status_screen.h"
@@ -26,19 +27,9 @@ constexpr uint8_t PointsModeBySize = 2;      // points from the size, KbPerPoint
 constexpr int32_t LargestSize = 2147483647;  // a size field holds no more
 constexpr uint8_t Delete = 0x7F;             // the control character above the printable ones
 
-// The open list and the line read ahead that is to be processed next.
-struct ListState {
-  TextFile File;
-  CountedString Held;
-  bool Holding = false;
-  int64_t Imported = 0;  // entries of this list written
-};
-
-ListState List;
-
 // A line as the import sees it: without blanks at either end.
-CountedString ReadTrimmed() {
-  return TrimLeading(TrimTrailing(ReadTextLine(List.File), ' '), ' ');
+CountedString ReadTrimmed(OpenList& list) {
+  return TrimLeading(TrimTrailing(ReadTextLine(list.File), ' '), ' ');
 }
 
 bool IsContinuationLine(const CountedString& line) {
@@ -84,12 +75,12 @@ bool InFileDirectory(const CountedString& name, CountedString& full) {
 }
 
 // Reads lines until one is no continuation line, which is held.
-void SkipContinuationLines() {
-  while (!TextFileAtEnd(List.File)) {
-    CountedString line = ReadTrimmed();
+void SkipContinuationLines(OpenList& list) {
+  while (!TextFileAtEnd(list.File)) {
+    CountedString line = ReadTrimmed(list);
     if (!IsContinuationLine(line)) {
-      List.Held = line;
-      List.Holding = true;
+      list.Held = line;
+      list.Holding = true;
       return;
     }
   }
@@ -98,7 +89,8 @@ void SkipContinuationLines() {
 // Whether an entry line's file is taken: it names one file, which is on
 // disk or imported offline under /IM, and is not offered yet. An entry
 // passed over is counted by why.
-bool Accepted(ChangeCounts& counts, const CountedString& listingName) {
+bool Accepted(AreaContext& area, const CountedString& listingName) {
+  ChangeCounts& counts = area.Outcome.Changed;
   CountedString full;
   if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) {
     ++counts.Rejected;
@@ -108,7 +100,7 @@ bool Accepted(ChangeCounts& counts, const CountedString& listingName) {
     ++counts.Missing;
     return false;
   }
-  if (IsDuplicate(listingName)) {
+  if (IsDuplicate(area.Names, listingName)) {
     ++counts.Duplicates;
     return false;
   }
@@ -121,12 +113,12 @@ void ProcessHeldLine(AreaContext& area, const CountedString& line) {
   if (IsEntryLine(line)) {
     CountedString word = ExtractWord(line, 1);
     CountedString listingName = ListingNameOf(word);
-    if (Accepted(area.Outcome.Changed, listingName)) {
-      ++List.Imported;
+    if (Accepted(area, listingName)) {
+      ++area.List.Imported;
       if (!ImportEntry(area, listingName, DescriptionOf(line, word))) return;
     }
   }
-  SkipContinuationLines();
+  SkipContinuationLines(area.List);
 }
 
 uint16_t PointsFor(int32_t size) {
@@ -136,8 +128,7 @@ uint16_t PointsFor(int32_t size) {
 
 // Size, date and flags from the file when it opens for reading and
 // writing; a missing, read-only or locked one makes an offline record.
-void TakeFileFacts(const CountedString& full) {
-  FileRecord& file = State.CurrentFile;
+void TakeFileFacts(FileRecord& file, const CountedString& full) {
   DosDateTime stamp;
   int64_t size = 0;
   uint8_t flags = FlagsCreated | FlagOffline;
@@ -153,9 +144,8 @@ void TakeFileFacts(const CountedString& full) {
   file.SetFlags(flags);
 }
 
+// The batches flushed the listing and its blocks; the index is left.
 void MakeImportDurable() {
-  FlushRecordFile(State.ExtDescFile);
-  FlushRecordFile(State.ListingFile);
   OpenIndex();
   FlushIndex();
   CloseIndex();
@@ -172,43 +162,45 @@ void ImportAreaLists(AreaContext& area) {
   if (!InFileDirectory("FILES.BB?", pattern)) return;
   std::vector<CountedString> lists;
   if (FindFiles(pattern, lists) != 0) return;
-  NoteListedNames();
+  NoteListedNames(area.Names);
   for (const CountedString& name : lists) ImportListFile(area, name);
-  ForgetListedNames();
+  ForgetListedNames(area.Names);
 }
 
 void ImportListFile(AreaContext& area, const CountedString& listName) {
   ShowActivity("|15Importing " + listName);
   CountedString full;
   if (!InFileDirectory(listName, full)) return;
-  if (OpenTextFile(List.File, full) != 0) return;
-  if (TextFileAtEnd(List.File)) {
-    CloseTextFile(List.File);
+  OpenList& list = area.List;
+  if (OpenTextFile(list.File, full) != 0) return;
+  if (TextFileAtEnd(list.File)) {
+    CloseTextFile(list.File);
     return;
   }
-  List.Held = ReadTrimmed();
-  List.Holding = true;
-  List.Imported = 0;
-  while (List.Holding) {
-    List.Holding = false;
-    ProcessHeldLine(area, List.Held);
+  list.Held = ReadTrimmed(list);
+  list.Holding = true;
+  list.Imported = 0;
+  while (list.Holding) {
+    list.Holding = false;
+    ProcessHeldLine(area, list.Held);
   }
-  CloseTextFile(List.File);
+  CloseTextFile(list.File);
+  CommitImportBatch();
   // Only now: every entry of the list has been written, and is on disk
   // before the list is gone, whatever the file system's order of writes.
   if (Options.DeleteFilesBbs) {
-    if (List.Imported > 0) MakeImportDurable();
+    if (list.Imported > 0) MakeImportDurable();
     if (int err = DeleteDosFile(full)) RuntimeError(err, full);
   }
 }
 
 bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description) {
   ShowActivity("|15\"" + listingName + "\" - importing");
-  FileRecord& file = State.CurrentFile;
+  FileRecord& file = area.CurrentFile;
   file = FileRecord{};
   CountedString full;
   InFileDirectory(listingName, full);
-  TakeFileFacts(full);
+  TakeFileFacts(file, full);
   file.SetUploadDate(NowEpochSeconds());
   file.SetName(listingName);
   file.SetDescription(description);
@@ -216,31 +208,28 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   file.SetPoints(PointsFor(file.FileSize()));
   file.SetExtDescStart(-1);
   bool fromArchive = Options.ImportDiz && ImportNewFileDiz(area, listingName);
-  if (!fromArchive) ImportContinuationLines(listingName);
-  // Blocks first, then the record, then the index entry: a record never
-  // points to blocks that are not written, and a name is in the index only
-  // once its record is in the listing.
-  AppendRecordRun(State.ListingFile, file.Bytes.data(), 1);
-  NoteImportedName(listingName);
+  if (!fromArchive) ImportContinuationLines(area, listingName);
+  // Blocks first, then the record, then the index entry, each on disk
+  // before the next (import/import_batch.h).
+  HoldImportedRecord(file);
+  NoteImportedName(area.Names, listingName);
   ++area.Outcome.Changed.Imported;
-  OpenIndex();
-  AppendIndexEntry(file, State.AreaNumber);
-  CloseIndex();
   return fromArchive;
 }
 
-void ImportContinuationLines(const CountedString& listingName) {
+void ImportContinuationLines(AreaContext& area, const CountedString& listingName) {
   ShowActivity("|15\"" + listingName + "\" - importing FILES.BBS description");
-  State.CurrentFile.SetExtDescStart(-1);
+  area.CurrentFile.SetExtDescStart(-1);
   NewChain chain;
-  while (!TextFileAtEnd(List.File)) {
-    CountedString line = ReadTrimmed();
+  OpenList& list = area.List;
+  while (!TextFileAtEnd(list.File)) {
+    CountedString line = ReadTrimmed(list);
     if (!IsContinuationLine(line)) {
-      List.Held = line;
-      List.Holding = true;
+      list.Held = line;
+      list.Holding = true;
       break;
     }
     AddChainLine(State.ExtDescFile, chain, listingName, ContinuationText(line));
   }
-  State.CurrentFile.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
+  area.CurrentFile.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
 }

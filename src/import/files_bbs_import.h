@@ -18,7 +18,7 @@ void ImportListFile(AreaContext& area, const CountedString& listName);
 bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description);
 // Reads the entry's continuation lines from the open list into new
 // extended-description blocks; the line that ends them is held.
-void ImportContinuationLines(const CountedString& listingName);
+void ImportContinuationLines(AreaContext& area, const CountedString& listingName);
 
 // The listing form of a list's file name: the name part cut or blank-filled
 // to 8 characters, then the extension with its dot (at most 4).

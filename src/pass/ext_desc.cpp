@@ -1,5 +1,6 @@
 #include "pass/ext_desc.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "bbsdata/listing_records.h"
@@ -47,12 +48,14 @@ bool FollowsOn(const WalkBlocks& visited, int32_t next, int64_t blocks) {
 }  // namespace
 
 void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
-  FileRecord& file = State.CurrentFile;
-  ExtDescRecord& block = State.CurrentExtDesc;
+  FileRecord& file = area.CurrentFile;
+  ExtDescRecord& block = area.CurrentExtDesc;
   int32_t start = file.ExtDescStart();
   // Counted once per walk: the walk writes blocks back in place only, so the
-  // number of blocks does not change under it.
+  // number of blocks does not change under it. The blocks this pass has
+  // appended belong to the records it gave them to.
   int64_t blocks = RecordCount(State.ExtDescFile);
+  if (!area.ChainIsNew && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
   if (start < 0 || start >= blocks) {
     file.SetExtDescStart(EndOfChain);
     return;

@@ -4,7 +4,7 @@
 
 #include "state/area_context.h"
 
-// Walks CurrentFile's chain, treating its lines as the options ask and,
+// Walks area.CurrentFile's chain, treating its lines as the options ask and,
 // when the area is packed (area.PackThisArea, set by BeginPacking in
 // pass/packing.h), appending it to the area's commit's pack; may change
 // its ExtDescStart. What the treatment changed is added to changes.

@@ -53,7 +53,7 @@ bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points) {
 }
 
 void CheckFile(AreaContext& area) {
-  FileRecord& record = State.CurrentFile;
+  FileRecord& record = area.CurrentFile;
   ChangeCounts& counts = area.Outcome.Changed;
   CountedString name = State.CurrentArea.FilePath() + record.Name();
   bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;

@@ -9,6 +9,7 @@
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
 #include "pass/file_check.h"
+#include "pass/file_directory.h"
 #include "pass/formatter.h"
 #include "pass/packing.h"
 #include "pass/sorting.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-void ShowRecord(int64_t i, int64_t count) {
+void ShowRecord(const FileRecord& file, int64_t i, int64_t count) {
   WriteCurrentPercentage(static_cast<int32_t>(i), static_cast<int32_t>(count));
   const ScreenField& number = FileNumberField;
   const ScreenField& total = FileCountField;
@@ -32,7 +33,7 @@ void ShowRecord(int64_t i, int64_t count) {
                 "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', number.Width));
   WriteColourAt(total.Column, total.Row,
                 "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', total.Width));
-  WriteColourAt(name.Column, name.Row, "|15" + PadRight(State.CurrentFile.Name(), ' ', name.Width));
+  WriteColourAt(name.Column, name.Row, "|15" + PadRight(file.Name(), ' ', name.Width));
 }
 
 bool AnyCheck() {
@@ -48,25 +49,36 @@ bool ChangeDescription(FileRecord& file, const CountedString& text) {
 
 // The one-line description: formatted, then upper-cased, then stripped of
 // colour codes, each as its option asks; the field keeps 45 characters.
-void TreatDescription(DescriptionChanges& changes) {
-  FileRecord& file = State.CurrentFile;
+void TreatDescription(FileRecord& file, DescriptionChanges& changes) {
   if (Options.FormatDescriptions) changes.Formatted |= ChangeDescription(file, FormatDescription(file.Description()));
   if (Options.CapFirstLine) changes.Uppercased |= ChangeDescription(file, UpperCase(file.Description()));
   if (Options.StripColours) changes.Stripped |= ChangeDescription(file, StripColourCodes(file.Description()));
 }
 
+// A record that was there when the pass began, and got no chain from it,
+// may point just past the blocks of that moment, where the pass has since
+// appended another file's chain: it has no extended description.
+void DropPointerIntoThisPass(AreaContext& area) {
+  int32_t start = area.CurrentFile.ExtDescStart();
+  if (start >= area.BlocksAtStart && start < RecordCount(State.ExtDescFile)) area.CurrentFile.SetExtDescStart(-1);
+}
+
 // Everything done to one record between its read and its write-back.
 void TreatRecord(AreaContext& area, int64_t i) {
-  if (Options.ReimportDiz) ReimportListedDiz(area);
+  // Records appended in this pass (imported, or uploaded meanwhile) point
+  // to chains appended in it.
+  area.ChainIsNew = i >= area.RecordsAtStart;
+  if (Options.ReimportDiz && ReimportListedDiz(area)) area.ChainIsNew = true;
+  if (!area.ChainIsNew) DropPointerIntoThisPass(area);
   if (AnyCheck()) CheckFile(area);
   DescriptionChanges changes;
-  TreatDescription(changes);
+  TreatDescription(area.CurrentFile, changes);
   if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc(area, changes);
   CountDescriptionChanges(area.Outcome.Changed, changes);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
   if (area.SortThisArea && i < area.SortCount) {
-    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), State.CurrentFile);
+    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), area.CurrentFile);
   }
 }
 
@@ -74,7 +86,10 @@ void TreatRecord(AreaContext& area, int64_t i) {
 
 AreaOutcome ProcessArea() {
   AreaContext area;
+  WarnWithoutFileDirectory(area);
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
+  area.RecordsAtStart = RecordCount(State.ListingFile);
+  area.BlocksAtStart = RecordCount(State.ExtDescFile);
   BeginPacking(area, AreaFreeSpace());
   if (Options.ImportFilesBbs) ImportAreaLists(area);
   TestSortFeasibility(area, AreaFreeSpace());
@@ -97,15 +112,15 @@ AreaOutcome ProcessArea() {
     int64_t count = RecordCount(State.ListingFile);
     if (i >= count) break;
     for (; i < count; ++i) {
-      ReadFileRecord(State.ListingFile, i, State.CurrentFile);
-      asRead = State.CurrentFile;
+      ReadFileRecord(State.ListingFile, i, area.CurrentFile);
+      asRead = area.CurrentFile;
       StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
-      ShowRecord(i, count);
+      ShowRecord(area.CurrentFile, i, count);
       TreatRecord(area, i);
       if (Staging(area.Commit)) {
-        StageRecord(area.Commit, asRead, State.CurrentFile);
+        StageRecord(area.Commit, asRead, area.CurrentFile);
       } else {
-        WriteChangedFields(State.ListingFile, i, asRead, State.CurrentFile);
+        WriteChangedFields(State.ListingFile, i, asRead, area.CurrentFile);
       }
     }
   }

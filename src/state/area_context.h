@@ -4,14 +4,45 @@
 // in it outlives the area: the next area starts from a fresh one.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "bbsdata/listing_records.h"
+#include "checked/text_file.h"
 #include "state/area_outcome.h"
 #include "state/commit_state.h"
 #include "util/block_set.h"
 
+// The FILES.BBS list being imported and the line read ahead that is to be
+// processed next.
+struct OpenList {
+  TextFile File;
+  CountedString Held;
+  bool Holding = false;
+  int64_t Imported = 0;  // entries of this list written
+};
+
+// A name of the area's listing, 26 bytes: its normalised form (the sort
+// key) and the Name field as stored.
+struct ListedName {
+  std::array<uint8_t, FileRecord::NameFieldBytes> Key{};
+  std::array<uint8_t, FileRecord::NameFieldBytes> Stored{};
+};
+
+// What the duplicate check knows of the area (import/duplicate_check.h):
+// its listing's names, read once before its lists are imported, sorted by
+// key, and the normalised names this pass appended.
+struct ListedNames {
+  std::vector<ListedName> Listed;
+  std::unordered_set<std::string> Imported;
+};
+
 struct AreaContext {
+  FileRecord CurrentFile;        // the record being worked on
+  ExtDescRecord CurrentExtDesc;  // the block of its chain being worked on
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
   uint8_t* SortTable = nullptr;  // SortTableBytes (pass/sorting.h) while the area is worked on
   uint16_t SortCount = 0;        // the records the sort decision counted
@@ -22,6 +53,15 @@ struct AreaContext {
   // One bit per block of the .FBE that a packed walk reached; the others
   // are what the pack leaves out.
   std::vector<uint64_t> PackedBlocks;
+  OpenList List;      // the list being imported (import/files_bbs_import.h)
+  ListedNames Names;  // for the duplicate check of the imports
   AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
+  // The listing's records and the .FBE's blocks when the pass began, before
+  // it appended anything. A record that was there then has no blocks at or
+  // past BlocksAtStart, unless the pass gave it a chain of its own
+  // (ChainIsNew, for the record being treated); -1 counts every block.
+  int64_t RecordsAtStart = 0;
+  int64_t BlocksAtStart = -1;
+  bool ChainIsNew = false;
   AreaOutcome Outcome;
 };

@@ -10,9 +10,7 @@
 
 struct RunState {
   bool NoSpaceToSort = false;  // some area of the run went without its sort or pack
-  FileRecord CurrentFile;
   RecordFile ListingFile;
-  ExtDescRecord CurrentExtDesc;
   RecordFile ExtDescFile;
   uint16_t AreaNumber = 0;
   AreaRecord CurrentArea;

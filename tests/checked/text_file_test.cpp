@@ -51,6 +51,24 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
   }
 }
 
+// A limited file ends at its limit, and tells whether anything was left.
+TEST(TextFile, ALimitedFileEndsAtItsLimit) {
+  TempTree tree;
+  tree.File("wide.txt", std::string(40000, 'w') + "\nnext\n" + std::string(30000, 'x'));
+  for (size_t limit : {size_t(40002), size_t(40006), size_t(70007), size_t(70008)}) {
+    TextFile file;
+    ASSERT_EQ(OpenTextFile(file, tree.Path("wide.txt")), 0);
+    LimitTextFile(file, limit);
+    std::vector<std::string> lines;
+    while (!TextFileAtEnd(file)) lines.push_back(ReadTextLine(file).Str());
+    EXPECT_EQ(file.Cut, limit < 70007) << limit;
+    ASSERT_GE(lines.size(), 2u) << limit;
+    EXPECT_EQ(lines[1], std::string("next").substr(0, limit - 40001)) << limit;
+    EXPECT_EQ(lines.size(), limit > 40006 ? 3u : 2u) << limit;
+    CloseTextFile(file);
+  }
+}
+
 // A line end split across two blocks of the reader stays one line end.
 TEST(TextFile, LineEndAcrossBlocks) {
   TempTree tree;

@@ -440,6 +440,71 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
   }
 }
 
+// A description file is read up to 1,000 lines and 64 KB: what lies
+// beyond is not read, and the run report says so for the area.
+TEST(DizImport, ADescriptionFileIsReadUpToItsLimits) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({ZipSlot});
+  std::vector<std::string> many;
+  for (int i = 1; i <= 1500; ++i) many.push_back(std::to_string(i % 10));
+  std::vector<std::string> wide(800, std::string(99, 'w'));  // 101 bytes a line with its CR LF
+  MakeArchive("ZIP", area.File("MANY.ZIP"), {{"FILE_ID.DIZ", Lines(many)}});
+  MakeArchive("ZIP", area.File("WIDE.ZIP"), {{"FILE_ID.DIZ", Lines(wide)}});
+  MakeArchive("ZIP", area.File("SHORT.ZIP"), {{"FILE_ID.DIZ", Lines(Numbered(1, 1000))}});
+  area.Write({MakeFileRecord(BlankFilled("MANY.ZIP"), "Old"), MakeFileRecord(BlankFilled("WIDE.ZIP"), "Old"),
+              MakeFileRecord(BlankFilled("SHORT.ZIP"), "Old")});
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  std::vector<ExtDescRecord> blocks = area.Blocks();
+  // 1,000 lines: the description and 999 extended lines, 200 blocks.
+  EXPECT_EQ(ChainLines(blocks, files[0]),
+            InBlocks(std::vector<std::string>(many.begin() + 1, many.begin() + 1000)));
+  // 64 KB: 648 whole lines and the 88 characters of the next that fit.
+  std::vector<std::string> kept(wide.begin() + 1, wide.begin() + 648);
+  std::vector<std::string> wideLines = ChainLines(blocks, files[1]);
+  std::vector<std::string> expected;
+  for (const std::string& line : kept) expected.push_back(line.substr(0, 45));
+  expected.push_back(std::string(45, 'w'));  // the 88 characters, cut to the field
+  EXPECT_EQ(wideLines, InBlocks(expected));
+  EXPECT_EQ(ChainLines(blocks, files[2]), InBlocks(Numbered(2, 1000)));  // at the limit: whole
+  EXPECT_NE(run.Output.find("MANY    .ZIP: FILE_ID.DIZ longer than 1000 lines or 65536 bytes"), std::string::npos)
+      << run.Output;
+  EXPECT_NE(run.Output.find("WIDE    .ZIP: FILE_ID.DIZ longer than"), std::string::npos);
+  EXPECT_EQ(run.Output.find("SHORT   .ZIP: FILE_ID.DIZ longer than"), std::string::npos);
+}
+
+// A record whose ExtDescStart points just past the blocks there were when
+// the pass began has no extended description: it must not take the blocks
+// that the pass appends there for another file (a re-import, an import).
+TEST(DizImport, APointerPastTheEndTakesNoneOfThisPassesBlocks) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  const std::vector<std::vector<std::string>> optionSets = {
+      {"/D"}, {"/D", "/E"}, {"/D", "/CR"}, {"/I"}, {"/I", "/E"}, {"/I", "/F"}};
+  for (const std::vector<std::string>& args : optionSets) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    DizArea area({ZipSlot});
+    MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", Lines({"From A", "A line 2", "A line 3"})}});
+    WriteBytes(area.File("B.TXT"), "x");
+    WriteBytes(area.File("NEW.TXT"), "x");
+    WriteList(area.Bbs, "FILES/FILES.BBS", "NEW.TXT new\r\n|New line 2\r\n");
+    area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old", 0), MakeFileRecord(BlankFilled("B.TXT"), "B", 1)},
+               {MakeExtBlock(BlankFilled("A.ZIP"), {"Old line"}, -1)});
+    RunResult run = area.Run(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    std::vector<FileRecord> files = area.Files();
+    std::vector<ExtDescRecord> blocks = area.Blocks();
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_EQ(files[1].ExtDescStart(), -1);
+    if (args[0] == "/D") {
+      EXPECT_EQ(ChainLines(blocks, files[0]), InBlocks({"A line 2", "A line 3"}));
+    } else {
+      ASSERT_EQ(files.size(), 3u);
+      EXPECT_EQ(ChainLines(blocks, files[2]), InBlocks({args.back() == "/F" ? "New Line 2" : "New line 2"}));
+    }
+  }
+}
+
 // unzip expands '[', '*' and '?' in its archive argument, quoted or not:
 // an archive whose name holds one is not handed to the archiver at all,
 // so that it can never be described by another archive's FILE_ID.DIZ.

@@ -152,6 +152,7 @@ class ImportCrash : public ::testing::Test {
   void PowerLostAtEveryChange(const std::vector<std::string>& args, bool withMissing, bool packed) {
     PowerLossSweep sweep;
     sweep.Args = args;
+    sweep.DataKeptOf = {".FB", ".FBE", "FILES.IDX"};
     sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) { return Check(tree, withMissing, false, packed); };
     sweep.CheckAfterRerun = [&](const TreeSnapshot&, const TreeSnapshot& tree) {
       return Check(tree, withMissing, true, packed);

@@ -47,9 +47,10 @@ TEST(FaultInjection, ParsesTheSwitchAndAnswersEachCheck) {
   EXPECT_EQ(Answers("count:/dev/null", 3), (V{0, 0, 0}));
   EXPECT_EQ(Answers("powerloss:9", 3), (V{0, 0, 0}));
   EXPECT_EQ(Answers("datalost:9", 3), (V{0, 0, 0}));
+  EXPECT_EQ(Answers("datakept:9:.FB", 3), (V{0, 0, 0}));
   // Values that do not parse leave the switch off rather than guessing.
   for (const char* bad : {"", "kill", "kill:0", "kill:x", "fail:1", "fail:1:0", "fail:1:300",
-                          "count:", "boom:1", "fail:-1:101", "powerloss:", "powerloss:0"}) {
+                          "count:", "boom:1", "fail:-1:101", "powerloss:", "powerloss:0", "datakept:9", "datakept:9:"}) {
     EXPECT_EQ(Answers(bad, 2), (V{0, 0})) << bad;
     EXPECT_FALSE(FaultInjectionOn) << bad;
   }
@@ -157,11 +158,11 @@ struct PowerLossCase {
 // after them (crash), or with the process ending by its own exit path.
 // Returns the child's wait status.
 int RunScript(const TempTree& tree, const std::vector<std::string>& steps, bool crash,
-              const char* mode = "powerloss") {
+              const std::string& fault = "powerloss:1000") {
   pid_t child = fork();
   if (child == 0) {
     setenv("ZELK_DRIVE_Q", tree.Root.c_str(), 1);
-    setenv("ZELK_FAULT", (std::string(mode) + ":1000").c_str(), 1);
+    setenv("ZELK_FAULT", fault.c_str(), 1);
     InitFaultInjection();
     std::map<std::string, RecordFile> open;
     for (const std::string& step : steps) {
@@ -235,12 +236,25 @@ TEST(PowerLoss, KeepsWhatWasFlushedAndLosesTheRest) {
       tree.File("SUB/KEPT", "k");
       tree.Dir("EMPTY");
       ASSERT_EQ(Listing(tree), initial);
-      int status = RunScript(tree, c.Steps, true, mode);
+      int status = RunScript(tree, c.Steps, true, std::string(mode) + ":1000");
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
       bool dataOnly = std::string(mode) == "datalost" && !c.AfterDataLost.empty();
       EXPECT_EQ(Listing(tree), dataOnly ? c.AfterDataLost : c.AfterCrash);
     }
   }
+}
+
+// datakept:N:END keeps the unflushed data of the files whose name ends so,
+// in any letter case, and loses the others'.
+TEST(PowerLoss, KeepsTheDataOfTheNamedFilesOnly) {
+  TempTree tree;
+  tree.File("OLD", "old bytes");
+  tree.Dir("SUB");
+  tree.File("SUB/KEPT", "k");
+  int status = RunScript(tree, {"write OLD 0 NEW", "append SUB/KEPT +k", "create NEW", "write NEW 0 n"}, true,
+                         "datakept:1000:/kept");
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  EXPECT_EQ(Listing(tree), "NEW= OLD=old bytes SUB/ SUB/KEPT=k+k");
 }
 
 // A run that ends by its own exit path keeps every change, and the names

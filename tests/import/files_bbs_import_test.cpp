@@ -33,9 +33,9 @@ class ListImportTest : public MaintFixture {
   // The activity line after importing a list, trailing blanks removed.
   std::string LineAfter(const std::string& list) {
     testlib::WriteList(Bbs, "FILES/FILES.BBS", list);
-    NoteListedNames();
+    NoteListedNames(Area.Names);
     ImportListFile(Area, "FILES.BBS");
-    ForgetListedNames();
+    ForgetListedNames(Area.Names);
     std::string text = ScreenText(14, 15, 63);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }

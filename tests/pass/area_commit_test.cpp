@@ -41,10 +41,10 @@ class AreaCommitTest : public MaintFixture {
     if (sorted) HoldStagedRecords(Area.Commit);
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
     for (const FileRecord& r : listing) {
-      State.CurrentFile = r;
-      if (treat != nullptr) treat(State.CurrentFile);
+      Area.CurrentFile = r;
+      if (treat != nullptr) treat(Area.CurrentFile);
       ProcessExtDesc(Area, Changes);
-      StageRecord(Area.Commit, r, State.CurrentFile);
+      StageRecord(Area.Commit, r, Area.CurrentFile);
     }
     FinishPacking(Area);
   }

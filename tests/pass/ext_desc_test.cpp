@@ -31,7 +31,7 @@ class ExtDescTest : public MaintFixture {
     return blocks;
   }
   void Walk(int32_t start) {
-    State.CurrentFile = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
+    Area.CurrentFile = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
     ProcessExtDesc(Area, Changes);
   }
   std::vector<ExtDescRecord> Packed() {
@@ -68,7 +68,7 @@ TEST_F(ExtDescTest, StartOutsideTheFileIsRepairedWithoutTouchingIt) {
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.Label);
     Walk(c.Start);
-    EXPECT_EQ(State.CurrentFile.ExtDescStart(), -1);
+    EXPECT_EQ(Area.CurrentFile.ExtDescStart(), -1);
     EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
   }
 }
@@ -89,7 +89,7 @@ TEST_F(ExtDescTest, EachBlockIsTreatedUpToItsFirstEmptyLine) {
   expected[1].SetLine(2, "Hello World");
   EXPECT_EQ(disk[0].Bytes, expected[0].Bytes);
   EXPECT_EQ(disk[1].Bytes, expected[1].Bytes);
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
 }
 
 TEST_F(ExtDescTest, ColourCodesGoBeforeTheLineIsFormatted) {
@@ -127,9 +127,9 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
   BeginPacking(Area, AreaFreeSpace());
   Walk(5);  // an earlier record's one-block chain takes pack block 0
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
   Walk(7);
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 1);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 1);
   std::vector<ExtDescRecord> packed = Packed();
   ASSERT_EQ(packed.size(), 4u);
   ExpectPackedChain(packed, 0, pool, {5});
@@ -168,7 +168,7 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     OpenExtDesc(pool);
     BeginPacking(Area, AreaFreeSpace());
     Walk(c.Start);
-    EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
+    EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
     std::vector<ExtDescRecord> packed = Packed();
     EXPECT_EQ(packed.size(), c.Chain.size());
     ExpectPackedChain(packed, 0, pool, c.Chain);
@@ -196,11 +196,11 @@ TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
   OpenExtDesc(pool);
   BeginPacking(Area, AreaFreeSpace());
   Walk(4);
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 0);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
   Walk(4);
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 2);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 2);
   Walk(5);
-  EXPECT_EQ(State.CurrentFile.ExtDescStart(), 4);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 4);
   std::vector<ExtDescRecord> packed = Packed();
   ASSERT_EQ(packed.size(), 6u);
   ExpectPackedChain(packed, 0, pool, {4, 5});

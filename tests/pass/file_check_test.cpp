@@ -24,7 +24,7 @@ class CheckFileTest : public MaintFixture {
   // The listed record, stored blank-filled as the BBS keeps names, with
   // values that no check would produce.
   void ListFile(const std::string& name, uint8_t flags) {
-    FileRecord& record = State.CurrentFile;
+    FileRecord& record = Area.CurrentFile;
     record = testlib::MakeFileRecord(testlib::BlankFilled(name), "A file", -1, ListedSize);
     record.SetFlags(flags);
     record.SetFileDate(ListedDate);
@@ -60,11 +60,11 @@ TEST_F(CheckFileTest, OfflineFlagFollowsTheDiskAndLeavesTheOtherBits) {
     if (c.OnDisk) MakeFile(c.Name, 3000);
     ListFile(UpperCase(c.Name).Str(), c.FlagsBefore);
     CheckFile(Area);
-    EXPECT_EQ(State.CurrentFile.Flags(), c.FlagsAfter);
+    EXPECT_EQ(Area.CurrentFile.Flags(), c.FlagsAfter);
     // /CO alone looks at nothing but the flag.
-    EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
-    EXPECT_EQ(State.CurrentFile.FileDate(), ListedDate);
-    EXPECT_EQ(State.CurrentFile.Points(), ListedPoints);
+    EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
+    EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
+    EXPECT_EQ(Area.CurrentFile.Points(), ListedPoints);
   }
 }
 
@@ -72,10 +72,10 @@ TEST_F(CheckFileTest, FileDeletedAndThenRestoredIsSeenEachTime) {
   Options.CheckOffline = true;
   ListFile("BACK.ZIP", 0x0C);
   CheckFile(Area);
-  EXPECT_EQ(State.CurrentFile.Flags(), 0x1C);
+  EXPECT_EQ(Area.CurrentFile.Flags(), 0x1C);
   MakeFile("BACK.ZIP", 10);
   CheckFile(Area);
-  EXPECT_EQ(State.CurrentFile.Flags(), 0x0C);
+  EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
 }
 
 // The directory cache knew the file by its old spelling: it must look again
@@ -94,14 +94,14 @@ TEST_F(CheckFileTest, AFileRenamedInLetterCaseByAnotherProgramStaysOnline) {
       MakeFile("FILE.ZIP", 3000);
       ListFile("FILE.ZIP", 0x0C);
       CheckFile(Area);
-      ASSERT_EQ(State.CurrentFile.Flags(), 0x0C);
+      ASSERT_EQ(Area.CurrentFile.Flags(), 0x0C);
       const std::pair<const char*, const char*> renames[] = {{"FILE.ZIP", "file.zip"}, {"file.zip", "File.Zip"}};
       for (const auto& [from, to] : renames) {
         ASSERT_EQ(rename(FileHost(from).c_str(), FileHost(to).c_str()), 0);
         CheckFile(Area);
-        EXPECT_EQ(State.CurrentFile.Flags(), 0x0C) << to;
+        EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C) << to;
         if (withSize) {
-          EXPECT_EQ(State.CurrentFile.FileSize(), 3000) << to;
+          EXPECT_EQ(Area.CurrentFile.FileSize(), 3000) << to;
         }
       }
     }
@@ -115,10 +115,10 @@ TEST_F(CheckFileTest, MissingFileKeepsItsListedValuesUnderEveryCheck) {
   SetKbPerPoint(1);
   ListFile("GONE.ZIP", 0x0C);
   CheckFile(Area);
-  EXPECT_EQ(State.CurrentFile.Flags(), 0x1C);
-  EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
-  EXPECT_EQ(State.CurrentFile.FileDate(), ListedDate);
-  EXPECT_EQ(State.CurrentFile.Points(), ListedPoints);
+  EXPECT_EQ(Area.CurrentFile.Flags(), 0x1C);
+  EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
+  EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
+  EXPECT_EQ(Area.CurrentFile.Points(), ListedPoints);
 }
 
 TEST_F(CheckFileTest, ReadOnlyFileIsPresentButNotMeasured) {
@@ -127,9 +127,9 @@ TEST_F(CheckFileTest, ReadOnlyFileIsPresentButNotMeasured) {
   ASSERT_EQ(chmod(FileHost("LOCKED.ZIP").c_str(), 0444), 0);
   ListFile("LOCKED.ZIP", 0x1C);
   CheckFile(Area);
-  EXPECT_EQ(State.CurrentFile.Flags(), 0x0C);
-  EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
-  EXPECT_EQ(State.CurrentFile.FileDate(), ListedDate);
+  EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
+  EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
+  EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
 }
 
 struct PointsCase {
@@ -163,10 +163,10 @@ TEST_F(CheckFileTest, PointsAreWholeKilobytesPerPoint) {
     MakeFile("SIZED.BIN", c.Length);  // sparse: no disk space taken
     ListFile("SIZED.BIN", 0x0C);
     CheckFile(Area);
-    EXPECT_EQ(State.CurrentFile.Points(), c.Points);
-    EXPECT_EQ(State.CurrentFile.FileSize(), c.Size);
-    EXPECT_EQ(State.CurrentFile.FileDate(), ListedDate);
-    EXPECT_EQ(State.CurrentFile.Flags(), 0x0C);
+    EXPECT_EQ(Area.CurrentFile.Points(), c.Points);
+    EXPECT_EQ(Area.CurrentFile.FileSize(), c.Size);
+    EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
+    EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
   }
 }
 
@@ -182,9 +182,9 @@ TEST_F(CheckFileTest, DateIsTheLocalStampInEpochSeconds) {
   ASSERT_EQ(utimes(FileHost("DATED.TXT").c_str(), times), 0);
   ListFile("DATED.TXT", 0x0C);
   CheckFile(Area);
-  EXPECT_EQ(State.CurrentFile.FileDate(), 951868800u);
-  EXPECT_EQ(State.CurrentFile.FileSize(), ListedSize);
-  EXPECT_EQ(State.CurrentFile.Points(), ListedPoints);
+  EXPECT_EQ(Area.CurrentFile.FileDate(), 951868800u);
+  EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
+  EXPECT_EQ(Area.CurrentFile.Points(), ListedPoints);
 }
 
 TEST_F(CheckFileTest, OnlyTheCheckedFieldsOfTheRecordChange) {
@@ -192,17 +192,17 @@ TEST_F(CheckFileTest, OnlyTheCheckedFieldsOfTheRecordChange) {
   SetKbPerPoint(1);
   MakeFile("WHOLE.ZIP", 2048);
   ListFile("WHOLE.ZIP", 0x1C);
-  for (size_t b = 121; b < FileRecord::Size; ++b) State.CurrentFile.Bytes[b] = static_cast<uint8_t>(b);
-  for (size_t b = 75; b < 79; ++b) State.CurrentFile.Bytes[b] = 0xA5;
-  FileRecord before = State.CurrentFile;
+  for (size_t b = 121; b < FileRecord::Size; ++b) Area.CurrentFile.Bytes[b] = static_cast<uint8_t>(b);
+  for (size_t b = 75; b < 79; ++b) Area.CurrentFile.Bytes[b] = 0xA5;
+  FileRecord before = Area.CurrentFile;
   CheckFile(Area);
   FileRecord expected = before;
   expected.SetFlags(0x0C);
   expected.SetFileSize(2048);
   expected.SetPoints(2);
-  expected.SetFileDate(State.CurrentFile.FileDate());
-  EXPECT_NE(State.CurrentFile.FileDate(), ListedDate);
-  EXPECT_EQ(State.CurrentFile.Bytes, expected.Bytes);
+  expected.SetFileDate(Area.CurrentFile.FileDate());
+  EXPECT_NE(Area.CurrentFile.FileDate(), ListedDate);
+  EXPECT_EQ(Area.CurrentFile.Bytes, expected.Bytes);
 }
 
 }  // namespace

@@ -33,8 +33,6 @@ class MaintFixture : public ::testing::Test {
     State.CurrentArea = testlib::MakeArea(
         {.Name = "Test area", .ListingName = "AREA1", .FilePath = "T:\\FILES\\",
          .ListingPath = "T:\\BBS\\", .Flags = 0});
-    State.CurrentFile = FileRecord{};
-    State.CurrentExtDesc = ExtDescRecord{};
     State.NoSpaceToSort = false;
   }
 

@@ -10,7 +10,7 @@ work=$(mktemp -d /tmp/zelk-readme-XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
 mkdir -p "$work/build"
 # Copies, not links: other tests run the built programs at the same time.
-for program in zelk zelk-show zelk-archivers zelk_demo; do cp "$build/$program" "$work/build/$program"; done
+for program in zelk zelk-show zelk-files zelk-archivers zelk_demo; do cp "$build/$program" "$work/build/$program"; done
 sh "$src/tools/demo.sh" "$work/build" "$work/build/demo" >"$work/demo.txt" 2>&1 ||
   { echo "make demo failed:"; cat "$work/demo.txt"; exit 1; }
 

@@ -203,12 +203,34 @@ CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial
 
 std::string PowerLossAt(int64_t n) { return "powerloss:" + std::to_string(n); }
 std::string DataLostAt(int64_t n) { return "datalost:" + std::to_string(n); }
+std::string DataKeptAt(int64_t n, const std::string& end) { return "datakept:" + std::to_string(n) + ":" + end; }
+
+namespace {
+
+std::string UpperCase(std::string text) {
+  for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+}  // namespace
+
+TreeSnapshot WithoutUploadDates(TreeSnapshot tree) {
+  for (auto& [path, file] : tree) {
+    if (!UpperCase(path).ends_with(".FB")) continue;
+    for (size_t at = 0; at + FileRecord::Size <= file.Bytes.size(); at += FileRecord::Size) {
+      FileRecord record;
+      std::copy_n(file.Bytes.data() + at, FileRecord::Size, reinterpret_cast<char*>(record.Bytes.data()));
+      record.SetUploadDate(0);
+      std::copy_n(reinterpret_cast<const char*>(record.Bytes.data()), FileRecord::Size, file.Bytes.data() + at);
+    }
+  }
+  return tree;
+}
 
 std::string PartialRecords(const TreeSnapshot& tree) {
   std::string text;
   for (const auto& [path, file] : tree) {
-    std::string upper = path;
-    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::string upper = UpperCase(path);
     size_t size = 0;
     if (upper.ends_with(".FB")) size = FileRecord::Size;
     else if (upper.ends_with(".FBE")) size = ExtDescRecord::Size;
@@ -230,8 +252,10 @@ PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& i
     return result;
   }
   for (int64_t n : FaultPoints(result.Base.Changes, sweep.Step)) {
-    for (const std::string& mode : sweep.Modes) {
-      std::string fault = mode + ":" + std::to_string(n);
+    std::vector<std::string> faults;
+    for (const std::string& mode : sweep.Modes) faults.push_back(mode + ":" + std::to_string(n));
+    for (const std::string& end : sweep.DataKeptOf) faults.push_back(DataKeptAt(n, end));
+    for (const std::string& fault : faults) {
       ++result.Points;
       result.Problems += PowerLossProblems(bbs, initial, sweep, result.Base.After, fault);
     }

@@ -99,9 +99,16 @@ std::vector<int64_t> FaultPoints(int64_t count, int64_t step);
 // Power lost at the Nth change: what no flush made durable is gone, then the
 // process dies as by SIGKILL (see src/host/power_loss.h). DataLostAt: the
 // same, but every change of a directory entry survives, only file data no
-// fsync covered is lost.
+// fsync covered is lost. DataKeptAt: as DataLostAt, but the data of the files
+// whose name ends in `end` survives.
 std::string PowerLossAt(int64_t n);
 std::string DataLostAt(int64_t n);
+std::string DataKeptAt(int64_t n, const std::string& end);
+
+// The tree with the upload date of every record of every listing (.FB) set
+// to 0: an import stamps its records with the time of the run, so a re-run
+// after a crash stamps them later than the undisturbed run did.
+TreeSnapshot WithoutUploadDates(TreeSnapshot tree);
 
 // "" when every listing (.FB), extended-description file (.FBE) and
 // FILES.IDX in the tree holds whole records; else one line per file that
@@ -130,6 +137,10 @@ struct PowerLossSweep {
   // powerloss loses unflushed names too, datalost keeps them: between them
   // a flush missing before a rename or delete and one missing after it.
   std::vector<std::string> Modes = {"powerloss", "datalost"};
+  // And datakept:N:END for each end given (".FB", ".FBE", "FILES.IDX"): the
+  // unflushed data of that file survives, the others' is lost, which shows
+  // an order between two files that no flush holds.
+  std::vector<std::string> DataKeptOf;
   // What must hold of the tree the crash left: "" when it does. Optional.
   std::function<std::string(const TreeSnapshot& afterCrash)> CheckAfterCrash;
   // What must hold after the re-run: "" when it does. When not given, the

@@ -48,7 +48,7 @@ TEST(Demo, ShowsEveryJob) {
   // the program, and other tests run the built one at the same time.
   std::string build = bbs.Host("build");
   std::filesystem::create_directories(build);
-  for (const char* program : {"zelk", "zelk-show", "zelk_demo"}) {
+  for (const char* program : {"zelk", "zelk-show", "zelk-files", "zelk_demo"}) {
     std::filesystem::copy_file(std::string(ZELK_BUILD_DIR) + "/" + program, build + "/" + program);
   }
   std::string demo = bbs.Host("demo");
@@ -60,9 +60,9 @@ TEST(Demo, ShowsEveryJob) {
 
   json utils = Area(bbs, demo, "UTILS");
   // Sorted by name; the list's new files imported, its duplicate and its
-  // missing file not.
-  std::vector<std::string> expected = {"BACK    .ZIP", "DISKFIX .ARJ", "GONE    .ZIP", "PKVIEW  .ZIP",
-                                       "README  .TXT"};
+  // missing file not; the file no listing held, through zelk-files unlisted.
+  std::vector<std::string> expected = {"BACK    .ZIP", "DISKFIX .ARJ", "GONE    .ZIP", "NEWUTIL .ZIP",
+                                       "PKVIEW  .ZIP", "README  .TXT"};
   if (archives) expected.insert(expected.begin() + 3, "NEWTOOL .ZIP");
   EXPECT_EQ(Names(utils), expected);
   // Sizes, dates, points and offline flags from the disk.
@@ -96,9 +96,16 @@ TEST(Demo, ShowsEveryJob) {
   EXPECT_EQ(*starts.rbegin(), static_cast<int64_t>(starts.size()) - 1);
 
   json games = Area(bbs, demo, "GAMES");
-  std::vector<std::string> gameNames = {"CHESS   .ZIP", "TETRIS  .ZIP"};
-  if (archives) gameNames.insert(gameNames.begin() + 1, "SPACE   .ZIP");
+  // PACMAN and BLOCKS came in through a list of another dialect, converted.
+  std::vector<std::string> gameNames = {"BLOCKS  .ZIP", "CHESS   .ZIP", "PACMAN  .ZIP", "TETRIS  .ZIP"};
+  if (archives) gameNames.insert(gameNames.begin() + 3, "SPACE   .ZIP");
   EXPECT_EQ(Names(games), gameNames);  // DISKFIX.ARJ is listed in Utilities already
+  // The columns are gone from the descriptions; an entry line that held
+  // nothing else took its further line.
+  EXPECT_EQ(Named(games, "PACMAN  .ZIP")["description"], "Eat The Dots, Flee The Ghosts");
+  EXPECT_EQ(Named(games, "PACMAN  .ZIP")["extended"], json({"Four Mazes, Three Lives"}));
+  EXPECT_EQ(Named(games, "BLOCKS  .ZIP")["description"], "Falling Blocks Under Another Name");
+  EXPECT_NE(run.Output.find("2 files of 12000 bytes with the same contents:"), std::string::npos) << run.Output;
   for (const json& file : games["files"]) {
     EXPECT_EQ(file["description"].get<std::string>().find('|'), std::string::npos) << file["name"];
   }
