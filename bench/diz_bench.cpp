@@ -1,14 +1,16 @@
 // FILE_ID.DIZ benchmark: times `zelk /D` over one area of ZIP archives,
-// each extracted with unzip, against a loop that only runs the same unzip
-// command lines through /bin/sh -c, one after the other. The loop is the
-// floor: starting the shell and the archiver is most of the cost, and the
-// ratio of the two is the figure that matters (target: at most 1.2). Every
-// run's result is checked before its time is counted.
+// each extracted with unzip, against two loops that extract the same
+// archives one after the other into one directory made once: the floor,
+// which starts unzip directly (no shell), and a loop that runs the same
+// command lines through /bin/sh -c, as the program does. Starting the
+// archiver is most of the cost; the ratio to the floor is the figure that
+// matters (target: at most 1.3). Every run's result is checked before its
+// time is counted.
 //
 //   diz_bench [--files N] [--repeat N] [--dir DIR] [--zelk PATH] [--keep] [--overhead]
 //
-// --overhead puts the shell's "true" in the archiver's place, on both
-// sides: what is left is the program's own cost per archive.
+// --overhead puts "true" in the archiver's place, on every side: what is
+// left is the program's own cost per archive.
 #include <spawn.h>
 
 #include "bench_bbs.h"
@@ -111,7 +113,8 @@ void CheckResult(const std::string& root, const BenchOptions& options) {
     std::copy_n(blocks.begin() + long(start) * long(ExtDescRecord::Size), ExtDescRecord::Size, block.Bytes.begin());
     if (block.Line(2).Str() != DizLine(k, 3) || block.NextBlock() != -1) Die("file %d has a wrong block", k);
   }
-  if (fs::exists(root + "/PROG/$$ZELK$$.TMP")) Die("the extraction directory was left behind");
+  if (fs::exists(root + "/PROG/$$ZELK$$.TMP")) Die("an extraction directory was made beside the program");
+  if (!fs::is_empty(root + "/tmp")) Die("the run's private directory was left behind");
 }
 
 // The command lines the program builds, spelled out before the clock starts.
@@ -122,6 +125,24 @@ std::vector<std::string> UnzipLines(const std::string& root, const BenchOptions&
                     "' FILE_ID.DIZ DESC.SDI -d '" + root + "/loop/' > /dev/null");
   }
   return lines;
+}
+
+// The floor: the archiver itself, started directly for each archive.
+double TimeDirectLoop(const std::string& root, const BenchOptions& options) {
+  std::string directory = root + "/loop/";
+  fs::create_directories(directory);
+  std::vector<std::vector<std::string>> runs;
+  for (int k = 1; k <= options.Files; ++k) {
+    std::string archive = root + "/FILES/" + ArchiveName(k);
+    if (options.Overhead) runs.push_back({"true", archive});
+    else runs.push_back({"unzip", "-o", "-j", "-C", "-qq", archive, "FILE_ID.DIZ", "DESC.SDI", "-d", directory});
+  }
+  double start = Now();
+  for (const std::vector<std::string>& run : runs) Spawn(run);
+  double seconds = Now() - start;
+  if (!options.Overhead && !fs::exists(directory + "FILE_ID.DIZ")) Die("the direct loop extracted nothing");
+  fs::remove_all(root + "/loop");
+  return seconds;
 }
 
 double TimeLoop(const std::string& root, const std::vector<std::string>& lines, bool overhead) {
@@ -143,24 +164,31 @@ int main(int argc, char** argv) {
   std::string root = MakeRoot(options.Common.BaseDir);
   BenchRoot = root;
   WriteBbs(root, options);
+  // The run's private directory on the benchmark's own file system.
+  fs::create_directories(root + "/tmp");
   Command zelk = bench::ZelkCommand(root, root + "/PROG/zelk", {"/D"});
+  zelk.Env.push_back("TMPDIR=" + root + "/tmp");
   std::vector<std::string> lines = UnzipLines(root, options);
 
-  double bestZelk = 1e30, bestLoop = 1e30;
+  double bestZelk = 1e30, bestDirect = 1e30, bestLoop = 1e30;
   for (int r = 0; r < options.Common.Repeat; ++r) {
     WriteListing(root, options);
     ChildRun run = RunChecked(zelk, false, "zelk /D");
     if (!options.Overhead) CheckResult(root, options);
     bestZelk = std::min(bestZelk, run.Seconds);
+    bestDirect = std::min(bestDirect, TimeDirectLoop(root, options));
     bestLoop = std::min(bestLoop, TimeLoop(root, lines, options.Overhead));
   }
   double files = options.Files;
+  const char* archiver = options.Overhead ? " true" : "unzip";
   std::printf("files: %d, best of %d\n", options.Files, options.Common.Repeat);
-  std::printf("zelk /D:            %8.1f files/s  (%.3f s)\n", files / bestZelk, bestZelk);
-  std::printf("%s loop (sh -c): %8.1f files/s  (%.3f s)\n", options.Overhead ? " true" : "unzip",
-              files / bestLoop, bestLoop);
-  std::printf("ratio zelk/loop:    %8.2f  (target: at most 1.2)\n", bestZelk / bestLoop);
-  std::printf("zelk's own cost:    %8.3f ms per archive\n", (bestZelk - bestLoop) * 1000 / files);
+  std::printf("zelk /D:                %8.1f files/s  (%.3f s)\n", files / bestZelk, bestZelk);
+  std::printf("%s loop (direct):    %8.1f files/s  (%.3f s)\n", archiver, files / bestDirect, bestDirect);
+  std::printf("%s loop (sh -c):     %8.1f files/s  (%.3f s)\n", archiver, files / bestLoop, bestLoop);
+  std::printf("ratio zelk/direct:      %8.2f  (target: at most 1.3)\n", bestZelk / bestDirect);
+  std::printf("ratio zelk/sh loop:     %8.2f\n", bestZelk / bestLoop);
+  std::printf("zelk's own cost:        %8.3f ms per archive over the direct loop\n",
+              (bestZelk - bestDirect) * 1000 / files);
   if (options.Common.Keep) {
     WriteListing(root, options);
     std::printf("kept: %s\n  %s\n", root.c_str(), ShellLine(zelk).c_str());

@@ -45,7 +45,7 @@ int StartErrorFromErrno(int err) {
 // Standard input from /dev/null, a process group of its own, and the
 // signal dispositions and mask of a fresh process (this program catches
 // Ctrl-Break; a child must not inherit what it ignores or blocks).
-int Spawn(const std::vector<std::string>& argv, pid_t& pid) {
+int Spawn(const std::vector<std::string>& argv, bool outputToNull, pid_t& pid) {
   std::vector<char*> args;
   for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
   args.push_back(nullptr);
@@ -54,6 +54,7 @@ int Spawn(const std::vector<std::string>& argv, pid_t& pid) {
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (outputToNull) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -186,7 +187,7 @@ int ChildTimeLimitSeconds() {
   return int(seconds);
 }
 
-ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
+ChildOutcome RunChildProgram(const std::vector<std::string>& argv, bool outputToNull) {
   ChildOutcome outcome;
   if (argv.empty() || argv[0].empty()) {
     outcome.StartError = DosFileNotFound;
@@ -197,7 +198,7 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv) {
   // child itself, or at that moment, already knows the group to stop.
   sigset_t before = HoldEndSignals();
   pid_t pid = 0;
-  if (int err = Spawn(argv, pid)) {
+  if (int err = Spawn(argv, outputToNull, pid)) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     outcome.StartError = StartErrorFromErrno(err);
     return outcome;

@@ -20,7 +20,8 @@ struct ChildOutcome {
 // SIGKILL, together with every process of its group. A SIGTERM or SIGHUP
 // that ends the run meanwhile sends the group SIGTERM first, so that no
 // archiver outlives the run (host/run_cleanup.h).
-ChildOutcome RunChildProgram(const std::vector<std::string>& argv);
+// With outputToNull its standard output goes to /dev/null.
+ChildOutcome RunChildProgram(const std::vector<std::string>& argv, bool outputToNull = false);
 
 // ZELK_CHILD_TIMEOUT in seconds: 120 when unset or not a number, 0 for no limit.
 int ChildTimeLimitSeconds();

@@ -78,3 +78,17 @@ std::string FailureText(const CountedString& dosPath, int code, int err) {
   if (code == DosWriteError) return HostPathText(dosPath) + ": a write was cut short (disk full?)";
   return PathProblem(dosPath);
 }
+
+std::string MissingDirectoryText(const CountedString& dosDirectory) {
+  CountedString directory = dosDirectory;
+  if (directory.Empty() || (directory.At(directory.Size()) != '\\' && directory.At(directory.Size()) != '/')) {
+    directory = directory + "\\";
+  }
+  HostPathResult host = ResolveDosPath(directory);
+  if (host.Error == DosInvalidDrive) return UnmappedDrive(directory);
+  if (host.Error == 0 && host.Exists) return "";
+  std::string path = host.Path.empty() ? Spelled(directory) : host.Path;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+  return path + ": " + (S_ISDIR(st.st_mode) ? "cannot be looked into" : "not a directory");
+}

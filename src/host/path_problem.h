@@ -21,3 +21,6 @@ std::string HostPathText(const CountedString& dosPath);
 // (the code came from a check of the program's own, or errno is stale)
 // the code's own words or a look at the path.
 std::string FailureText(const CountedString& dosPath, int code, int err);
+// For a directory the program looks for files in: empty when it is there;
+// else "HOSTPATH: REASON", or the words for a drive without its variable.
+std::string MissingDirectoryText(const CountedString& dosDirectory);

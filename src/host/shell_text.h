@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/counted_string.h"
 
@@ -30,3 +31,13 @@ std::string ArchiveShellWord(const CountedString& dosPath);
 
 // The shell word of a host path, with the "./" of a relative one.
 std::string HostPathWord(std::string path, bool asDirectory = false);
+
+// The words of a command line that needs no shell to run: plain words and
+// single-quoted text (as ShellQuote writes it), separated by blanks, and
+// at most a final "> /dev/null" (then toNull is set). False for anything
+// else the shell would give a meaning (other quotes, $, wildcards, ~,
+// ;, |, &, other redirections, a variable assignment, a
+// builtin or keyword as the program), so that the line is run by the
+// shell; true means that starting words[0] with words as its arguments
+// does what the shell would do.
+bool PlainCommandWords(std::string_view line, std::vector<std::string>& words, bool& toNull);

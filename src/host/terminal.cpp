@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -291,6 +292,16 @@ constexpr std::array<std::u8string_view, 256> Cp437Table = {
 }  // namespace
 
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool TerminalSize(int& columns, int& rows) {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
 
 void WriteStdout(std::string_view bytes) {
   // A reader that went away must not kill the process with SIGPIPE; the

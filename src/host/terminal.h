@@ -6,6 +6,10 @@
 #include <string_view>
 
 bool StdoutIsTerminal();
+bool StderrIsTerminal();
+// The size of the terminal on standard output; false when it is unknown
+// (no terminal, or one that reports 0 x 0).
+bool TerminalSize(int& columns, int& rows);
 // Writes all bytes to standard output; errors are ignored (a closed pipe
 // must not end the run).
 void WriteStdout(std::string_view bytes);

@@ -57,7 +57,13 @@ uint8_t RunCommand(const std::string& commandLine) {
   // A child on the host does not compete for this program's memory, so
   // nothing is swapped out around it; the screen is sent to the terminal first.
   FlushScreen();
-  ChildOutcome outcome = RunChildProgram({Shell, "-c", line});
+  // A line with nothing in it that only the shell understands is started
+  // as the shell would start it, without the shell, whose own start costs
+  // as much as a small archive's extraction.
+  std::vector<std::string> words;
+  bool toNull = false;
+  ChildOutcome outcome = PlainCommandWords(line, words, toNull) ? RunChildProgram(words, toNull)
+                                                                : RunChildProgram({Shell, "-c", line});
   uint8_t result = outcome.Stopped ? CommandStopped : static_cast<uint8_t>(outcome.StartError);
   RestoreScreenAndCursor();
   return result;

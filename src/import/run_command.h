@@ -10,9 +10,11 @@
 // which never reaches this value.
 constexpr uint8_t CommandStopped = 255;
 
-// Runs the line through the command interpreter, the shell. 0 when the
-// child ran to its end, CommandStopped, or the error number of a failed
-// start. The screen and the cursor are the same afterwards.
+// Runs the line through the command interpreter, the shell, or, when it
+// holds nothing that only the shell understands (host/shell_text.h), as
+// the shell would run it. 0 when the child ran to its end, CommandStopped,
+// or the error number of a failed start. The screen and the cursor are the
+// same afterwards.
 uint8_t RunCommand(const std::string& commandLine);
 
 // The program part to run: for a name without extension the first of

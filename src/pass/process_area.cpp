@@ -9,6 +9,7 @@
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
 #include "pass/file_check.h"
+#include "pass/file_directory.h"
 #include "pass/formatter.h"
 #include "pass/packing.h"
 #include "pass/sorting.h"
@@ -84,6 +85,7 @@ void TreatRecord(AreaContext& area, int64_t i) {
 // Before the walk: what an earlier run left is settled, the pack begun,
 // the lists imported, the sort decided and its table made.
 void BeginArea(AreaContext& area) {
+  WarnWithoutFileDirectory(area);
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   area.RecordsAtStart = RecordCount(State.ListingFile);
   area.BlocksAtStart = RecordCount(State.ExtDescFile);

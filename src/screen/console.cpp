@@ -31,6 +31,7 @@ struct ConsoleState {
   bool ShownValid = false;      // Shown holds what the terminal shows
   bool TerminalCleared = false; // the terminal was cleared before the first drawing
   bool Finished = false;
+  bool Broken = false;          // ended by Ctrl-Break
   uint64_t LastDraw = 0;
   uint8_t Shown[ScreenCellBytes];
 };
@@ -49,6 +50,9 @@ ConsoleState Console = [] {
   BlankCells(state.Cells, ScreenColumns * ScreenRows, StartAttribute);
   return state;
 }();
+
+// Warnings held back while the screen is drawn on the terminal.
+std::vector<std::string> HeldWarnings;
 
 // The final screen is drawn by the first exit hook, which runs after every
 // hook added later, also when the process ends before InitConsole.
@@ -133,10 +137,22 @@ inline void CheckBreak() {
   if (!BreakPending() || ExitInProgress()) return;
   ClearBreakPending();
   for (uint8_t ch : {'^', 'C', '\r', '\n'}) PutChar(ch);
+  Console.Broken = true;
   EndProgram(255);
 }
 
 bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+// A terminal smaller than the screen would show it torn and scrolled: the
+// run then goes on as with standard output no terminal, and says so.
+bool TerminalHoldsScreen() {
+  int columns = 0, rows = 0;
+  if (!TerminalSize(columns, rows) || (columns >= ScreenColumns && rows >= ScreenRows)) return true;
+  WriteStderr(ProgramName() + ": the terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+              ", smaller than the " + std::to_string(ScreenColumns) + "x" + std::to_string(ScreenRows) +
+              " screen: nothing is drawn, the final screen is written as text at the end\n");
+  return false;
+}
 
 }  // namespace
 
@@ -161,7 +177,7 @@ bool ApplyColourCode(int32_t code, uint8_t& attribute) {
 }
 
 void InitConsole() {
-  Console.OnTerminal = StdoutIsTerminal();
+  Console.OnTerminal = StdoutIsTerminal() && TerminalHoldsScreen();
   ResetState();
   InstallBreakHandler();
 }
@@ -248,6 +264,10 @@ void FinishConsole() {
   if (Console.OnTerminal) {
     Console.CursorHidden = false;  // the cursor is always given back
     DrawView();
+    // A run stopped in the middle of its screen leaves the shell's prompt
+    // below that screen, not across it.
+    if (Console.Broken) WriteStdout(AnsiCursorTo(1, ScreenRows) + "\r\n");
+    for (const std::string& line : HeldWarnings) WriteStderr(line);
   } else {
     WriteStdout(RenderPlainText(Console.Cells));
   }
@@ -255,6 +275,15 @@ void FinishConsole() {
   if (!dumpPath.empty()) {
     std::vector<uint8_t> dump = ScreenDump();
     WriteHostFile(dumpPath, dump.data(), dump.size());
+  }
+}
+
+void WarnOnStderr(const std::string& line) {
+  std::string text = ProgramName() + ": warning: " + line + "\n";
+  if (Console.OnTerminal && !Console.Finished && StderrIsTerminal()) {
+    HeldWarnings.push_back(text);
+  } else {
+    WriteStderr(text);
   }
 }
 

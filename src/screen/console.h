@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "util/counted_string.h"
@@ -54,6 +55,12 @@ void FlushScreen();
 // screen (or prints it as text when standard output is no terminal) and
 // writes ZELK_SCREEN_DUMP.
 void FinishConsole();
+
+// Writes a line for the operator on standard error ("zelk: warning: ...").
+// While the screen is drawn on the terminal that standard error also goes
+// to, the line waits until the final screen is drawn, so that it does not
+// tear the screen.
+void WarnOnStderr(const std::string& line);
 
 // The 4000 bytes of screen cells and the cursor, for tests and the dump.
 const uint8_t* ScreenCells();

@@ -158,15 +158,16 @@ bool WaitFor(const std::string& path, int seconds = 30) {
   return false;
 }
 
-// A tmux server of the test's own, one 80 x 25 window running the program
-// through a script that keeps the pane open when the program has ended.
+// A tmux server of the test's own, one window (80 x 25 unless asked
+// otherwise) running the program through a script that keeps the pane
+// open when the program has ended.
 struct TmuxRun {
   std::string Socket;
   std::string Directory;
   std::string SocketPath;
 
   TmuxRun(const TestBbs& bbs, const std::string& zelk, const std::vector<std::string>& args,
-          const std::string& name)
+          const std::string& name, int columns = Columns, int rows = Rows)
       : Socket("zelk-test-" + std::to_string(::getpid()) + "-" + name), Directory(bbs.Root) {
     // Ctrl-C must reach the program only: the script that runs it goes on.
     std::string script = "trap : INT\ncd " + Quoted(bbs.Root) + "\nexport LANG=C.UTF-8 TZ=UTC ZELK_DRIVE_C=" +
@@ -175,7 +176,8 @@ struct TmuxRun {
     for (const std::string& a : args) script += " " + Quoted(a);
     script += "\necho $? >" + Quoted(bbs.Host(".rc")) + "\nexec sleep 600\n";
     WriteBytes(bbs.Host(".run.sh"), script);
-    Tmux("-f /dev/null new-session -d -x 80 -y 25 -s t " + Quoted("sh " + bbs.Host(".run.sh")));
+    Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s t " +
+         Quoted("sh " + bbs.Host(".run.sh")));
     Tmux("set-option -g status off");
     SocketPath = Tmux("display-message -p '#{socket_path}'");
     while (!SocketPath.empty() && SocketPath.back() == '\n') SocketPath.pop_back();
@@ -191,12 +193,14 @@ struct TmuxRun {
   }
 
   // The pane once tmux has taken in everything written to it: the same
-  // capture twice in a row, some time apart.
-  Pane Capture() const {
+  // capture twice in a row, some time apart. scrolled lines the pane has
+  // scrolled up out of view come first.
+  Pane Capture(int scrolled = 0) const {
+    std::string range = scrolled == 0 ? "" : " -S -" + std::to_string(scrolled) + " -E " + std::to_string(Rows - 1 - scrolled);
     std::string last;
     for (int tries = 0; tries < 100; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::string now = Tmux("capture-pane -p -e -N -t t");
+      std::string now = Tmux("capture-pane -p -e -N -t t" + range);
       if (now == last && !now.empty()) break;
       last = now;
     }
@@ -323,9 +327,52 @@ TEST(RealTerminal, StatusScreenAndRestoredScreenMatchTheDump) {
     EXPECT_EQ(run.ExitCode(), 255);
     std::vector<uint8_t> dump = run.Dump();
     EXPECT_EQ(DifferencesBesideBreak(held, dump), "");
-    // After Ctrl-C the terminal shows the dump exactly.
-    EXPECT_EQ(CompareWithDump(run.Capture(), dump), "");
+    // After Ctrl-C the terminal shows the dump exactly, with the cursor
+    // on the line below it (the screen has scrolled up by that line).
+    EXPECT_EQ(CompareWithDump(run.Capture(1), dump), "");
+    EXPECT_EQ(run.Cursor(), std::make_pair(1, Rows));
+    EXPECT_EQ(run.Capture()[Rows - 1][0].Char, " ");
   }
+}
+
+// A terminal smaller than the screen is not drawn on: one line on standard
+// error says so, and the final screen comes as text, as for a pipe.
+TEST(RealTerminal, SmallTerminalIsNotDrawnOn) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TestBbs bbs;
+  std::string zelk = WriteHeldBbs(bbs);
+  TmuxRun run(bbs, zelk, {"/D", "/F", "--quiet"}, "small", 60, 20);
+  ASSERT_TRUE(run.Held("first.zip"));
+  std::string shown;
+  for (const auto& row : run.Capture()) {
+    for (const PaneCell& cell : row) shown += cell.Char;
+  }
+  const std::string line =
+      "zelk: the terminal is 60x20, smaller than the 80x25 screen: nothing is drawn, the final screen is "
+      "written as text at the end";
+  // The line wraps at the pane's 60 columns; the pane's 20 columns beyond
+  // them read as blanks.
+  std::string wrapped;
+  for (size_t at = 0; at < line.size(); at += 60) {
+    std::string piece = line.substr(at, 60);
+    wrapped += piece + (at + 60 < line.size() ? std::string(80 - piece.size(), ' ') : "");
+  }
+  EXPECT_EQ(shown.rfind(wrapped, 0), 0u) << shown;
+  EXPECT_EQ(shown.find("Processing"), std::string::npos) << "the status screen was drawn";
+  run.Release("first.zip");
+  ASSERT_TRUE(run.Held("second.zip"));
+  run.Release("second.zip");
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.ExitCode(), 0);
+  // The archiver cleared the terminal last; then the final screen came as text.
+  shown.clear();
+  for (const auto& row : run.Capture()) {
+    for (const PaneCell& cell : row) {
+      shown += cell.Char;
+      EXPECT_LE(cell.Background, 0) << "a colour reached the terminal";
+    }
+  }
+  EXPECT_NE(shown.find("ZELK v1.00 - Kestrand File Maintenance Utility"), std::string::npos) << shown;
 }
 
 }  // namespace

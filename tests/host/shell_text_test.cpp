@@ -71,3 +71,48 @@ TEST(ShellText, ArchiveWordsHoldNoWildcard) {
     EXPECT_EQ(ArchiveShellWord(name), "") << name;
   }
 }
+
+// Which lines start without the shell, and with which words: each one
+// given words is checked against what the shell itself makes of the line.
+TEST(ShellText, PlainLinesAreSplitAsTheShellSplitsThem) {
+  struct Case {
+    std::string Line;
+    bool Plain;
+    bool ToNull;
+  };
+  const Case cases[] = {
+      {"unzip -o -j -C -qq '/f/A B.ZIP' FILE_ID.DIZ DESC.SDI -d '/t/x/' > /dev/null", true, true},
+      {"arj e -y " + ShellQuote("/f/it's;$(x)") + " '/t/' FILE_ID.DIZ > /dev/null", true, true},
+      {"7z e -y -ssc- -o'/t/x/' '/f/a.7z' FILE_ID.DIZ DESC.SDI", true, false},
+      {"lha -xfiqw='/t/' a\\ b", true, false},
+      {"  spaced\tout  ", true, false},
+      {"echo a; echo b", false, false},
+      {"a | b", false, false},
+      {"a && b", false, false},
+      {"a > file", false, false},
+      {"a 2>/dev/null > /dev/null", false, false},
+      {"echo $HOME", false, false},
+      {"echo \"quoted\"", false, false},
+      {"ls *.zip", false, false},
+      {"ls ~/x", false, false},
+      {"cd /tmp", false, false},
+      {"exec unzip a.zip", false, false},
+      {"LANG=C unzip a.zip", false, false},
+      {"echo 'open", false, false},
+      {"", false, false},
+      {" > /dev/null", false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    bool toNull = true;
+    EXPECT_EQ(PlainCommandWords(c.Line, words, toNull), c.Plain) << c.Line;
+    if (!c.Plain) continue;
+    EXPECT_EQ(toNull, c.ToNull) << c.Line;
+    // printf in the program's place prints each word as the shell gave it.
+    std::string line = c.Line;
+    if (c.ToNull) line.resize(line.size() - std::string(" > /dev/null").size());
+    std::string expected;
+    for (const std::string& word : words) expected += word + "|";
+    EXPECT_EQ(ThroughShell(line.substr(line.find_first_not_of(" \t"))), expected) << c.Line;
+  }
+}
