@@ -1,4 +1,5 @@
-// The exit codes of zelk-files, as the other tools use them.
+// The exit codes of zelk-files: those every operator's tool gives
+// (tool/tool_command_line.h), here without the command line's library.
 #pragma once
 
 constexpr int ExitOk = 0;

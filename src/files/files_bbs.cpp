@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-#include "bbsdata/bbs_directory.h"
 #include "host/dos_error.h"
-#include "host/dos_path.h"
 #include "host/record_run.h"
 #include "checked/paths.h"
+#include "tool/tool_bbs.h"
 #include "util/text.h"
 
 namespace {
@@ -15,14 +14,6 @@ constexpr int64_t RecordsPerRun = 256;
 
 std::string Named(const char* what, const CountedString& name, int error) {
   return std::string(what) + " " + name.Str() + ": " + DosErrorMeaning(error);
-}
-
-// The most common reason on a new set-up: the drive has no variable.
-std::string UnmappedDriveHint(const CountedString& directory) {
-  if (DriveNumber(directory) == 0) return "";
-  char letter = static_cast<char>(UpperCaseChar(directory.At(1)));
-  if (!DriveDirectory(letter).empty()) return "";
-  return std::string(" (drive ") + letter + ": has no ZELK_DRIVE_" + letter + ")";
 }
 
 int ReadConfig(FilesBbs& bbs, const CountedString& name) {
@@ -35,30 +26,27 @@ int ReadConfig(FilesBbs& bbs, const CountedString& name) {
 
 }  // namespace
 
-BbsFound OpenFilesBbs(const std::string& given, FilesBbs& bbs, std::string& error) {
-  CountedString chosen = given.empty() ? CountedString() : BbsDirectoryOption(CountedString(given));
-  bbs.Directory = AddBackslash(chosen.Empty() ? DefaultBbsDirectory() : chosen);
+bool OpenFilesBbs(const std::string& given, FilesBbs& bbs, std::string& error) {
+  bbs.Directory = ToolBbsDirectory(given);
   CountedString config = bbs.Directory + "CONFIG.KS";
   if (!FileExists(config)) {
-    error = "no CONFIG.KS in " + bbs.Directory.Str() + UnmappedDriveHint(bbs.Directory);
-    return BbsFound::NoConfig;
+    error = NoBbsText(bbs.Directory);
+    return false;
   }
   if (int err = ReadConfig(bbs, config)) {
     error = Named("cannot read", config, err);
-    return BbsFound::Unreadable;
+    return false;
   }
   CountedString areas = bbs.Config.DataPath() + "FAREAS.DAT";
-  if (int err = OpenRecordFileForReading(bbs.AreaFile, areas, AreaRecord::Size)) {
-    error = Named("cannot open", areas, err);
-    return BbsFound::Unreadable;
-  }
   int64_t count = 0;
-  if (int err = TryRecordCount(bbs.AreaFile, count)) {
+  int err = OpenRecordFileForReading(bbs.AreaFile, areas, AreaRecord::Size);
+  if (err == 0) err = TryRecordCount(bbs.AreaFile, count);
+  if (err != 0) {
     error = Named("cannot read", areas, err);
-    return BbsFound::Unreadable;
+    return false;
   }
   bbs.AreaCount = count;
-  return BbsFound::Yes;
+  return true;
 }
 
 bool ReadFilesArea(FilesBbs& bbs, int64_t k, AreaRecord& area) {

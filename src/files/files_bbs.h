@@ -19,16 +19,11 @@ struct FilesBbs {
   int64_t AreaCount = 0;
 };
 
-enum class BbsFound {
-  Yes,
-  NoConfig,    // no CONFIG.KS where the BBS is looked for
-  Unreadable,  // CONFIG.KS or FAREAS.DAT does not read
-};
-
-// Finds the BBS directory (the given one when it holds CONFIG.KS, else
-// KESTRAND, KS, BBS or the program's directory), reads CONFIG.KS and opens
-// FAREAS.DAT; on failure a one-line message is in error.
-BbsFound OpenFilesBbs(const std::string& given, FilesBbs& bbs, std::string& error);
+// Finds the BBS directory as every tool does (the given one, else KESTRAND,
+// KS, BBS or the program's directory), reads CONFIG.KS and opens
+// FAREAS.DAT; false, with a one-line message in error, when there is no
+// BBS there to read.
+bool OpenFilesBbs(const std::string& given, FilesBbs& bbs, std::string& error);
 // Area k (0-based); false when it cannot be read.
 bool ReadFilesArea(FilesBbs& bbs, int64_t k, AreaRecord& area);
 // The areas the words name (a listing name in any letter case, or the

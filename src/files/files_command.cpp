@@ -13,9 +13,11 @@
 #include "files/files_bbs.h"
 #include "files/files_output.h"
 #include "files/unlisted.h"
-#include "host/terminal.h"
 #include "host/fault_injection.h"
-#include "util/version.h"
+#include "tool/tool_command_line.h"
+
+static_assert(ExitOk == ToolExitOk && ExitFindings == ToolExitFindings && ExitUsage == ToolExitUsage &&
+              ExitNoBbs == ToolExitNoBbs);
 
 namespace {
 
@@ -35,17 +37,6 @@ struct FilesArgs {
   DupesOptions Dupes;
   std::string ExportFormat = "allfiles";
 };
-
-// "/P:DIR", the way the other programs take the BBS directory, becomes --bbs.
-std::vector<std::string> WithBbsOption(int argc, char** argv) {
-  std::vector<std::string> words;
-  for (int a = argc - 1; a >= 1; --a) {
-    std::string_view word = argv[a];
-    bool dosOption = word.size() > 3 && word[0] == '/' && (word[1] == 'p' || word[1] == 'P') && word[2] == ':';
-    words.push_back(dosOption ? "--bbs=" + std::string(word.substr(3)) : std::string(word));
-  }
-  return words;  // CLI11 takes them last first
-}
 
 void AddUnlisted(CLI::App& app, FilesArgs& args) {
   CLI::App* sub = app.add_subcommand(
@@ -84,19 +75,11 @@ void AddDupes(CLI::App& app, FilesArgs& args) {
   sub->add_flag("--json", args.Dupes.Json, "a JSON list of groups: area, listing, name, path and size of each file");
 }
 
-int UsageError(const std::string& message) {
-  Warn(message + " (zelk-files --help shows the options)");
-  return ExitUsage;
-}
-
 int WithBbs(const FilesArgs& args, FilesBbs& bbs) {
   std::string error;
-  switch (OpenFilesBbs(args.Bbs, bbs, error)) {
-    case BbsFound::Yes: return ExitOk;
-    case BbsFound::NoConfig: Warn(error); return ExitNoBbs;
-    case BbsFound::Unreadable: Warn(error); return ExitFindings;
-  }
-  return ExitFindings;
+  if (OpenFilesBbs(args.Bbs, bbs, error)) return ExitOk;
+  Warn(error);
+  return ExitNoBbs;
 }
 
 int RunJob(const CLI::App& app, const FilesArgs& args) {
@@ -119,7 +102,6 @@ int ZelkFilesMain(int argc, char** argv) {
   InitFaultInjection();
   CLI::App app{Description, "zelk-files"};
   FilesArgs args;
-  app.set_version_flag("--version", "zelk-files " ZELK_VERSION);
   app.add_option("--bbs", args.Bbs, BbsHelp)->type_name("DIR");
   app.require_subcommand(1, 1);
   app.fallthrough();
@@ -127,18 +109,7 @@ int ZelkFilesMain(int argc, char** argv) {
   AddConvert(app, args);
   AddExport(app, args);
   AddDupes(app, args);
-  try {
-    std::vector<std::string> words = WithBbsOption(argc, argv);
-    app.parse(words);
-  } catch (const CLI::CallForHelp&) {
-    WriteStdout(app.help());
-    return ExitOk;
-  } catch (const CLI::CallForVersion& e) {
-    WriteStdout(std::string(e.what()) + "\n");
-    return ExitOk;
-  } catch (const CLI::ParseError& e) {
-    return UsageError(e.what());
-  }
+  if (int code = ParseToolWords(app, ToolWords(argc, argv)); code >= 0) return code;
   int code = RunJob(app, args);
   EmitFlush();
   ReportFaultCount();

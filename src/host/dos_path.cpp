@@ -8,6 +8,7 @@
 
 #include "host/dir_cache.h"
 #include "host/dos_error.h"
+#include "host/dry_run_overlay.h"
 #include "host/name_match.h"
 
 namespace {
@@ -84,9 +85,11 @@ int LookupExactOnly(const std::string& directory, std::string_view component, Di
   return 0;
 }
 
+// In a dry run, the names as the run has left them.
 int Lookup(const std::string& directory, std::string_view component, DirMatch& match) {
   int err = CachedLookup(directory, component, match);
   if (err == EACCES) err = LookupExactOnly(directory, component, match);
+  if (err == 0 && OverlayOn) OverlayLookup(directory, component, match);
   return err;
 }
 

@@ -1,8 +1,9 @@
 // Fault injection for crash tests. Every call that changes a file on disk
 // (a record write, an append, a truncate, a create, a rename, a delete, a
 // directory made or removed, a flush to disk) first asks FaultCheck, saying
-// what it is about to change. With ZELK_FAULT unset the answer is always 0
-// and costs one predictable branch. Tests set ZELK_FAULT to one of:
+// what it is about to change; one that changes an open file then asks the
+// dry run's overlay (host/dry_run_overlay.h) for its copy. With ZELK_FAULT
+// unset the answer is always 0 and costs one predictable branch. Tests set ZELK_FAULT to one of:
 //
 //   count:PATH       count the changes and write the number to PATH when the
 //                    process ends by its own exit path

@@ -12,6 +12,7 @@
 #include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/dry_run_overlay.h"
 #include "host/fault_injection.h"
 
 namespace {
@@ -85,8 +86,8 @@ bool DropVanished(const std::string& directory, std::vector<std::string>& names)
 // A wildcard search checks the directory for changes first; a plain name is
 // looked up in the cache and confirmed, and asked for once more when the
 // cache's spelling was gone (a file renamed in letter case only is there).
-int Candidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& names) {
-  std::vector<std::string> keys;
+int DiskCandidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& keys,
+                   std::vector<std::string>& names) {
   if (HasWildcards(pattern)) {
     if (OneCharacterKeys(pattern, keys)) return CachedFilesNamedChecked(directory, keys, names);
     return CachedFiles(directory, names);
@@ -96,6 +97,14 @@ int Candidates(const std::string& directory, std::string_view pattern, std::vect
   if (err == 0 && DropVanished(directory, names) && (err = CachedFilesNamed(directory, keys, names)) == 0) {
     DropVanished(directory, names);
   }
+  return err;
+}
+
+// In a dry run, the names as the run has left them.
+int Candidates(const std::string& directory, std::string_view pattern, std::vector<std::string>& names) {
+  std::vector<std::string> keys;
+  int err = DiskCandidates(directory, pattern, keys, names);
+  if (err == 0 && OverlayOn) OverlayNames(directory, keys.empty() ? nullptr : &keys, names);
   return err;
 }
 
@@ -119,6 +128,7 @@ int RenameDosFile(const CountedString& from, const CountedString& to) {
                                  .NewPath = target.Path.c_str()})) {
     return injected;
   }
+  if (OverlayOn) return OverlayRename(source.Path, target.Path);
   if (int err = RenameNoReplace(source.Path, target.Path)) return DosErrorFromErrno(err);
   NoteFileDeleted(source.Path);
   NoteFileCreated(target.Path);
@@ -130,10 +140,11 @@ int DeleteDosFile(const CountedString& name) {
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosFileNotFound;
   struct stat st;
-  if (stat(host.Path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
+  if (OverlaidStat(host.Path, st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
     return DosAccessDenied;
   }
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = host.Path.c_str()})) return injected;
+  if (OverlayOn) return OverlayDelete(host.Path);
   if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);
   NoteFileDeleted(host.Path);
   return DosOk;

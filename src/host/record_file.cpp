@@ -12,6 +12,7 @@
 #include "host/dir_cache.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/dry_run_overlay.h"
 #include "host/fault_injection.h"
 #include "host/fd_io.h"
 #include "host/system.h"
@@ -59,7 +60,9 @@ int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd, in
     host = ResolveDosPath(dosName);
     if (host.Error != 0) return host.Error;
     if (!host.Exists) return DosFileNotFound;
-    fd = open(host.Path.c_str(), O_RDWR | O_CLOEXEC | extraFlags);
+    // A dry run's copy is the program's own, reached through a link of /proc.
+    const std::string& path = OverlaidOpenPath(host.Path);
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (&path == &host.Path ? extraFlags : extraFlags & ~O_NOFOLLOW));
     if (fd >= 0) return DosOk;
     int err = errno;
     // A symbolic link where O_NOFOLLOW was asked for is not the file.
@@ -98,6 +101,7 @@ int OpenForWriting(RecordFile& file, const CountedString& dosName, uint32_t reco
     return refusal;
   }
   AttachOpened(file, fd, dosName, recordSize, host.Path, st);
+  OverlayNoteOpen(fd, host.Path);
   return DosOk;
 }
 
@@ -116,7 +120,7 @@ int OpenRecordFileForReading(RecordFile& file, const CountedString& dosName, uin
   HostPathResult host = ResolveDosPath(dosName);
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosFileNotFound;
-  int fd = open(host.Path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(OverlaidOpenPath(host.Path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
   int refusal = fstat(fd, &st) != 0 ? DosErrorFromErrno(errno) : S_ISDIR(st.st_mode) ? DosAccessDenied : DosOk;
@@ -134,12 +138,18 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   if (host.Error != 0) return host.Error;
   struct stat st;
   // Checked before opening, since the open would already empty the file.
-  if (host.Exists && stat(host.Path.c_str(), &st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
+  if (host.Exists && OverlaidStat(host.Path, st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
-  int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
-  if (!host.Exists) NoteFileCreated(host.Path);
+  int fd = -1;
+  if (OverlayOn) {
+    if (int err = OverlayCreate(host.Path, fd)) return err;
+  } else {
+    fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
+    if (!host.Exists) NoteFileCreated(host.Path);
+  }
   Attach(file, fd, dosName, recordSize, host.Path);
+  OverlayNoteOpen(fd, host.Path);
   file.Created = true;
   file.Ordinary = !IsHiddenName(host.Path);
   file.KnownLength = 0;
@@ -154,13 +164,19 @@ int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t
   // included, is in the way.
   if (host.Exists) return DosAccessDenied;
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
-  int fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return DosAccessDenied;
-    return DosErrorFromErrno(errno, errno == ENOENT);
+  int fd = -1;
+  if (OverlayOn) {
+    if (int err = OverlayCreate(host.Path, fd)) return err;
+  } else {
+    fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return DosAccessDenied;
+      return DosErrorFromErrno(errno, errno == ENOENT);
+    }
+    NoteFileCreated(host.Path);
   }
-  NoteFileCreated(host.Path);
   Attach(file, fd, dosName, recordSize, host.Path);
+  OverlayNoteOpen(fd, host.Path);
   file.Created = true;
   file.Ordinary = !IsHiddenName(host.Path);
   file.KnownLength = 0;
@@ -174,6 +190,9 @@ int TryReserveSpace(RecordFile& file, int64_t bytes) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = 0, .Length = 0})) {
     return injected;
   }
+  // A dry run's copies lie on another disk: whether the BBS's disk has the
+  // room is not known without writing there.
+  if (OverlayOn) return DosOk;
   if (fallocate(file.Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) return DosOk;
   // A file system that cannot reserve ahead has nothing to reserve against.
   if (errno == EOPNOTSUPP || errno == ENOSYS) return DosOk;
@@ -209,6 +228,7 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
                                  .Length = int64_t(total)})) {
     return injected;
   }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, bytes, total, start, done)) return DosWriteErrorFromErrno(err);
   file.OpenStatFresh = false;
@@ -224,6 +244,7 @@ int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t 
                                  .Length = int64_t(size)})) {
     return injected;
   }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, static_cast<const char*>(bytes), size, off_t(offset), done)) {
     return DosWriteErrorFromErrno(err);
@@ -284,6 +305,7 @@ int TryTruncateAtPosition(RecordFile& file) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Truncate, .Fd = file.Fd, .Offset = ByteOffset(file)})) {
     return injected;
   }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
   if (ftruncate(file.Fd, ByteOffset(file)) != 0) return DosWriteErrorFromErrno(errno);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));
@@ -293,11 +315,13 @@ int TryTruncateAtPosition(RecordFile& file) {
 int TryCloseRecordFile(RecordFile& file) {
   int fd = file.Fd;
   file.Fd = -1;
+  OverlayNoteClose(fd);
   return close(fd) != 0 && errno != EINTR ? DosWriteErrorFromErrno(errno) : DosOk;
 }
 
 void CloseQuietly(RecordFile& file) {
   if (file.Fd < 0) return;
+  OverlayNoteClose(file.Fd);
   close(file.Fd);
   file.Fd = -1;
 }

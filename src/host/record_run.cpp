@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/dos_error.h"
+#include "host/dry_run_overlay.h"
 #include "host/fault_injection.h"
 #include "host/fd_io.h"
 
@@ -73,6 +74,7 @@ int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
     return injected;
   }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
   file.OpenStatFresh = false;
   // The system puts an appending write at the end as it is then, in one
   // piece and after any other appending write under way; the offset

@@ -15,6 +15,7 @@
 #include "state/status_screen.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"
+#include "checked/record_io.h"
 #include "checked/text_file.h"
 #include "util/text.h"
 
@@ -48,7 +49,12 @@ const std::string& ExtractDirectory() {
 bool ReimportListedDiz(AreaContext& area) {
   CountedString name = area.CurrentFile.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
-  return ExtractDescriptionFiles(area, name);
+  if (!ExtractDescriptionFiles(area, name)) return false;
+  // Written back in place next, the record could reach the disk before the
+  // blocks it now points to: they go first. A staged record reaches the
+  // live listing only through the commit, which flushes the blocks before.
+  if (!area.Commit.Active) FlushRecordFile(State.ExtDescFile);
+  return true;
 }
 
 // The record is new: the archive's first line leaves nothing of the

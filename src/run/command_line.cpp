@@ -1,5 +1,7 @@
 #include "run/command_line.h"
 
+#include <cstring>
+
 #include "bbsdata/bbs_directory.h"
 #include "run/fatal_error.h"
 #include "checked/paths.h"
@@ -140,6 +142,11 @@ std::string UnknownOptionMessage(const std::string& word) {
   }
   return "zelk: unknown option " + word +
          " (the long options are --dry-run, --quiet, --report=FILE, --help and --version)\n";
+}
+
+std::string DryRunRefusal(int err) {
+  return std::string("zelk: --dry-run: no private copy can be made in $TMPDIR (else /tmp): ") + std::strerror(err) +
+         "\n";
 }
 
 std::vector<CountedString> DosWords(const std::vector<std::string>& words) {

@@ -26,6 +26,8 @@ struct LongOptions {
 LongOptions ReadLongOptions(const std::vector<std::string>& words);
 // The one line that refuses the word LongOptions::Unknown names.
 std::string UnknownOptionMessage(const std::string& word);
+// The one line that refuses a dry run whose copies cannot be made (errno err).
+std::string DryRunRefusal(int err);
 
 // The DOS-style words: every word but the long options, each kept to 255
 // characters.

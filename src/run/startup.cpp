@@ -5,6 +5,7 @@
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
 #include "host/dos_error.h"
+#include "host/dry_run_overlay.h"
 #include "host/fault_injection.h"
 #include "host/system.h"
 #include "host/terminal.h"
@@ -37,6 +38,14 @@ int ZelkMain(int argc, char** argv) {
   if (RequestedInfo(words, longOptions) == InfoRequest::Version) {
     WriteStdout("ZELK " ZELK_VERSION " - Kestrand File Maintenance Utility\n");
     return 0;
+  }
+  // Before anything of the BBS is opened, so that every change of the run
+  // goes to the overlay.
+  if (longOptions.DryRun) {
+    if (int err = StartOverlay()) {
+      WriteStderr(DryRunRefusal(err));
+      return 1;
+    }
   }
   InitConsole();
   ScreenSaveBuffer = static_cast<uint8_t*>(std::malloc(ScreenSaveBytes));

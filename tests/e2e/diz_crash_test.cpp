@@ -148,6 +148,9 @@ void PowerLostAtEveryChangeOfAReimportWith(const std::vector<std::string>& args)
   sweep.Args = args;
   sweep.Program = area.Zelk;
   if (args.size() == 1) {
+    // The record is rewritten in place: its new blocks must be on disk first
+    // (a record whose data the system wrote back alone shows it).
+    sweep.DataKeptOf = {".FB", ".FBE"};
     sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
       return AnyBroken(Shown(tree)) ? std::string("a broken chain after the crash") : std::string();
     };
