@@ -54,13 +54,21 @@ cat "$demo/FILES/GAMES/FILES.BB1"
 echo "---- zelk-files unlisted --write: each area's unlisted files into a list for zelk /I"
 files unlisted --write
 echo
+# The run report follows what the archivers wrote on standard error.
+report() { sed -n '/^ZELK run report/,$p' "$1"; }
+echo "================ zelk --dry-run /F /CR /I /ID /CO /CS /CD /CP /S /E: what the run will change"
+"$build/zelk" --dry-run /F /CR /I /ID /CO /CS /CD /CP /S /E >/dev/null 2>"$demo/dry-run.txt" || true
+report "$demo/dry-run.txt"
+echo
 echo "================ zelk /F /CR /I /ID /CO /CS /CD /CP /S /E"
 set +e
-"$build/zelk" /F /CR /I /ID /CO /CS /CD /CP /S /E >"$demo/screen.txt" 2>"$demo/archivers.txt"
+"$build/zelk" /F /CR /I /ID /CO /CS /CD /CP /S /E --report="$demo/report.json" >"$demo/screen.txt" 2>"$demo/archivers.txt"
 rc=$?
 set -e
 cat "$demo/screen.txt"
-echo "(exit code $rc; what the archivers wrote to standard error is in $demo/archivers.txt)"
+report "$demo/archivers.txt"
+echo "(exit code $rc; the report as JSON is in $demo/report.json, what the archivers wrote to"
+echo " standard error in $demo/archivers.txt)"
 echo
 echo "================ After the run"
 areas

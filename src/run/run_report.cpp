@@ -7,18 +7,18 @@
 #include "util/text.h"
 
 const CountName CountNames[12] = {
-    {"offline", "set offline", &ChangeCounts::Offline},
-    {"online", "back online", &ChangeCounts::Online},
-    {"size", "sizes", &ChangeCounts::Size},
-    {"date", "dates", &ChangeCounts::Date},
-    {"points", "points", &ChangeCounts::Points},
-    {"formatted", "formatted", &ChangeCounts::Formatted},
-    {"uppercased", "upper-cased", &ChangeCounts::Uppercased},
-    {"stripped", "colours stripped", &ChangeCounts::Stripped},
-    {"diz", "FILE_ID.DIZ read", &ChangeCounts::Diz},
-    {"imported", "imported", &ChangeCounts::Imported},
-    {"duplicates", "duplicates passed over", &ChangeCounts::Duplicates},
-    {"missing", "missing passed over", &ChangeCounts::Missing},
+    {"offline", "set offline", "set offline", &ChangeCounts::Offline},
+    {"online", "back online", "back online", &ChangeCounts::Online},
+    {"size", "size", "sizes", &ChangeCounts::Size},
+    {"date", "date", "dates", &ChangeCounts::Date},
+    {"points", "points", "points", &ChangeCounts::Points},
+    {"formatted", "formatted", "formatted", &ChangeCounts::Formatted},
+    {"uppercased", "upper-cased", "upper-cased", &ChangeCounts::Uppercased},
+    {"stripped", "colours stripped", "colours stripped", &ChangeCounts::Stripped},
+    {"diz", "FILE_ID.DIZ read", "FILE_ID.DIZ read", &ChangeCounts::Diz},
+    {"imported", "imported", "imported", &ChangeCounts::Imported},
+    {"duplicates", "duplicate passed over", "duplicates passed over", &ChangeCounts::Duplicates},
+    {"missing", "missing passed over", "missing passed over", &ChangeCounts::Missing},
 };
 
 namespace {
@@ -30,10 +30,16 @@ std::string CountsText(const ChangeCounts& counts) {
     int64_t n = counts.*name.Count;
     if (n == 0) continue;
     if (!text.empty()) text += ", ";
-    text += std::to_string(n) + " " + name.Words;
+    text += std::to_string(n) + " " + (n == 1 ? name.One : name.Words);
   }
   return text;
 }
+
+std::string BlocksText(int64_t blocks) {
+  return std::to_string(blocks) + (blocks == 1 ? " block" : " blocks") + " dropped by the pack";
+}
+
+std::string AreasText(int64_t areas) { return std::to_string(areas) + (areas == 1 ? " area" : " areas"); }
 
 void AddPart(std::string& line, const std::string& part) {
   if (part.empty()) return;
@@ -44,7 +50,7 @@ void AddPart(std::string& line, const std::string& part) {
 // What a processed area did, empty when it changed nothing worth a line.
 std::string AreaDoings(const AreaOutcome& area) {
   std::string line = CountsText(area.Changed);
-  if (area.BlocksDropped > 0) AddPart(line, std::to_string(area.BlocksDropped) + " blocks dropped by the pack");
+  if (area.BlocksDropped > 0) AddPart(line, BlocksText(area.BlocksDropped));
   if (area.NoSpaceToSort) AddPart(line, "not sorted: no space");
   for (const std::string& warning : area.Warnings) AddPart(line, "warning: " + warning);
   if (!line.empty() && area.Sorted) AddPart(line, "sorted");
@@ -80,6 +86,12 @@ std::string ShownAreaName(const AreaOutcome& area) {
   return Cp437Text(StripColourCodes(CountedString(area.Name)).Str());
 }
 
+std::vector<std::string> NotKnownInDryRun(const RunReport& report) {
+  if (!report.DryRun) return {};
+  // The copies lie on another disk than the BBS's, and nothing is reserved there.
+  return {"whether the BBS's disk has room for what the run writes"};
+}
+
 ChangeCounts ReportTotals(const RunReport& report) {
   ChangeCounts totals;
   for (const AreaOutcome& area : report.Areas) totals.Add(area.Changed);
@@ -90,6 +102,7 @@ std::string ReportText(const RunReport& report) {
   std::string text = "ZELK run report";
   if (report.DryRun) text += " (dry run: nothing on disk was changed; the counts are what a run would change)";
   text += "\n";
+  for (const std::string& unknown : NotKnownInDryRun(report)) text += "Not known without writing: " + unknown + "\n";
   text += "Started " + report.Started + " with " + OptionsText(report.Options) + "\n";
   int64_t outOfRange = 0, sorted = 0, processed = 0, blocks = 0, unsorted = 0;
   for (const AreaOutcome& area : report.Areas) {
@@ -108,13 +121,13 @@ std::string ReportText(const RunReport& report) {
     std::string doings = AreaDoings(area);
     if (!doings.empty()) text += AreaTitle(area) + ": " + doings + "\n";
   }
-  if (outOfRange > 0) text += "Outside the /#: range: " + std::to_string(outOfRange) + " areas\n";
+  if (outOfRange > 0) text += "Outside the /#: range: " + AreasText(outOfRange) + "\n";
   std::string totals = CountsText(ReportTotals(report));
-  text += "Totals: " + std::to_string(processed) + " of " + std::to_string(report.Areas.size()) +
-          " areas worked on; " + (totals.empty() ? std::string("no record changed") : totals);
+  text += "Totals: " + std::to_string(processed) + " of " + AreasText(int64_t(report.Areas.size())) +
+          " worked on; " + (totals.empty() ? std::string("no record changed") : totals);
   if (sorted > 0) text += "; " + std::to_string(sorted) + " sorted";
   if (unsorted > 0) text += "; " + std::to_string(unsorted) + " not sorted for want of space";
-  if (blocks > 0) text += "; " + std::to_string(blocks) + " blocks dropped by the pack";
+  if (blocks > 0) text += "; " + BlocksText(blocks);
   text += "\n";
   text += "Ended with exit code " + std::to_string(report.ExitCode) + " after " + SecondsText(report.Seconds) +
           " seconds\n";

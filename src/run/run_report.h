@@ -17,6 +17,9 @@ struct RunReport {
   std::vector<AreaOutcome> Areas;    // in FAREAS.DAT order; names in code page 437
 };
 
+// What a dry run cannot tell without writing, in words; empty for a real run.
+std::vector<std::string> NotKnownInDryRun(const RunReport& report);
+
 // The counts of every area added up.
 ChangeCounts ReportTotals(const RunReport& report);
 
@@ -25,8 +28,8 @@ ChangeCounts ReportTotals(const RunReport& report);
 // line), the totals and the time taken. UTF-8, one line per item.
 std::string ReportText(const RunReport& report);
 
-// The same as one JSON object (keys dry_run, exit_code, seconds, options,
-// areas, totals, started), UTF-8, ending in a line feed.
+// The same as one JSON object (keys dry_run, not_known, exit_code, seconds,
+// started, options, areas, totals), UTF-8, ending in a line feed.
 std::string ReportJson(const RunReport& report);
 
 // A text in code page 437 as UTF-8, for both forms of the report.
@@ -38,7 +41,8 @@ std::string ShownAreaName(const AreaOutcome& area);
 // to each count: the one list both forms walk.
 struct CountName {
   const char* Key;         // "offline"
-  const char* Words;       // what the plain text says after the number
+  const char* One;         // what the plain text says after the number 1
+  const char* Words;       // and after any other number
   int64_t ChangeCounts::*Count;
 };
 extern const CountName CountNames[12];

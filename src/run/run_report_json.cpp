@@ -43,6 +43,7 @@ std::string ReportJson(const RunReport& report) {
   totals["blocks_dropped"] = blocks;
   json object = {
       {"dry_run", report.DryRun},
+      {"not_known", NotKnownInDryRun(report)},
       {"exit_code", report.ExitCode},
       {"seconds", report.Seconds},
       {"started", report.Started},

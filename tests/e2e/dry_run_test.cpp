@@ -138,6 +138,7 @@ TEST(DryRun, ReportCountsTheKnownDifferences) {
     if (dry) args.insert(args.begin() + 3, "--dry-run");
     json report = bbs.Run(args, dry ? "dry" : "real");
     EXPECT_EQ(report["dry_run"], dry);
+    EXPECT_EQ(report["not_known"].size(), dry ? 1u : 0u);  // the room on the BBS's disk
     const json& main = report["areas"][0];
     EXPECT_EQ(main["listing"], "MAIN");
     EXPECT_EQ(main["skipped"], nullptr);

@@ -83,7 +83,7 @@ TEST(RunReport, TextFollowsTheFinalScreenUnlessQuiet) {
   EXPECT_NE(text.find("with /#:0-2 /S\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Area 1 Area DISC (DISC): passed over (cd-rom)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Area 2 Area BROKEN (BROKEN): passed over (files do not open)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Outside the /#: range: 1 areas\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Outside the /#: range: 1 area\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Totals: 1 of 4 areas worked on"), std::string::npos) << text;
   EXPECT_NE(text.find("Ended with exit code 0 after "), std::string::npos) << text;
 
@@ -99,9 +99,10 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(run.Output.find("run report"), std::string::npos);  // --quiet leaves only the text out
   json report = bbs.Report();
-  EXPECT_EQ(Keys(report), (std::vector<std::string>{"dry_run", "exit_code", "seconds", "started", "options",
-                                                    "areas", "totals"}));
+  EXPECT_EQ(Keys(report), (std::vector<std::string>{"dry_run", "not_known", "exit_code", "seconds", "started",
+                                                    "options", "areas", "totals"}));
   EXPECT_EQ(report["dry_run"], false);
+  EXPECT_EQ(report["not_known"], json::array());
   EXPECT_EQ(report["exit_code"], 0);
   EXPECT_TRUE(report["seconds"].is_number());
   EXPECT_GE(report["seconds"].get<double>(), 0.0);

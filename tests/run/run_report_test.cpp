@@ -40,11 +40,11 @@ TEST(RunReportText, OnlyWhatChangedOrWhyPassedOver) {
   std::string expected =
       "ZELK run report\n"
       "Started 2026-12-25 07:00:00 with /CS /CD /S\n"
-      "Area 0 Utilities \u00e4 (UTILS): 3 sizes, 1 dates; sorted\n"
+      "Area 0 Utilities \u00e4 (UTILS): 3 sizes, 1 date; sorted\n"
       "Area 2 Disc (DISC): passed over (cd-rom)\n"
       "Area 3 Full (FULL): 7 blocks dropped by the pack; not sorted: no space; warning: no directory C:\\GONE\\\n"
       "Outside the /#: range: 2 areas\n"
-      "Totals: 3 of 6 areas worked on; 3 sizes, 1 dates; 2 sorted; 1 not sorted for want of space; "
+      "Totals: 3 of 6 areas worked on; 3 sizes, 1 date; 2 sorted; 1 not sorted for want of space; "
       "7 blocks dropped by the pack\n"
       "Ended with exit code 0 after 1.23 seconds\n";
   EXPECT_EQ(ReportText(report), expected);
@@ -59,7 +59,8 @@ TEST(RunReportText, DryRunSaysSoAndAnEmptyRunSaysNothingChanged) {
   report.Areas = {Area(0, "A", "A")};
   std::string text = ReportText(report);
   EXPECT_NE(text.find("(dry run: nothing on disk was changed"), std::string::npos) << text;
-  EXPECT_NE(text.find("Totals: 1 of 1 areas worked on; no record changed\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nNot known without writing: whether the BBS's disk has room"), std::string::npos) << text;
+  EXPECT_NE(text.find("Totals: 1 of 1 area worked on; no record changed\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Ended with exit code 101 after 0.00 seconds\n"), std::string::npos) << text;
 }
 
