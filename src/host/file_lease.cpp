@@ -1,7 +1,9 @@
 #include "host/file_lease.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 
 namespace {
 
@@ -27,10 +29,18 @@ void RestoreBreakSignal() {
 
 }  // namespace
 
+constexpr int LeaseTries = 20;                  // asked again this many times,
+constexpr long LeasePauseNs = 500 * 1000;       // half a millisecond apart
+
 bool TakeWriteLease(RecordFile& file) {
   if (!IsOpen(file)) return false;
   IgnoreBreakSignal();
-  if (fcntl(file.Fd, F_SETLEASE, F_WRLCK) == 0) return true;
+  for (int attempt = 0; attempt < LeaseTries; ++attempt) {
+    if (fcntl(file.Fd, F_SETLEASE, F_WRLCK) == 0) return true;
+    if (errno != EAGAIN) break;  // never granted on this file
+    struct timespec pause = {0, LeasePauseNs};
+    nanosleep(&pause, nullptr);
+  }
   RestoreBreakSignal();
   return false;
 }

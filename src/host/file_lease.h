@@ -8,9 +8,11 @@
 
 #include "host/record_file.h"
 
-// Takes the lease: true when it was granted. Refused (another open, a file
-// system without leases, a file of another owner without the right to
-// lease it) it is false and nothing has changed.
+// Takes the lease: true when it was granted. While another program has the
+// file open it is asked again for a few milliseconds (a BBS that opens the
+// file for each write closes it within them). Refused (the file still
+// open elsewhere, a file system without leases, a file of another owner
+// without the right to lease it) it is false and nothing has changed.
 bool TakeWriteLease(RecordFile& file);
 // Gives back a lease TakeWriteLease granted; an open that waits for it
 // goes ahead.

@@ -27,7 +27,7 @@
 //    incomplete commit is known as this area's; with a pack it is flushed
 //    before <name>.$BE is created, which is this commit's only while a
 //    header says so. Complete, the mark, is written only after the live
-//    files (note 4), every staged byte, the pack and the directory entries
+//    .FBE (note 4), every staged byte, the pack and the directory entries
 //    of both temporaries are flushed; it carries the checksums
 //    (XXH3, chained record by record) of the staged records with the table
 //    and of the pack, the live pair's device, inode and length, and what
@@ -39,8 +39,9 @@
 //    byte it covers is on disk (the flushes of note 3 came first) and that
 //    the room the copy-back needs is reserved (note 5). A marked commit is
 //    applied only to the pair it names, when the .FB holds at least its
-//    records and the .FBE at least the blocks the copy-back writes (both
-//    were flushed before the mark, so no power loss makes them shorter), and
+//    records and the .FBE at least the blocks the copy-back writes (it was
+//    flushed before the mark, so no power loss makes it shorter; the .FB
+//    the pass never appends to, the imports flush what they append), and
 //    only when every staged byte is there and checks. Otherwise it is
 //    never applied and never deleted: the run ends with error 5 naming it,
 //    before anything of the area changes (the README tells the operator
@@ -471,10 +472,9 @@ bool SealCommit(AreaContext& area) {
   // Note 5: the room first; nothing after the mark may need any.
   if (TryReserveSpace(State.ListingFile, h.Records * int64_t(FileRecord::Size)) != 0) return Abandon(c);
   if (c.Pack && !PlacePack(c, h)) return Abandon(c);
-  // Note 4: the lengths the mark names are on disk, so that a power loss
-  // cannot make the live files shorter than the mark says (what the pass
-  // and the BBS appended to them is flushed with them).
-  FlushRecordFile(State.ListingFile);
+  // Note 4: the .FBE's length the mark names is on disk, so that a power
+  // loss cannot make it shorter than the mark says (the blocks the pass
+  // appended, a re-imported description's, are flushed with it).
   if (c.Pack) FlushRecordFile(State.ExtDescFile);
   h.Listing = MarkOf(State.ListingFile);
   if (c.Pack) h.ExtDesc = MarkOf(State.ExtDescFile);

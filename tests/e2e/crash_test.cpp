@@ -65,8 +65,16 @@ bool CompleteCommitLeft(const TreeSnapshot& tree, const std::string& listingName
 
 // The live files hold the old state or the new one, or a commit is left
 // that the next run finishes.
-std::string StateBetween(const TreeSnapshot& initial, const TreeSnapshot& done, const TreeSnapshot& between) {
+// With /F the pass formats blocks over the live .FBE as it goes: there only
+// the listing is old or new (its blocks are each old or formatted).
+std::string StateBetween(const TreeSnapshot& initial, const TreeSnapshot& done, const TreeSnapshot& between,
+                         bool writesInPlace = false) {
   if (CompleteCommitLeft(between)) return "";
+  if (writesInPlace) {
+    const std::string& now = between.at("BBS/AREA1.FB").Bytes;
+    bool whole = now == initial.at("BBS/AREA1.FB").Bytes || now == done.at("BBS/AREA1.FB").Bytes;
+    return whole ? "" : "BBS/AREA1.FB is neither old nor new";
+  }
   for (const char* file : {"BBS/AREA1.FB", "BBS/AREA1.FBE"}) {
     const std::string& now = between.at(file).Bytes;
     if (now != initial.at(file).Bytes && now != done.at(file).Bytes) {
@@ -144,9 +152,8 @@ class CrashTest : public ScatteredArea, public ::testing::WithParamInterface<Cra
       SCOPED_TRACE("stopped at change " + std::to_string(n) + " of " + std::to_string(e.Once.Changes));
       CrashOutcome out = RunFaultedThenRerun(Bbs, Initial, c.Args, fault(n));
       check(out.Faulted, out.Between);
-      if (!c.WritesInPlace) {
-        EXPECT_EQ(StateBetween(Initial, e.Once.After, out.Between), "");
-      }
+      // What the BBS sees right after the stopped run.
+      EXPECT_EQ(StateBetween(Initial, e.Once.After, out.Between, c.WritesInPlace), "");
       ASSERT_EQ(out.Rerun.ExitCode, 0) << out.Rerun.Output;
       ASSERT_EQ(DescribeDifferences(e.After(out.Between), out.After), "");
     }
@@ -186,7 +193,7 @@ TEST_P(CrashTest, PowerLostAtAnyChangeTheNextRunEndsAsAnUndisturbedRun) {
   PowerLossSweep sweep;
   sweep.Args = c.Args;
   sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
-    return c.WritesInPlace ? std::string() : StateBetween(Initial, e.Once.After, tree);
+    return StateBetween(Initial, e.Once.After, tree, c.WritesInPlace);
   };
   sweep.CheckAfterRerun = [&](const TreeSnapshot&, const TreeSnapshot& after) {
     std::string once = DescribeDifferences(e.Once.After, after);
@@ -207,24 +214,28 @@ INSTANTIATE_TEST_SUITE_P(Options, CrashTest, ::testing::ValuesIn(CrashCases),
                          });
 
 // A crash during the copy-back, then a run with other options: the commit
-// is finished first, whatever the new run is asked to do.
+// is finished first, whatever the new run is asked to do, also when the run
+// passes the area over (here it asks for the second to the tenth area).
 TEST_F(ScatteredArea, AnInterruptedCommitIsFinishedByAnyLaterRun) {
   Baseline base = RunUndisturbed(Bbs, Initial, {"/S", "/E"});
   ASSERT_EQ(base.Run.ExitCode, 0) << base.Run.Output;
   int tried = 0;
   for (int64_t n : FaultPoints(base.Changes, 1)) {
-    RestoreTree(Bbs, Initial);
-    RunResult killed = RunZelkWithFaults(Bbs, {"/S", "/E"}, {{"ZELK_FAULT", KillAt(n)}});
-    ASSERT_EQ(killed.ExitCode, 128 + 9);
-    if (!CompleteCommitLeft(SnapshotTree(Bbs))) continue;
-    ++tried;
-    RunResult other = RunZelk(Bbs, {"/CS"});
-    ASSERT_EQ(other.ExitCode, 0) << other.Output;
-    // The same files as the undisturbed run (the listed files' stamps are not
-    // compared, and /CS changes nothing here: none of them is on disk).
-    EXPECT_EQ(DescribeDifferences(base.After, SnapshotTree(Bbs)), "") << "killed at " << n;
+    for (const char* later : {"/CS", "/#:1-9"}) {
+      SCOPED_TRACE(later);
+      RestoreTree(Bbs, Initial);
+      RunResult killed = RunZelkWithFaults(Bbs, {"/S", "/E"}, {{"ZELK_FAULT", KillAt(n)}});
+      ASSERT_EQ(killed.ExitCode, 128 + 9);
+      if (!CompleteCommitLeft(SnapshotTree(Bbs))) continue;
+      ++tried;
+      RunResult other = RunZelk(Bbs, {later});
+      ASSERT_EQ(other.ExitCode, 0) << other.Output;
+      // The same files as the undisturbed run (the listed files' stamps are not
+      // compared, and /CS changes nothing here: none of them is on disk).
+      EXPECT_EQ(DescribeDifferences(base.After, SnapshotTree(Bbs)), "") << "killed at " << n;
+    }
   }
-  EXPECT_GT(tried, 3);
+  EXPECT_GT(tried, 6);
 }
 
 }  // namespace
