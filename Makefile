@@ -9,7 +9,7 @@ WERROR ?= OFF
 .PHONY: all build configure test test-asan demo install clean
 
 # What the demo runs, and nothing more: make demo builds only these.
-DEMO_TARGETS ?= zelk zelk-show zelk_demo
+DEMO_TARGETS ?= zelk zelk-show zelk-files zelk_demo
 
 all: build
 

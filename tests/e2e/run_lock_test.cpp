@@ -115,6 +115,11 @@ TEST(RunLock, OfTwoRunsStartedTogetherOneIsRefused) {
   EXPECT_EQ(refused.ExitCode, 1);
   ASSERT_EQ(refused.Dump.size(), 4002u);
   EXPECT_EQ(ScreenText(refused.Dump, 22), "\xFE ERROR   - Another ZELK run is working on this BBS");
+  // Standard error names the host file the lock is on.
+  EXPECT_NE(refused.Output.find("zelk: Another ZELK run is working on this BBS: " + bbs.Host("BBS/CONFIG.KS") +
+                                " is locked\n"),
+            std::string::npos)
+      << refused.Output;
   ExpectSameFiles(BbsFiles(bbs), expected);  // no temporary and no lock file either
 }
 

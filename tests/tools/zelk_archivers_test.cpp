@@ -193,10 +193,11 @@ TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   EXPECT_EQ(FindArchiver(".ZIP"), 7);
 }
 
-// Killed at any change, or failing at it as on a full disk, an edit leaves
-// the table as it was or as asked, never between; so does the making of a
-// new table, which leaves none, an empty one or the one asked for, never a
-// short ARCHIVE.DAT for zelk to stumble on.
+// Killed at any change, failing at it as on a full disk, or losing the
+// power there, an edit leaves the table as it was or as asked, never
+// between; so does the making of a new table, which leaves none, an empty
+// one or the one asked for, never a short ARCHIVE.DAT for zelk to stumble
+// on.
 TEST(ZelkArchivers, EveryWriteIsWholeWhenCutShort) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
@@ -213,7 +214,10 @@ TEST(ZelkArchivers, EveryWriteIsWholeWhenCutShort) {
     int64_t changes = std::stoll(ReadBytes(countFile));
     EXPECT_GE(changes, fresh ? 4 : 2);
     for (int64_t n = 1; n <= changes; ++n) {
-      for (const std::string& fault : {KillAt(n), FailAt(n, 101)}) {
+      // A power loss there too: what no flush made durable is lost, also
+      // (datalost) the data alone while the names survive.
+      for (const std::string& fault : {KillAt(n), FailAt(n, 101), "powerloss:" + std::to_string(n),
+                                       "datalost:" + std::to_string(n)}) {
         SCOPED_TRACE(fault);
         if (fresh) {
           fs::remove(path);
