@@ -87,6 +87,8 @@ int FlushDirectory(const std::string& directory) {
 int CreateWholeFile(const CountedString& dosName, std::string_view bytes) {
   HostPathResult host = ResolveDosPath(dosName);
   if (host.Error != 0) return host.Error;
+  // link() refuses only the exact name: a name in another letter case made
+  // by another program between this look and the link is not seen.
   if (host.Exists) return DosAccessDenied;
   std::string directory = DirectoryOf(host.Path);
   Temporary temp;

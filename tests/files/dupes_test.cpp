@@ -86,6 +86,14 @@ TEST(FilesDupes, MissingAndStrangeFilesAreNamedAndPassedOver) {
   EXPECT_EQ(LinesWith(run.Err, "dir.zip is not a regular file"), 1) << run.Err;
   EXPECT_EQ(run.Err.find("OFFLINE"), std::string::npos);
 
+  // A host name that is no UTF-8 still gives JSON, its byte replaced.
+  WriteListedAreas(bbs, {{"CAF\x82.ZIP", "B.ZIP"}, {}, {}});
+  WriteBytes(bbs.Host("FILES/ONE/caf\x82.zip"), "same");
+  json groups = json::parse(RunFiles(bbs, {"dupes", "--json"}).Out);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0][0]["name"], "CAF\u00e9    .ZIP");
+  EXPECT_EQ(groups[0][0]["path"], bbs.Host("FILES/ONE/caf") + "\ufffd.zip");
+
   TestBbs none;
   WriteListedAreas(none, {{"A.ZIP"}, {}, {}});
   WriteBytes(none.Host("FILES/ONE/a.zip"), "alone");
