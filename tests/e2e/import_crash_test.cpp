@@ -41,6 +41,7 @@ class ImportCrash : public ::testing::Test {
   TreeSnapshot Initial;
   FileRecord Old = MakeFileRecord(BlankFilled("OLD.ZIP"), "old", 0);
   std::string OldIndex;
+  bool ListsKept = false;  // /IK: the lists stay, and a complete import leaves them
 
   void SetUp() override {
     AreaSpec area;
@@ -127,7 +128,8 @@ class ImportCrash : public ::testing::Test {
       size_t want = withMissing ? 6 : 5;  // with the old record
       if (listed.size() != want) problem("imported " + std::to_string(listed.size()) + " entries");
       if (listed.size() != indexed.size() + 1) problem("listing and index disagree");
-      if (!bbsGone || !bb1Gone) problem("a list is left");
+      if (ListsKept && (bbsGone || bb1Gone)) problem("a list is gone under /IK");
+      if (!ListsKept && (!bbsGone || !bb1Gone)) problem("a list is left");
     }
     return problems;
   }
@@ -164,6 +166,14 @@ class ImportCrash : public ::testing::Test {
 };
 
 TEST_F(ImportCrash, ImportPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I"}, false, false); }
+
+// With the lists kept nothing waits for the flushes, yet a record on disk
+// must still not point past its blocks, nor an index entry name a record
+// that is not on disk: the next run would take them for duplicates.
+TEST_F(ImportCrash, ImportKeepingListsPowerLostAtEveryChange) {
+  ListsKept = true;
+  PowerLostAtEveryChange({"/I", "/IK"}, false, false);
+}
 
 TEST_F(ImportCrash, ImportMissingPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I", "/IM"}, true, false); }
 
