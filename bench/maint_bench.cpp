@@ -7,7 +7,10 @@
 // run that skipped work cannot look fast.
 //
 //   maint_bench [--areas N] [--records N] [--repeat N] [--tty] [--keep]
-//               [--dir DIR] [--zelk PATH] [--loop-only]
+//               [--dir DIR] [--zelk PATH] [--loop-only] [--extra WORD]...
+//
+// --extra adds a word to zelk's command line (--quiet, --report=FILE), so
+// that two runs of the benchmark compare the same run with and without it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +34,7 @@ struct BenchOptions {
   int Records = 3999;  // the largest listing the program still sorts
   bool Tty = false;
   bool LoopOnly = false;  // the floor alone, without the program
+  std::vector<std::string> Extra;  // more words for zelk's command line
   CommonOptions Common;
 };
 
@@ -45,6 +49,7 @@ BenchOptions ParseArguments(int argc, char** argv) {
     else if (word == "--records") options.Records = NumberArgument(argc, argv, k, 1, 9999);
     else if (word == "--tty") options.Tty = true;
     else if (word == "--loop-only") options.LoopOnly = true;
+    else if (word == "--extra" && k + 1 < argc) options.Extra.push_back(argv[++k]);
     else Die("unknown argument %s (see the comment at the top of maint_bench.cpp)", argv[k]);
   }
   return options;
@@ -58,7 +63,9 @@ BbsShape ShapeOf(const BenchOptions& options) {
 }
 
 Command ZelkCommand(const std::string& root, const BenchOptions& options) {
-  return bench::ZelkCommand(root, options.Common.Zelk, {"/F", "/CO", "/CS", "/CD", "/CP", "/S", "/E"});
+  std::vector<std::string> switches = {"/F", "/CO", "/CS", "/CD", "/CP", "/S", "/E"};
+  switches.insert(switches.end(), options.Extra.begin(), options.Extra.end());
+  return bench::ZelkCommand(root, options.Common.Zelk, switches);
 }
 
 ChildRun TimeZelk(const std::string& root, const BenchOptions& options, bool tty) {

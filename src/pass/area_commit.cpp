@@ -192,7 +192,7 @@ void WriteHeldRecords(AreaCommit& c, const std::vector<uint32_t>& order) {
     }
   }
   WriteStaged(c, chunk.data(), int64_t(chunk.size() / FileRecord::Size));
-  c.Pending.clear();
+  std::vector<uint8_t>().swap(c.Pending);  // the copy-back needs the room
 }
 
 // The source table (note 2), after the records, in the new order.

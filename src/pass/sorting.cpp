@@ -130,5 +130,8 @@ void SwapEntries(AreaContext& area, uint16_t a, uint16_t b) {
 void RewriteListing(AreaContext& area) {
   std::vector<uint16_t> order(area.SortCount);
   for (int32_t k = 0; k < area.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(area, k + 1), 0);
+  for (int32_t k = 0; k < area.SortCount; ++k) {
+    if (order[static_cast<size_t>(k)] != k) ++area.Outcome.Moved;
+  }
   SetStagedOrder(area.Commit, std::move(order));
 }

@@ -53,7 +53,8 @@ std::string AreaDoings(const AreaOutcome& area) {
   if (area.BlocksDropped > 0) AddPart(line, BlocksText(area.BlocksDropped));
   if (area.NoSpaceToSort) AddPart(line, "not sorted: no space");
   for (const std::string& warning : area.Warnings) AddPart(line, "warning: " + warning);
-  if (!line.empty() && area.Sorted) AddPart(line, "sorted");
+  if (area.Sorted && area.Moved > 0) AddPart(line, "sorted, " + std::to_string(area.Moved) + " moved");
+  if (!line.empty() && area.Sorted && area.Moved == 0) AddPart(line, "sorted, order unchanged");
   return line;
 }
 

@@ -25,6 +25,7 @@ json AreaJson(const AreaOutcome& area) {
       {"warnings", warnings},
       {"changed", CountsJson(area.Changed)},
       {"sorted", area.Sorted},
+      {"moved", area.Moved},
       {"not_sorted", area.NoSpaceToSort ? json("no space") : json(nullptr)},
       {"blocks_dropped", area.BlocksDropped},
   };
@@ -38,8 +39,12 @@ std::string ReportJson(const RunReport& report) {
   json options = json::array();
   for (const std::string& option : report.Options) options.push_back(option);
   json totals = CountsJson(ReportTotals(report));
-  int64_t blocks = 0;
-  for (const AreaOutcome& area : report.Areas) blocks += area.BlocksDropped;
+  int64_t blocks = 0, moved = 0;
+  for (const AreaOutcome& area : report.Areas) {
+    blocks += area.BlocksDropped;
+    moved += area.Moved;
+  }
+  totals["moved"] = moved;
   totals["blocks_dropped"] = blocks;
   json object = {
       {"dry_run", report.DryRun},

@@ -47,6 +47,7 @@ struct AreaOutcome {
   std::vector<std::string> Warnings;
   ChangeCounts Changed;
   bool Sorted = false;       // the listing was (in a dry run: would be) written in sorted order
+  int64_t Moved = 0;         // records the sort put at another position (0: the order stayed)
   bool NoSpaceToSort = false;  // the sort or the pack was not committed for want of disk space
   int64_t BlocksDropped = 0;   // extended-description blocks the pack left out
 };

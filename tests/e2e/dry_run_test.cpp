@@ -147,9 +147,11 @@ TEST(DryRun, ReportCountsTheKnownDifferences) {
                      {"diz", 0},     {"imported", 1},  {"duplicates", 1}, {"missing", 1}};
     EXPECT_EQ(main["changed"], expected);
     EXPECT_EQ(main["sorted"], true);
+    EXPECT_EQ(main["moved"], 2);  // A and C change places; B and NEW stay
     EXPECT_EQ(main["not_sorted"], nullptr);
     EXPECT_EQ(main["blocks_dropped"], 1);
     EXPECT_EQ(report["areas"][1]["skipped"], "range");
+    expected["moved"] = 2;
     expected["blocks_dropped"] = 1;
     EXPECT_EQ(report["totals"], expected);
   }

@@ -114,7 +114,8 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
     SCOPED_TRACE(i);
     const json& area = report["areas"][size_t(i)];
     EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "name", "listing", "skipped", "warnings",
-                                                    "changed", "sorted", "not_sorted", "blocks_dropped"}));
+                                                    "changed", "sorted", "moved", "not_sorted",
+                                                    "blocks_dropped"}));
     EXPECT_EQ(area["number"], i);
     EXPECT_EQ(area["name"], std::string("Area ") + listings[i]);  // as the screen shows it
     EXPECT_EQ(area["listing"], listings[i]);
@@ -126,6 +127,7 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
     EXPECT_EQ(area["blocks_dropped"], 0);
   }
   std::vector<std::string> totalKeys = CountKeys;
+  totalKeys.push_back("moved");
   totalKeys.push_back("blocks_dropped");
   EXPECT_EQ(Keys(report["totals"]), totalKeys);
   // Written through a temporary beside it, which is gone.

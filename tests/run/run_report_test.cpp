@@ -27,6 +27,9 @@ TEST(RunReportText, OnlyWhatChangedOrWhyPassedOver) {
   changed.Sorted = true;
   AreaOutcome quiet = Area(1, "Quiet", "QUIET");
   quiet.Sorted = true;
+  AreaOutcome moved = Area(6, "Moved", "MOVED");
+  moved.Sorted = true;
+  moved.Moved = 4;
   AreaOutcome cdrom = Area(2, "Disc", "DISC");
   cdrom.Skipped = "cd-rom";
   AreaOutcome full = Area(3, "Full", "FULL");
@@ -35,16 +38,17 @@ TEST(RunReportText, OnlyWhatChangedOrWhyPassedOver) {
   full.Warnings = {"no directory C:\\GONE\\"};
   AreaOutcome far1 = Area(4, "Far", "FAR1"), far2 = Area(5, "Far", "FAR2");
   far1.Skipped = far2.Skipped = "range";
-  report.Areas = {changed, quiet, cdrom, full, far1, far2};
+  report.Areas = {changed, quiet, cdrom, full, far1, far2, moved};
 
   std::string expected =
       "ZELK run report\n"
       "Started 2026-12-25 07:00:00 with /CS /CD /S\n"
-      "Area 0 Utilities \u00e4 (UTILS): 3 sizes, 1 date; sorted\n"
+      "Area 0 Utilities \u00e4 (UTILS): 3 sizes, 1 date; sorted, order unchanged\n"
       "Area 2 Disc (DISC): passed over (cd-rom)\n"
       "Area 3 Full (FULL): 7 blocks dropped by the pack; not sorted: no space; warning: no directory C:\\GONE\\\n"
+      "Area 6 Moved (MOVED): sorted, 4 moved\n"
       "Outside the /#: range: 2 areas\n"
-      "Totals: 3 of 6 areas worked on; 3 sizes, 1 date; 2 sorted; 1 not sorted for want of space; "
+      "Totals: 4 of 7 areas worked on; 3 sizes, 1 date; 3 sorted; 1 not sorted for want of space; "
       "7 blocks dropped by the pack\n"
       "Ended with exit code 0 after 1.23 seconds\n";
   EXPECT_EQ(ReportText(report), expected);
