@@ -39,8 +39,12 @@ FieldSet ChangedFields(const FileRecord& asRead, const FileRecord& treated) {
 }
 
 FileRecord MergeFields(const FileRecord& ours, FieldSet changed, const FileRecord& theirs) {
+  // Field by field rather than through FieldRanges: it runs for every record
+  // of every commit, and joining neighbours saves nothing in memory.
   FileRecord merged = theirs;
-  for (const ByteRange& r : FieldRanges(changed)) {
+  for (size_t k = 0; k < Fields.size(); ++k) {
+    if ((changed & (1u << k)) == 0) continue;
+    const ByteRange& r = Fields[k];
     std::copy(ours.Bytes.begin() + r.Offset, ours.Bytes.begin() + r.Offset + r.Width,
               merged.Bytes.begin() + r.Offset);
   }
