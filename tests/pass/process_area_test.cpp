@@ -35,7 +35,7 @@ class ProcessAreaTest : public MaintFixture {
   AreaOutcome Pass() {
     MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
     MustOpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size);
-    return ProcessArea();
+    return ProcessArea(Run);
   }
   std::map<std::string, FileRecord> ListingByName() {
     std::map<std::string, FileRecord> byName;
