@@ -111,17 +111,23 @@ void SplitByBytes(DupesRun& run, Group files, std::vector<Group>& groups) {
   while (files.size() > 1) {
     const ListedFile* first = files.front();
     Group same{first}, rest;
-    for (size_t i = 1; i < files.size(); ++i) {
+    bool firstFailed = false;
+    for (size_t i = 1; i < files.size() && !firstFailed; ++i) {
       bool equal = SameFile(*first, *files[i]);
       std::string failed;
       if (!equal) {
         if (int err = CompareContent(first->Path, files[i]->Path, equal, failed)) {
           Unreadable(run, failed, err);
-          if (failed == first->Path) return;
+          firstFailed = failed == first->Path;
           continue;
         }
       }
       (equal ? same : rest).push_back(files[i]);
+    }
+    if (firstFailed) {
+      // The others are still compared among themselves.
+      files.erase(files.begin());
+      continue;
     }
     if (same.size() > 1) groups.push_back(std::move(same));
     files = std::move(rest);

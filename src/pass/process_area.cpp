@@ -82,10 +82,9 @@ void TreatRecord(AreaContext& area, int64_t i) {
   }
 }
 
-}  // namespace
-
-AreaOutcome ProcessArea() {
-  AreaContext area;
+// Before the walk: what an earlier run left is settled, the pack begun,
+// the lists imported, the sort decided and its table made.
+void BeginArea(AreaContext& area) {
   WarnWithoutFileDirectory(area);
   RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
   area.RecordsAtStart = RecordCount(State.ListingFile);
@@ -100,12 +99,14 @@ AreaOutcome ProcessArea() {
   ClearActivityLine();
   area.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
   if (area.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+}
 
-  // Records another program appends during the pass are visited too: the
-  // listing is counted again until a count finds nothing new. With a staged
-  // listing, the live one keeps its old records until the commit; without,
-  // each record gets back only what the pass changed in it (note 12 at the
-  // head of pass/area_commit.cpp).
+// Records another program appends during the pass are visited too: the
+// listing is counted again until a count finds nothing new. With a staged
+// listing, the live one keeps its old records until the commit; without,
+// each record gets back only what the pass changed in it (note 12 at the
+// head of pass/area_commit.cpp).
+void WalkListing(AreaContext& area) {
   int64_t i = 0;
   FileRecord asRead;
   for (;;) {
@@ -124,7 +125,11 @@ AreaOutcome ProcessArea() {
       }
     }
   }
+}
 
+// After the walk: the staged listing gets the sort's order, and the area's
+// commit writes what the pass staged.
+void FinishArea(AreaContext& area) {
   if (area.SortThisArea) {
     QuickSort(area, 1, area.SortCount);
     RewriteListing(area);
@@ -134,5 +139,14 @@ AreaOutcome ProcessArea() {
   FinishPacking(area);
   CommitArea(area);
   area.Outcome.Sorted = area.SortThisArea;
+}
+
+}  // namespace
+
+AreaOutcome ProcessArea() {
+  AreaContext area;
+  BeginArea(area);
+  WalkListing(area);
+  FinishArea(area);
   return area.Outcome;
 }

@@ -375,4 +375,35 @@ TEST(RealTerminal, SmallTerminalIsNotDrawnOn) {
   EXPECT_NE(shown.find("ZELK v1.00 - Kestrand File Maintenance Utility"), std::string::npos) << shown;
 }
 
+// A warning of the pass (here: an area whose drive has no variable) does not
+// tear the screen drawn on the terminal: it waits until the final screen is
+// drawn and then follows it, below the closing report.
+TEST(RealTerminal, WarningsFollowTheFinalScreen) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TestBbs bbs;
+  WriteStandardBbs(bbs, {AreaSpec{"Here", "HERE", "C:\\FILES\\", "C:\\BBS\\", 0},
+                         AreaSpec{"Elsewhere", "AWAY", "D:\\FILES\\", "C:\\BBS\\", 0}});
+  for (const char* listing : {"HERE", "AWAY"}) {
+    WriteRecords(bbs.Host(std::string("BBS/") + listing + ".FB"),
+                 std::vector<FileRecord>{MakeFileRecord(BlankFilled("A.ZIP"), "a")});
+    WriteRecords(bbs.Host(std::string("BBS/") + listing + ".FBE"), std::vector<ExtDescRecord>{});
+  }
+  TmuxRun run(bbs, ZELK_BINARY, {"/CO", "--quiet"}, "warn");
+  ASSERT_TRUE(run.Ended());
+  EXPECT_EQ(run.ExitCode(), 0);
+  Pane pane = run.Capture();
+  std::vector<uint8_t> dump = run.Dump();
+  ASSERT_EQ(dump.size(), 4002u);
+  // The closing report's banner stands whole; the warning is on the row
+  // where the program left the cursor.
+  Pane banner(pane.begin(), pane.begin() + 5);
+  banner.resize(Rows, std::vector<PaneCell>(Columns, PaneCell{" ", 0, 0, false}));
+  std::vector<uint8_t> bannerDump = dump;
+  for (size_t cell = 5 * Columns * 2; cell < 4000; cell += 2) bannerDump[cell] = ' ', bannerDump[cell + 1] = 0;
+  EXPECT_EQ(CompareWithDump(banner, bannerDump), "");
+  std::string row;
+  for (const PaneCell& cell : pane[dump[4001] - 1]) row += cell.Char;
+  EXPECT_EQ(row.rfind("zelk: warning: area 2 (AWAY): the file directory D:\\FILES\\ is not there", 0), 0u) << row;
+}
+
 }  // namespace
