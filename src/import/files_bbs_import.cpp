@@ -185,7 +185,7 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
     ProcessHeldLine(area, list.Held);
   }
   CloseTextFile(list.File);
-  CommitImportBatch();
+  CommitImportBatch(area.ImportBatch);
   // Only now: every entry of the list has been written, and is on disk
   // before the list is gone, whatever the file system's order of writes.
   if (Options.DeleteFilesBbs) {
@@ -211,7 +211,7 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   if (!fromArchive) ImportContinuationLines(area, listingName);
   // Blocks first, then the record, then the index entry, each on disk
   // before the next (import/import_batch.h).
-  HoldImportedRecord(file);
+  HoldImportedRecord(area.ImportBatch, file);
   NoteImportedName(area.Names, listingName);
   ++area.Outcome.Changed.Imported;
   return fromArchive;

@@ -12,22 +12,20 @@ namespace {
 // little beside the appends.
 constexpr size_t BatchRecords = 256;
 
-std::vector<FileRecord> Batch;
-
 }  // namespace
 
-void HoldImportedRecord(const FileRecord& file) {
-  Batch.push_back(file);
-  if (Batch.size() >= BatchRecords) CommitImportBatch();
+void HoldImportedRecord(std::vector<FileRecord>& batch, const FileRecord& file) {
+  batch.push_back(file);
+  if (batch.size() >= BatchRecords) CommitImportBatch(batch);
 }
 
-void CommitImportBatch() {
-  if (Batch.empty()) return;
+void CommitImportBatch(std::vector<FileRecord>& batch) {
+  if (batch.empty()) return;
   FlushRecordFile(State.ExtDescFile);
-  AppendRecordRun(State.ListingFile, Batch.data(), int64_t(Batch.size()));
+  AppendRecordRun(State.ListingFile, batch.data(), int64_t(batch.size()));
   FlushRecordFile(State.ListingFile);
   OpenIndex();
-  for (const FileRecord& file : Batch) AppendIndexEntry(file, State.AreaNumber);
+  for (const FileRecord& file : batch) AppendIndexEntry(file, State.AreaNumber);
   CloseIndex();
-  Batch.clear();
+  batch.clear();
 }

@@ -8,11 +8,13 @@
 // batch, rather than two an entry.
 #pragma once
 
+#include <vector>
+
 #include "bbsdata/listing_records.h"
 
 // Adds the record of an entry whose blocks are written; a full batch is
-// committed.
-void HoldImportedRecord(const FileRecord& file);
+// committed. The batch is the area's (AreaContext::ImportBatch).
+void HoldImportedRecord(std::vector<FileRecord>& batch, const FileRecord& file);
 
 // Commits what the batch holds (nothing when it is empty).
-void CommitImportBatch();
+void CommitImportBatch(std::vector<FileRecord>& batch);

@@ -55,6 +55,8 @@ struct AreaContext {
   std::vector<uint64_t> PackedBlocks;
   OpenList List;      // the list being imported (import/files_bbs_import.h)
   ListedNames Names;  // for the duplicate check of the imports
+  // Imported records waiting for their blocks to be on disk (import/import_batch.h).
+  std::vector<FileRecord> ImportBatch;
   AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
   // The listing's records and the .FBE's blocks when the pass began, before
   // it appended anything. A record that was there then has no blocks at or
