@@ -3,7 +3,8 @@
 # draws the picture); a file may include its own folder and folders of a
 # lower rank, never one above it nor a neighbour of the same rank. Within
 # that, no two units (a .h and its .cpp count as one) may include each
-# other, directly or round a longer loop.
+# other, directly or round a longer loop. The per-area pass (pass, import)
+# takes the run's settings from its run context, not from the globals.
 # Usage: tools/check_layers.sh [SOURCE_DIR]   (exit 1 on a fault)
 set -eu
 src="${1:-$(dirname "$0")/../src}"
@@ -62,6 +63,16 @@ done
 if ! loops=$(tsort "$edges" 2>&1 >/dev/null) || [ -n "$loops" ]; then
   echo "include loop among these units:"
   echo "$loops" | sed -n 's/^tsort: //p' | grep -v 'input contains a loop' | sort -u | sed 's/^/  /'
+  faults=1
+fi
+
+# The per-area pass reads the run's settings from the run context it is
+# handed (state/run_context.h), never from the globals start-up fills.
+settings=$(grep -nE '(^|[^.A-Za-z0-9_])(Options|Config|ArchiverTable)([^A-Za-z0-9_]|$)' pass/* import/* |
+  grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' || true)
+if [ -n "$settings" ]; then
+  echo "the pass names a global of the run's settings instead of its run context:"
+  echo "$settings" | sed 's/^/  /'
   faults=1
 fi
 

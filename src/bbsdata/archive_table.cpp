@@ -11,10 +11,10 @@ constexpr std::string_view MemberNames = "FILE_ID.DIZ DESC.SDI";
 
 }  // namespace
 
-int FindArchiver(const CountedString& extension) {
+int FindArchiver(const ArchiverTableRecord& table, const CountedString& extension) {
   int found = 0;
   for (int k = 1; k <= ArchiverTableRecord::EntryCount; ++k) {
-    if (ArchiverTable.Active(k) && "." + ArchiverTable.Extension(k) == extension) found = k;
+    if (table.Active(k) && "." + table.Extension(k) == extension) found = k;
   }
   return found;
 }
@@ -23,8 +23,9 @@ int FindArchiver(const CountedString& extension) {
 // is put in is never looked at again: an archive whose name holds "~AP"
 // or a quote stays one quoted word. The line is not cut at 255 characters,
 // which could cut a quoted word open.
-std::string BuildExtractCommand(int k, const std::string& archiveWord, const std::string& directoryWord) {
-  CountedString command = ArchiverTable.ExtractCommand(k);  // the view below looks into it
+std::string BuildExtractCommand(const ArchiverTableRecord& table, int k, const std::string& archiveWord,
+                                const std::string& directoryWord) {
+  CountedString command = table.ExtractCommand(k);  // the view below looks into it
   std::string_view pattern = command.View();
   std::string line;
   for (size_t i = 0; i < pattern.size(); ++i) {

@@ -40,12 +40,12 @@ static_assert(sizeof(ArchiverTableRecord) == 3470);
 
 extern ArchiverTableRecord ArchiverTable;
 
-// The entry (1 to 10) for an extension with its leading dot, compared
+// The entry (1 to 10) of the table for an extension with its leading dot, compared
 // exactly, letter case included; the highest-numbered active entry wins.
 // 0 when none fits.
-int FindArchiver(const CountedString& extension);
+int FindArchiver(const ArchiverTableRecord& table, const CountedString& extension);
 
 // The shell command line of entry k that extracts FILE_ID.DIZ and DESC.SDI
 // from the archive into the extraction directory, each given as one quoted
 // shell word (host/shell_text.h), its screen output discarded.
-std::string BuildExtractCommand(int k, const std::string& archiveWord, const std::string& directoryWord);
+std::string BuildExtractCommand(const ArchiverTableRecord& table, int k, const std::string& archiveWord, const std::string& directoryWord);

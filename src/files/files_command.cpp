@@ -105,6 +105,10 @@ int ZelkFilesMain(int argc, char** argv) {
   app.add_option("--bbs", args.Bbs, BbsHelp)->type_name("DIR");
   app.require_subcommand(1, 1);
   app.fallthrough();
+  app.footer(
+      "Exit codes: 0 done, 1 a finding (a line left out, duplicates, a file or list that\n"
+      "does not read or write; the output is complete all the same), 2 a wrong command\n"
+      "line, 3 no BBS found (no CONFIG.KS, or it or FAREAS.DAT does not read).");
   AddUnlisted(app, args);
   AddConvert(app, args);
   AddExport(app, args);

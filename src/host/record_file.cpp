@@ -83,6 +83,17 @@ void AttachOpened(RecordFile& file, int fd, const CountedString& dosName, uint32
   file.OpenedMtime = st.st_mtim.tv_sec;
 }
 
+// A file the program has just created: no other program knows of it yet,
+// so its length is what the program writes.
+void AttachCreated(RecordFile& file, int fd, const CountedString& dosName, uint32_t recordSize,
+                   const std::string& hostPath) {
+  Attach(file, fd, dosName, recordSize, hostPath);
+  OverlayNoteOpen(fd, hostPath);
+  file.Created = true;
+  file.Ordinary = !IsHiddenName(hostPath);
+  file.KnownLength = 0;
+}
+
 }  // namespace
 
 namespace {
@@ -148,11 +159,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
     if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
     if (!host.Exists) NoteFileCreated(host.Path);
   }
-  Attach(file, fd, dosName, recordSize, host.Path);
-  OverlayNoteOpen(fd, host.Path);
-  file.Created = true;
-  file.Ordinary = !IsHiddenName(host.Path);
-  file.KnownLength = 0;
+  AttachCreated(file, fd, dosName, recordSize, host.Path);
   return DosOk;
 }
 
@@ -175,11 +182,7 @@ int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t
     }
     NoteFileCreated(host.Path);
   }
-  Attach(file, fd, dosName, recordSize, host.Path);
-  OverlayNoteOpen(fd, host.Path);
-  file.Created = true;
-  file.Ordinary = !IsHiddenName(host.Path);
-  file.KnownLength = 0;
+  AttachCreated(file, fd, dosName, recordSize, host.Path);
   return DosOk;
 }
 

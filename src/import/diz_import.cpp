@@ -79,14 +79,15 @@ void EmptyExtractDirectory(const std::string& directory) {
 // An archiver stopped at the time limit counts as one that extracted
 // nothing: what it left may be cut short.
 bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName) {
-  int k = FindArchiver(ExtensionPart(listingName));
+  const ArchiverTableRecord& table = area.Run.ArchiverTable;
+  int k = FindArchiver(table, ExtensionPart(listingName));
   if (k == 0) return false;
   // An archive whose path does not resolve is absent; one whose name an
   // archiver would take for a wildcard is not handed to it.
   std::string archive = ArchiveShellWord(State.CurrentArea.FilePath() + listingName);
   if (archive.empty()) return false;
   const std::string& directory = ExtractDirectory();
-  std::string command = BuildExtractCommand(k, archive, HostPathWord(directory, true));
+  std::string command = BuildExtractCommand(table, k, archive, HostPathWord(directory, true));
   EmptyExtractDirectory(directory);
   bool found = false;
   if (RunCommand(command) != CommandStopped) {

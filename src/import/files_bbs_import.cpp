@@ -10,7 +10,6 @@
 #include "import/diz_import.h"
 #include "import/duplicate_check.h"
 #include "import/import_batch.h"
-#include "state/run_options.h"
 #include "state/run_state.h"
 #include "state/status_screen.h"
 #include "checked/paths.h"
@@ -96,7 +95,7 @@ bool Accepted(AreaContext& area, const CountedString& listingName) {
     ++counts.Rejected;
     return false;
   }
-  if (!FileExists(full) && !Options.ImportMissing) {
+  if (!FileExists(full) && !area.Run.Options.ImportMissing) {
     ++counts.Missing;
     return false;
   }
@@ -121,9 +120,9 @@ void ProcessHeldLine(AreaContext& area, const CountedString& line) {
   SkipContinuationLines(area.List);
 }
 
-uint16_t PointsFor(int32_t size) {
-  if (Config.PointsMode() != PointsModeBySize || Config.KbPerPoint() == 0) return 0;
-  return static_cast<uint16_t>(static_cast<uint32_t>(size) / 1024u / Config.KbPerPoint());
+uint16_t PointsFor(const ConfigRecord& config, int32_t size) {
+  if (config.PointsMode() != PointsModeBySize || config.KbPerPoint() == 0) return 0;
+  return static_cast<uint16_t>(static_cast<uint32_t>(size) / 1024u / config.KbPerPoint());
 }
 
 // Size, date and flags from the file when it opens for reading and
@@ -188,7 +187,7 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
   CommitImportBatch(area.ImportBatch);
   // Only now: every entry of the list has been written, and is on disk
   // before the list is gone, whatever the file system's order of writes.
-  if (Options.DeleteFilesBbs) {
+  if (area.Run.Options.DeleteFilesBbs) {
     if (list.Imported > 0) MakeImportDurable();
     if (int err = DeleteDosFile(full)) RuntimeError(err, full);
   }
@@ -204,10 +203,10 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   file.SetUploadDate(NowEpochSeconds());
   file.SetName(listingName);
   file.SetDescription(description);
-  file.SetUploader(Options.UploaderName);
-  file.SetPoints(PointsFor(file.FileSize()));
+  file.SetUploader(area.Run.Options.UploaderName);
+  file.SetPoints(PointsFor(area.Run.Config, file.FileSize()));
   file.SetExtDescStart(-1);
-  bool fromArchive = Options.ImportDiz && ImportNewFileDiz(area, listingName);
+  bool fromArchive = area.Run.Options.ImportDiz && ImportNewFileDiz(area, listingName);
   if (!fromArchive) ImportContinuationLines(area, listingName);
   // Blocks first, then the record, then the index entry, each on disk
   // before the next (import/import_batch.h).

@@ -7,7 +7,6 @@
 #include "host/file_ops.h"
 #include "pass/area_commit.h"
 #include "pass/formatter.h"
-#include "state/run_options.h"
 #include "state/run_state.h"
 #include "checked/program_exit.h"
 #include "checked/record_io.h"
@@ -20,16 +19,16 @@ constexpr int32_t EndOfChain = -1;
 
 // The lines up to the first empty one are stripped of colour codes and
 // then reformatted, as the options ask; the lines after it stay as they are.
-void TreatLines(ExtDescRecord& block, DescriptionChanges& changes) {
+void TreatLines(const RunOptions& options, ExtDescRecord& block, DescriptionChanges& changes) {
   for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
     CountedString line = block.Line(k);
     if (line.Empty()) break;
-    if (Options.StripColours) {
+    if (options.StripColours) {
       CountedString stripped = StripColourCodes(line);
       changes.Stripped |= stripped != line;
       line = stripped;
     }
-    if (Options.FormatDescriptions) {
+    if (options.FormatDescriptions) {
       CountedString formatted = FormatDescription(line);
       changes.Formatted |= formatted != line;
       line = formatted;
@@ -68,8 +67,8 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   int32_t current = start;
   AddToWalk(area.Visited, current);
   for (;;) {
-    if (Options.StripColours || Options.FormatDescriptions) {
-      TreatLines(block, changes);
+    if (area.Run.Options.StripColours || area.Run.Options.FormatDescriptions) {
+      TreatLines(area.Run.Options, block, changes);
       WriteExtDescRecord(State.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();

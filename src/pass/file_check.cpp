@@ -1,7 +1,6 @@
 #include "pass/file_check.h"
 
 #include "bbsdata/config.h"
-#include "state/run_options.h"
 #include "state/run_state.h"
 #include "checked/paths.h"
 #include "checked/record_io.h"
@@ -31,9 +30,9 @@ void CheckSize(FileRecord& record, int32_t length, ChangeCounts& counts) {
   ++counts.Size;
 }
 
-void CheckPoints(FileRecord& record, int32_t length, ChangeCounts& counts) {
+void CheckPoints(FileRecord& record, int32_t length, uint16_t kbPerPoint, ChangeCounts& counts) {
   uint16_t points = 0;
-  if (!PointsForLength(length, Config.KbPerPoint(), points) || record.Points() == points) return;
+  if (!PointsForLength(length, kbPerPoint, points) || record.Points() == points) return;
   record.SetPoints(points);
   ++counts.Points;
 }
@@ -55,8 +54,9 @@ bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points) {
 void CheckFile(AreaContext& area) {
   FileRecord& record = area.CurrentFile;
   ChangeCounts& counts = area.Outcome.Changed;
+  const RunOptions& options = area.Run.Options;
   CountedString name = State.CurrentArea.FilePath() + record.Name();
-  bool others = Options.CheckDates || Options.CheckSizes || Options.CheckPoints;
+  bool others = options.CheckDates || options.CheckSizes || options.CheckPoints;
 
   // Opened for reading and writing as the BBS itself would: a read-only or
   // locked file is passed over and keeps its listed values.
@@ -64,13 +64,13 @@ void CheckFile(AreaContext& area) {
   bool opened = others && OpenRecordFile(file, name, 1) == 0;
   // A file that opened is on disk; only one that did not needs the directory
   // search, which also finds read-only files.
-  if (Options.CheckOffline) {
+  if (options.CheckOffline) {
     SetOffline(record, !(opened && IsOrdinaryFile(file)) && !FileExists(name), counts);
   }
   if (!opened) return;
-  if (Options.CheckDates) CheckDate(record, file, counts);
+  if (options.CheckDates) CheckDate(record, file, counts);
   int32_t length = DosFileLength(file);
-  if (Options.CheckSizes) CheckSize(record, length, counts);
-  if (Options.CheckPoints) CheckPoints(record, length, counts);
+  if (options.CheckSizes) CheckSize(record, length, counts);
+  if (options.CheckPoints) CheckPoints(record, length, area.Run.Config.KbPerPoint(), counts);
   CloseRecordFile(file);
 }

@@ -4,20 +4,20 @@
 
 #include "host/path_problem.h"
 #include "screen/console.h"
-#include "state/run_options.h"
+#include "state/area_context.h"
 #include "state/run_state.h"
 
 namespace {
 
-bool FilesLookedAt() {
-  return Options.CheckOffline || Options.CheckSizes || Options.CheckDates || Options.CheckPoints ||
-         Options.ReimportDiz || Options.ImportFilesBbs;
+bool FilesLookedAt(const RunOptions& options) {
+  return options.CheckOffline || options.CheckSizes || options.CheckDates || options.CheckPoints ||
+         options.ReimportDiz || options.ImportFilesBbs;
 }
 
 }  // namespace
 
 void WarnWithoutFileDirectory(AreaContext& area) {
-  if (!FilesLookedAt()) return;
+  if (!FilesLookedAt(area.Run.Options)) return;
   CountedString directory = State.CurrentArea.FilePath();
   std::string problem = MissingDirectoryText(directory);
   if (problem.empty()) return;

@@ -3,7 +3,6 @@
 #include "bbsdata/listing_records.h"
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
-#include "state/run_options.h"
 #include "state/run_state.h"
 #include "checked/record_io.h"
 
@@ -13,7 +12,7 @@
 // without room is not done.
 void BeginPacking(AreaContext& area, int64_t freeSpace) {
   area.PackThisArea = false;
-  if (!Options.PackExtended) return;
+  if (!area.Run.Options.PackExtended) return;
   int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + IdentityOf(State.ExtDescFile).Length;
   if (freeSpace < need) {
     area.Outcome.NoSpaceToSort = true;

@@ -13,7 +13,7 @@
 #include "pass/formatter.h"
 #include "pass/packing.h"
 #include "pass/sorting.h"
-#include "state/run_options.h"
+#include "state/run_context.h"
 #include "state/run_state.h"
 #include "screen/screen_images.h"
 #include "state/status_screen.h"
@@ -36,8 +36,8 @@ void ShowRecord(const FileRecord& file, int64_t i, int64_t count) {
   WriteColourAt(name.Column, name.Row, "|15" + PadRight(file.Name(), ' ', name.Width));
 }
 
-bool AnyCheck() {
-  return Options.CheckSizes || Options.CheckDates || Options.CheckOffline || Options.CheckPoints;
+bool AnyCheck(const RunOptions& options) {
+  return options.CheckSizes || options.CheckDates || options.CheckOffline || options.CheckPoints;
 }
 
 // Sets the description to text when that changes it; true when it did.
@@ -49,10 +49,10 @@ bool ChangeDescription(FileRecord& file, const CountedString& text) {
 
 // The one-line description: formatted, then upper-cased, then stripped of
 // colour codes, each as its option asks; the field keeps 45 characters.
-void TreatDescription(FileRecord& file, DescriptionChanges& changes) {
-  if (Options.FormatDescriptions) changes.Formatted |= ChangeDescription(file, FormatDescription(file.Description()));
-  if (Options.CapFirstLine) changes.Uppercased |= ChangeDescription(file, UpperCase(file.Description()));
-  if (Options.StripColours) changes.Stripped |= ChangeDescription(file, StripColourCodes(file.Description()));
+void TreatDescription(const RunOptions& options, FileRecord& file, DescriptionChanges& changes) {
+  if (options.FormatDescriptions) changes.Formatted |= ChangeDescription(file, FormatDescription(file.Description()));
+  if (options.CapFirstLine) changes.Uppercased |= ChangeDescription(file, UpperCase(file.Description()));
+  if (options.StripColours) changes.Stripped |= ChangeDescription(file, StripColourCodes(file.Description()));
 }
 
 // A record that was there when the pass began, and got no chain from it,
@@ -68,12 +68,13 @@ void TreatRecord(AreaContext& area, int64_t i) {
   // Records appended in this pass (imported, or uploaded meanwhile) point
   // to chains appended in it.
   area.ChainIsNew = i >= area.RecordsAtStart;
-  if (Options.ReimportDiz && ReimportListedDiz(area)) area.ChainIsNew = true;
+  const RunOptions& options = area.Run.Options;
+  if (options.ReimportDiz && ReimportListedDiz(area)) area.ChainIsNew = true;
   if (!area.ChainIsNew) DropPointerIntoThisPass(area);
-  if (AnyCheck()) CheckFile(area);
+  if (AnyCheck(options)) CheckFile(area);
   DescriptionChanges changes;
-  TreatDescription(area.CurrentFile, changes);
-  if (Options.PackExtended || Options.StripColours || Options.FormatDescriptions) ProcessExtDesc(area, changes);
+  TreatDescription(options, area.CurrentFile, changes);
+  if (options.PackExtended || options.StripColours || options.FormatDescriptions) ProcessExtDesc(area, changes);
   CountDescriptionChanges(area.Outcome.Changed, changes);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
@@ -85,12 +86,13 @@ void TreatRecord(AreaContext& area, int64_t i) {
 // Before the walk: what an earlier run left is settled, the pack begun,
 // the lists imported, the sort decided and its table made.
 void BeginArea(AreaContext& area) {
+  const RunOptions& options = area.Run.Options;
   WarnWithoutFileDirectory(area);
-  RecoverAreaTemporaries(Options.SortFiles || Options.PackExtended, Options.PackExtended);
+  RecoverAreaTemporaries(options.SortFiles || options.PackExtended, options.PackExtended);
   area.RecordsAtStart = RecordCount(State.ListingFile);
   area.BlocksAtStart = RecordCount(State.ExtDescFile);
   BeginPacking(area, AreaFreeSpace());
-  if (Options.ImportFilesBbs) ImportAreaLists(area);
+  if (options.ImportFilesBbs) ImportAreaLists(area);
   TestSortFeasibility(area, AreaFreeSpace());
   if (area.SortThisArea) {
     BeginStaging(area.Commit, false);
@@ -143,8 +145,8 @@ void FinishArea(AreaContext& area) {
 
 }  // namespace
 
-AreaOutcome ProcessArea() {
-  AreaContext area;
+AreaOutcome ProcessArea(const RunContext& run) {
+  AreaContext area{run};
   BeginArea(area);
   WalkListing(area);
   FinishArea(area);

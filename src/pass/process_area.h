@@ -1,9 +1,10 @@
 #pragma once
 
 #include "state/area_outcome.h"
+#include "state/run_context.h"
 
 // Everything the options ask for in the current area, in one walk over its
 // listing. Entered with both files open; returns with both closed, and
 // with what the pass changed, counted by kind (the area's number and names
 // are the caller's to fill).
-AreaOutcome ProcessArea();
+AreaOutcome ProcessArea(const RunContext& run);

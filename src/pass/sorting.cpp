@@ -7,7 +7,6 @@
 
 #include "host/file_ops.h"
 #include "pass/area_commit.h"
-#include "state/run_options.h"
 #include "state/run_state.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"
@@ -35,17 +34,17 @@ int CompareNames(const uint8_t* a, const uint8_t* b) {
   return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
 }
 
-int CompareKeys(const uint8_t* a, const uint8_t* b) {
-  if (Options.SortField == 0) return CompareNames(a + KeyOffset, b + KeyOffset);
+int CompareKeys(uint8_t field, const uint8_t* a, const uint8_t* b) {
+  if (field == 0) return CompareNames(a + KeyOffset, b + KeyOffset);
   int32_t x = GetI32(a, KeyOffset);
   int32_t y = GetI32(b, KeyOffset);
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 // True when entry a belongs before entry b in the chosen order.
-bool Before(const uint8_t* a, const uint8_t* b) {
-  int c = CompareKeys(a, b);
-  return Options.SortDescending ? c > 0 : c < 0;
+bool Before(const RunOptions& options, const uint8_t* a, const uint8_t* b) {
+  int c = CompareKeys(options.SortField, a, b);
+  return options.SortDescending ? c > 0 : c < 0;
 }
 
 // Entry numbers are kept in 32 bits here: j can step below lo (to 0 when lo
@@ -57,8 +56,8 @@ void SortRange(AreaContext& area, int32_t lo, int32_t hi) {
     int32_t i = lo;
     int32_t j = hi;
     do {
-      while (Before(Entry(area, i), pivot.data())) ++i;
-      while (Before(pivot.data(), Entry(area, j))) --j;
+      while (Before(area.Run.Options, Entry(area, i), pivot.data())) ++i;
+      while (Before(area.Run.Options, pivot.data(), Entry(area, j))) --j;
       if (i <= j) {
         SwapEntries(area, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
         ++i;
@@ -88,7 +87,7 @@ int64_t AreaFreeSpace() {
 // made room for it.
 void TestSortFeasibility(AreaContext& area, int64_t freeSpace) {
   int64_t count = RecordCount(State.ListingFile);
-  if (count <= 0 || count >= SortLimit || !Options.SortFiles) return;
+  if (count <= 0 || count >= SortLimit || !area.Run.Options.SortFiles) return;
   int64_t need = Staging(area.Commit) ? 0 : StagedListingBytes(count);
   if (freeSpace < need) {
     area.Outcome.NoSpaceToSort = true;
@@ -102,7 +101,7 @@ void FillSortEntry(AreaContext& area, uint16_t k, uint16_t recordNumber, const F
   uint8_t* entry = Entry(area, k);
   std::memset(entry, 0, SortEntrySize);
   SetU16(entry, 0, recordNumber);
-  switch (Options.SortField) {
+  switch (area.Run.Options.SortField) {
     case 0:
       std::memcpy(entry + KeyOffset, record.NameField(), NameKeyBytes);
       break;

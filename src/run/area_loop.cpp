@@ -7,7 +7,7 @@
 #include "run/run_record.h"
 #include "screen/console.h"
 #include "screen/screen_images.h"
-#include "state/run_options.h"
+#include "state/run_context.h"
 #include "state/run_state.h"
 #include "state/status_screen.h"
 #include "util/text.h"
@@ -48,6 +48,8 @@ const char* SkipReason(uint16_t n) {
 }  // namespace
 
 void RunAreaLoop() {
+  // Start-up has filled the settings; from here on the passes only read them.
+  const RunContext run{Options, Config, ArchiverTable};
   DrawStatusScreen();
   uint8_t totalBarCells = 0;
   int32_t count = AreaCount();
@@ -72,7 +74,7 @@ void RunAreaLoop() {
       CloseRecordFile(State.ExtDescFile);
       continue;
     }
-    AreaOutcome outcome = ProcessArea();
+    AreaOutcome outcome = ProcessArea(run);
     // The closing report tells of any area that went without its sort or pack.
     if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
     EndAreaOutcome(std::move(outcome));

@@ -100,6 +100,12 @@ std::vector<std::string> SplitCommandLine(int argc, char** argv) {
   std::vector<std::string> words;
   for (int a = 1; a < argc; ++a) {
     std::string_view arg(argv[a]);
+    // A long option is one argument whole, so that --report=FILE may name
+    // a host file with blanks in its name.
+    if (IsLongOption(arg)) {
+      words.emplace_back(arg);
+      continue;
+    }
     size_t i = 0;
     while (i < arg.size()) {
       while (i < arg.size() && IsSeparator(arg[i])) ++i;

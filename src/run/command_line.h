@@ -9,7 +9,8 @@
 #include "util/counted_string.h"
 
 // The words of the command line, split at blanks and control characters as
-// DOS splits them (quotes mean nothing), whole however long.
+// DOS splits them (quotes mean nothing), whole however long; an argument
+// that starts with "--" is one word whole.
 std::vector<std::string> SplitCommandLine(int argc, char** argv);
 
 // The options of a Linux program, which may stand anywhere among the

@@ -14,6 +14,7 @@
 #include "checked/text_file.h"
 #include "state/area_outcome.h"
 #include "state/commit_state.h"
+#include "state/run_context.h"
 #include "util/block_set.h"
 
 // The FILES.BBS list being imported and the line read ahead that is to be
@@ -41,6 +42,9 @@ struct ListedNames {
 };
 
 struct AreaContext {
+  explicit AreaContext(const RunContext& run) : Run(run) {}
+
+  const RunContext& Run;         // the run's settings, the same for every area
   FileRecord CurrentFile;        // the record being worked on
   ExtDescRecord CurrentExtDesc;  // the block of its chain being worked on
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass

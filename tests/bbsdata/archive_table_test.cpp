@@ -27,15 +27,15 @@ TEST_F(TableTest, TheHighestActiveEntryWithTheExactExtensionFits) {
   SetEntry(7, true, "ZIP", "second");
   SetEntry(9, false, "ZIP", "inactive");
   SetEntry(10, true, "lzh", "lower");
-  EXPECT_EQ(FindArchiver(".ZIP"), 7);
-  EXPECT_EQ(FindArchiver(".ARJ"), 1);
-  EXPECT_EQ(FindArchiver(".zip"), 0);   // letter case counts
-  EXPECT_EQ(FindArchiver(".lzh"), 10);
-  EXPECT_EQ(FindArchiver(".LZH"), 0);
-  EXPECT_EQ(FindArchiver(""), 0);       // a name without extension
-  EXPECT_EQ(FindArchiver("ZIP"), 0);    // the dot belongs to the compared text
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 7);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ARJ"), 1);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 0);   // letter case counts
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".lzh"), 10);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".LZH"), 0);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ""), 0);       // a name without extension
+  EXPECT_EQ(FindArchiver(ArchiverTable, "ZIP"), 0);    // the dot belongs to the compared text
   SetEntry(7, false, "ZIP", "second");
-  EXPECT_EQ(FindArchiver(".ZIP"), 3);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 3);
 }
 
 TEST_F(TableTest, AnExtensionLongerThanThreeNeverFits) {
@@ -43,8 +43,8 @@ TEST_F(TableTest, AnExtensionLongerThanThreeNeverFits) {
   ArchiverTable.Bytes[0] = 1;
   ArchiverTable.Bytes[1] = 4;
   std::memcpy(&ArchiverTable.Bytes[2], "ZIPX", 4);
-  EXPECT_EQ(FindArchiver(".ZIP"), 0);
-  EXPECT_EQ(FindArchiver(".ZIPX"), 1);  // ExtensionPart never gives this text
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 0);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIPX"), 1);  // ExtensionPart never gives this text
 }
 
 TEST_F(TableTest, PlaceholdersBecomeQuotedWordsInOnePass) {
@@ -65,7 +65,7 @@ TEST_F(TableTest, PlaceholdersBecomeQuotedWordsInOnePass) {
   SetEntry(2, true, "ZIP", "");
   for (const auto& [pattern, expected] : cases) {
     ArchiverTable.SetExtractCommand(2, pattern);
-    EXPECT_EQ(BuildExtractCommand(2, ShellPathWord("Q:\\FILES\\FILE    .ZIP"), ShellPathWord("Q:\\TMP", true)),
+    EXPECT_EQ(BuildExtractCommand(ArchiverTable, 2, ShellPathWord("Q:\\FILES\\FILE    .ZIP"), ShellPathWord("Q:\\TMP", true)),
               expected + " > /dev/null")
         << pattern;
   }
@@ -75,13 +75,13 @@ TEST_F(TableTest, TextInANameIsNeverReplacedAgainNorCut) {
   TempTree tree;
   ScopedEnv drive("ZELK_DRIVE_Q", tree.Root);
   SetEntry(1, true, "ZIP", "x ~AF ~AI ~AP");
-  std::string line = BuildExtractCommand(1, ShellPathWord("Q:\\~AF~AI~AP'.ZIP"), ShellPathWord("Q:\\T~AP", true));
+  std::string line = BuildExtractCommand(ArchiverTable, 1, ShellPathWord("Q:\\~AF~AI~AP'.ZIP"), ShellPathWord("Q:\\T~AP", true));
   EXPECT_EQ(line, "x " + ShellQuote(tree.Path("~AF~AI~AP'.ZIP")) + " FILE_ID.DIZ DESC.SDI " +
                       ShellQuote(tree.Path("T~AP/")) + " > /dev/null");
   // A long directory and template give a line longer than 255 characters, whole.
   std::string longDirectory = "Q:\\" + std::string(200, 'D');
   SetEntry(1, true, "ZIP", std::string(200, 'c') + " ~AP");
-  line = BuildExtractCommand(1, ShellPathWord("Q:\\A.ZIP"), ShellPathWord(longDirectory, true));
+  line = BuildExtractCommand(ArchiverTable, 1, ShellPathWord("Q:\\A.ZIP"), ShellPathWord(longDirectory, true));
   EXPECT_GT(line.size(), 400u);
   EXPECT_TRUE(line.ends_with(ShellQuote(tree.Path(std::string(200, 'D') + "/")) + " > /dev/null"));
 }

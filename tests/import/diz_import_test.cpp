@@ -9,6 +9,7 @@
 
 #include "../host/temp_tree.h"
 #include "bbsdata/archive_table.h"
+#include "state/run_context.h"
 #include "state/run_state.h"
 #include "run/screen_cells.h"
 #include "screen/console.h"
@@ -20,9 +21,13 @@ TEST(DizImportActivity, EachImportSaysWhatItChecks) {
   std::string temporary = tree.Path("tmp");
   tree.Dir("tmp");
   ScopedEnv tmpdir("TMPDIR", temporary);
-  AreaContext Area;
+  // No archiver entry at all.
+  const RunOptions options{};
+  const ConfigRecord config{};
+  const ArchiverTableRecord table{};
+  const RunContext run{options, config, table};
+  AreaContext Area{run};
   ResetConsoleForTests();
-  ArchiverTable = ArchiverTableRecord{};
   Area.CurrentFile = FileRecord{};
   Area.CurrentFile.SetName("TOOL    .ARJ");
   Area.CurrentFile.SetDescription("Kept");

@@ -94,7 +94,7 @@ class AreaCommitTest : public MaintFixture {
     CloseQuietly(Area.Commit.PackFile);
     CloseQuietly(State.ListingFile);
     CloseQuietly(State.ExtDescFile);
-    Area = AreaContext{};
+    FreshArea();
   }
   void ReopenArea() {
     MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);

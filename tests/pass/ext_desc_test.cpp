@@ -162,7 +162,7 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     CloseQuietly(State.ExtDescFile);
     CloseQuietly(Area.Commit.PackFile);
     CloseQuietly(Area.Commit.Staged);
-    Area = AreaContext{};
+    FreshArea();
     std::filesystem::remove(ListingHost(".$B"));
     std::filesystem::remove(ListingHost(".$BE"));
     OpenExtDesc(pool);

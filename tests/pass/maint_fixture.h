@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "pass/ext_desc.h"
 #include "pass/sorting.h"
 #include "state/area_context.h"
+#include "state/run_context.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
 #include "checked/record_io.h"
@@ -22,7 +24,9 @@
 class MaintFixture : public ::testing::Test {
  protected:
   testlib::TestBbs Bbs;
-  AreaContext Area;              // the area's pass, fresh for each test
+  // The run's settings as the pass sees them: the globals the test sets.
+  const RunContext Run{Options, Config, ArchiverTable};
+  AreaContext Area{Run};         // the area's pass, fresh for each test
   DescriptionChanges Changes;    // what the treatments of one record changed
 
   void SetUp() override {
@@ -42,6 +46,13 @@ class MaintFixture : public ::testing::Test {
     CloseQuietly(Area.Commit.Staged);
     CloseQuietly(Area.Commit.PackFile);
     unsetenv("ZELK_DRIVE_T");
+  }
+
+  // A new area's pass, as the area loop starts each one (the context
+  // holds a reference, so it is made anew rather than assigned).
+  void FreshArea() {
+    Area.~AreaContext();
+    ::new (&Area) AreaContext{Run};
   }
 
   // Host path of one of the area's listing files, by extension (".FB", ...).

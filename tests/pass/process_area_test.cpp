@@ -32,10 +32,11 @@ class ProcessAreaTest : public MaintFixture {
     ASSERT_EQ(truncate(FileHost(name).c_str(), length), 0);
   }
   // The pass over the area's files as they are on disk.
-  AreaOutcome Pass() {
+  AreaOutcome Pass() { return Pass(Run); }
+  AreaOutcome Pass(const RunContext& run) {
     MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
     MustOpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size);
-    return ProcessArea();
+    return ProcessArea(run);
   }
   std::map<std::string, FileRecord> ListingByName() {
     std::map<std::string, FileRecord> byName;
@@ -137,3 +138,34 @@ TEST_F(ProcessAreaTest, FormattedCountsRecordsWhoseDescriptionTheFormatterChange
 }
 
 }  // namespace
+
+// The pass goes by the settings it is handed, whatever the globals that
+// start-up fills say meanwhile.
+TEST_F(ProcessAreaTest, SettingsComeFromTheRunContextHandedToThePass) {
+  MakeFile("ONE.ZIP", 3000);
+  testlib::WriteRecords(ListingHost(".FB"), std::vector<FileRecord>{Listed("ONE.ZIP", "one", -1, 1, 0x0C)});
+  testlib::WriteRecords(ListingHost(".FBE"), std::vector<ExtDescRecord>{});
+
+  RunOptions options;
+  options.CheckSizes = options.CheckPoints = true;
+  ConfigRecord config;
+  config.SetKbPerPoint(1);
+  const ArchiverTableRecord table{};
+  const RunContext handed{options, config, table};
+  Options.CheckSizes = Options.CheckPoints = false;
+  Config.SetKbPerPoint(0);
+  AreaOutcome outcome = Pass(handed);
+  FileRecord after = ListingByName().at(BlankFilled("ONE.ZIP"));
+  EXPECT_EQ(after.FileSize(), 3000);
+  EXPECT_EQ(after.Points(), 2);
+  EXPECT_EQ(outcome.Changed.Size, 1);
+  EXPECT_EQ(outcome.Changed.Points, 1);
+
+  // The other way round: checks the globals ask for and the context does not.
+  MakeFile("ONE.ZIP", 9000);
+  options.CheckSizes = options.CheckPoints = false;
+  Options.CheckSizes = Options.CheckPoints = true;
+  outcome = Pass(handed);
+  EXPECT_EQ(ListingByName().at(BlankFilled("ONE.ZIP")).FileSize(), 3000);
+  EXPECT_FALSE(outcome.Changed.Any());
+}

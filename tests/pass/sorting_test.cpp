@@ -208,7 +208,7 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     CloseQuietly(State.ListingFile);
     OpenListingOfCount(c.Records);
     Options.SortFiles = c.SortFiles;
-    Area = AreaContext{};
+    FreshArea();
     TestSortFeasibility(Area, c.Free);
     EXPECT_EQ(Area.SortThisArea, c.Sorted);
     EXPECT_EQ(Area.Outcome.NoSpaceToSort, c.NoSpace);
@@ -224,7 +224,7 @@ TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
   EXPECT_FALSE(Area.Outcome.NoSpaceToSort);
 
   // A drive without a mapping has -1 bytes free.
-  Area = AreaContext{};
+  FreshArea();
   State.CurrentArea.SetListingPath("Q:\\BBS\\");
   TestSortFeasibility(Area, AreaFreeSpace());
   EXPECT_FALSE(Area.SortThisArea);

@@ -99,6 +99,10 @@ TEST(RunOptions, WordsSplitAtBlanksAndControlCharacters) {
   char* argv[] = {a0, a1, a2, a3};
   std::vector<std::string> words = SplitCommandLine(4, argv);
   EXPECT_EQ(words, (std::vector<std::string>{"/F", "/S:1,-", "/E", "/R"}));
+  char b1[] = "--report=/tmp/a b.json", b2[] = "/CS --quiet";
+  char* withLong[] = {a0, b1, b2};
+  EXPECT_EQ(SplitCommandLine(3, withLong),
+            (std::vector<std::string>{"--report=/tmp/a b.json", "/CS", "--quiet"}));
 }
 
 // Long options stand anywhere among the DOS-style ones and never reach

@@ -23,6 +23,8 @@ const std::vector<Tool> Tools = {
     {"zelk-show", {}},
     {"zelk-show", {"--check"}},
     {"zelk-archivers", {"list"}},
+    {"zelk-files", {"unlisted"}},
+    {"zelk-files", {"dupes"}},
 };
 
 ApartResult RunTool(const TestBbs& bbs, const std::string& tool, const std::vector<std::string>& args,

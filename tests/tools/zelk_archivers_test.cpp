@@ -190,7 +190,7 @@ TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   ApartResult on = EditApart(bbs, {"on", "7"});
   EXPECT_EQ(on.Err, "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n");
   ArchiverTable = ReadTable(bbs.Host("BBS/ARCHIVE.DAT"));
-  EXPECT_EQ(FindArchiver(".ZIP"), 7);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 7);
 }
 
 // Killed at any change, failing at it as on a full disk, or losing the
