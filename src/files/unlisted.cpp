@@ -10,7 +10,7 @@
 #include "files/list_name.h"
 #include "files/listed_names.h"
 #include "files/pending_lists.h"
-#include "files/shell_pattern.h"
+#include "host/shell_pattern.h"
 #include "host/dir_cache.h"
 #include "host/dir_listing.h"
 #include "host/dos_error.h"

@@ -2,7 +2,7 @@
 // either letter case.
 #include <gtest/gtest.h>
 
-#include "files/shell_pattern.h"
+#include "host/shell_pattern.h"
 
 namespace {
 
