@@ -4,7 +4,8 @@
 # lower rank, never one above it nor a neighbour of the same rank. Within
 # that, no two units (a .h and its .cpp count as one) may include each
 # other, directly or round a longer loop. The per-area pass (pass, import)
-# takes the run's settings from its run context, not from the globals.
+# takes the run's settings from its run context and the area from its own
+# context, not from the globals.
 # Usage: tools/check_layers.sh [SOURCE_DIR]   (exit 1 on a fault)
 set -eu
 src="${1:-$(dirname "$0")/../src}"
@@ -73,6 +74,16 @@ settings=$(grep -nE '(^|[^.A-Za-z0-9_])(Options|Config|ArchiverTable)([^A-Za-z0-
 if [ -n "$settings" ]; then
   echo "the pass names a global of the run's settings instead of its run context:"
   echo "$settings" | sed 's/^/  /'
+  faults=1
+fi
+
+# What belongs to one area reaches the pass through its context and files
+# (state/area_context.h, state/area_files.h), never through the run's state.
+runstate=$(grep -nE '(^|[^.A-Za-z0-9_])State\.|state/run_state\.h' pass/* import/* |
+  grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' || true)
+if [ -n "$runstate" ]; then
+  echo "the pass reaches the run's state instead of its area's context:"
+  echo "$runstate" | sed 's/^/  /'
   faults=1
 fi
 

@@ -11,7 +11,7 @@
 #include "host/shell_text.h"
 #include "host/system.h"
 #include "import/run_command.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "state/status_screen.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"
@@ -53,7 +53,7 @@ bool ReimportListedDiz(AreaContext& area) {
   // Written back in place next, the record could reach the disk before the
   // blocks it now points to: they go first. A staged record reaches the
   // live listing only through the commit, which flushes the blocks before.
-  if (!area.Commit.Active) FlushRecordFile(State.ExtDescFile);
+  if (!area.Commit.Active) FlushRecordFile(area.Files.ExtDescFile);
   return true;
 }
 
@@ -84,7 +84,7 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
   if (k == 0) return false;
   // An archive whose path does not resolve is absent; one whose name an
   // archiver would take for a wildcard is not handed to it.
-  std::string archive = ArchiveShellWord(State.CurrentArea.FilePath() + listingName);
+  std::string archive = ArchiveShellWord(area.Files.CurrentArea.FilePath() + listingName);
   if (archive.empty()) return false;
   const std::string& directory = ExtractDirectory();
   std::string command = BuildExtractCommand(table, k, archive, HostPathWord(directory, true));
@@ -123,7 +123,7 @@ void ReadDescriptionFile(AreaContext& area, const CountedString& member) {
       file.SetDescription(line);  // the field keeps the first 45 characters
       continue;
     }
-    AddChainLine(State.ExtDescFile, chain, file.Name(), line);
+    AddChainLine(area.Files.ExtDescFile, chain, file.Name(), line);
   }
   if (!TextFileAtEnd(text) || text.Cut) {
     area.Outcome.Warnings.push_back(file.Name().Str() + ": " + member.Str() + " longer than " +
@@ -132,6 +132,6 @@ void ReadDescriptionFile(AreaContext& area, const CountedString& member) {
   }
   // The chain is whole before the record can point to it: the caller
   // writes the record afterwards.
-  file.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
+  file.SetExtDescStart(FinishChain(area.Files.ExtDescFile, chain));
   CloseTextFile(text);
 }

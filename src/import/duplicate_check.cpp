@@ -8,7 +8,6 @@
 
 #include "bbsdata/file_index.h"
 #include "bbsdata/record_bytes.h"
-#include "state/run_state.h"
 #include "screen/screen_images.h"
 #include "state/status_screen.h"
 #include "screen/console.h"
@@ -44,11 +43,11 @@ const ListedName* FindListed(const std::vector<ListedName>& listed, const Counte
 
 }  // namespace
 
-void NoteListedNames(ListedNames& names) {
+void NoteListedNames(ListedNames& names, RecordFile& listing) {
   names = ListedNames{};
   std::vector<FileRecord> block(BlockRecords);
   for (int64_t first = 0;; first += BlockRecords) {
-    int64_t n = ReadRecordRun(State.ListingFile, first, BlockRecords, block.data());
+    int64_t n = ReadRecordRun(listing, first, BlockRecords, block.data());
     for (int64_t i = 0; i < n; ++i) {
       ListedName listed;
       listed.Key = KeyBytes(NormalisedStoredName(block[size_t(i)].Name()));
@@ -66,14 +65,14 @@ void NoteImportedName(ListedNames& names, const CountedString& listingName) {
   names.Imported.insert(NormalisedName(listingName).Str());
 }
 
-bool IsDuplicate(const ListedNames& names, const CountedString& listingName) {
+bool IsDuplicate(const ListedNames& names, uint16_t areaNumber, const CountedString& listingName) {
   OpenIndex();
   bool found = LookupName(RemoveChar(listingName, ' ')) || names.Imported.contains(NormalisedName(listingName).Str());
   if (!found) {
     if (const ListedName* listed = FindListed(names.Listed, listingName)) {
       FileRecord record;
       record.SetName(GetCounted(listed->Stored.data(), NameBytes, 0));
-      AppendIndexEntry(record, State.AreaNumber);
+      AppendIndexEntry(record, areaNumber);
       found = true;
     }
   }

@@ -1,6 +1,9 @@
 // Whether a file offered by a FILES.BBS list is already offered on the BBS.
 #pragma once
 
+#include <cstdint>
+
+#include "host/record_file.h"
 #include "state/area_context.h"
 #include "util/counted_string.h"
 
@@ -9,11 +12,11 @@
 // does, the records this pass appended included (a run stopped between writing an entry's record and its index
 // entry left it so; the missing index entry is then added). A duplicate
 // is reported on the activity line; otherwise the line is cleared.
-bool IsDuplicate(const ListedNames& names, const CountedString& listingName);
+bool IsDuplicate(const ListedNames& names, uint16_t areaNumber, const CountedString& listingName);
 
-// Reads the names of the current area's listing once before its lists
+// Reads the names of the area's listing (open) once before its lists
 // are imported, and forgets them afterwards.
-void NoteListedNames(ListedNames& names);
+void NoteListedNames(ListedNames& names, RecordFile& listing);
 void ForgetListedNames(ListedNames& names);
 // Adds the name of a record just appended to the listing, so that the
 // check sees the records of this pass as well as those read before it.

@@ -10,7 +10,7 @@
 #include "import/diz_import.h"
 #include "import/duplicate_check.h"
 #include "import/import_batch.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "state/status_screen.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"
@@ -66,8 +66,8 @@ bool NamesOneFile(const CountedString& listingName) {
 
 // FilePath joined to a name; false when the whole would be cut and so name
 // another file.
-bool InFileDirectory(const CountedString& name, CountedString& full) {
-  CountedString path = State.CurrentArea.FilePath();
+bool InFileDirectory(const AreaFiles& files, const CountedString& name, CountedString& full) {
+  CountedString path = files.CurrentArea.FilePath();
   if (path.Length + name.Length > CountedString::Capacity) return false;
   full = path + name;
   return true;
@@ -91,7 +91,7 @@ void SkipContinuationLines(OpenList& list) {
 bool Accepted(AreaContext& area, const CountedString& listingName) {
   ChangeCounts& counts = area.Outcome.Changed;
   CountedString full;
-  if (!NamesOneFile(listingName) || !InFileDirectory(listingName, full)) {
+  if (!NamesOneFile(listingName) || !InFileDirectory(area.Files, listingName, full)) {
     ++counts.Rejected;
     return false;
   }
@@ -99,7 +99,7 @@ bool Accepted(AreaContext& area, const CountedString& listingName) {
     ++counts.Missing;
     return false;
   }
-  if (IsDuplicate(area.Names, listingName)) {
+  if (IsDuplicate(area.Names, area.Files.AreaNumber, listingName)) {
     ++counts.Duplicates;
     return false;
   }
@@ -158,10 +158,10 @@ CountedString ListingNameOf(const CountedString& word) {
 
 void ImportAreaLists(AreaContext& area) {
   CountedString pattern;
-  if (!InFileDirectory("FILES.BB?", pattern)) return;
+  if (!InFileDirectory(area.Files, "FILES.BB?", pattern)) return;
   std::vector<CountedString> lists;
   if (FindFiles(pattern, lists) != 0) return;
-  NoteListedNames(area.Names);
+  NoteListedNames(area.Names, area.Files.ListingFile);
   for (const CountedString& name : lists) ImportListFile(area, name);
   ForgetListedNames(area.Names);
 }
@@ -169,7 +169,7 @@ void ImportAreaLists(AreaContext& area) {
 void ImportListFile(AreaContext& area, const CountedString& listName) {
   ShowActivity("|15Importing " + listName);
   CountedString full;
-  if (!InFileDirectory(listName, full)) return;
+  if (!InFileDirectory(area.Files, listName, full)) return;
   OpenList& list = area.List;
   if (OpenTextFile(list.File, full) != 0) return;
   if (TextFileAtEnd(list.File)) {
@@ -184,7 +184,7 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
     ProcessHeldLine(area, list.Held);
   }
   CloseTextFile(list.File);
-  CommitImportBatch(area.ImportBatch);
+  CommitImportBatch(area.Files, area.ImportBatch);
   // Only now: every entry of the list has been written, and is on disk
   // before the list is gone, whatever the file system's order of writes.
   if (area.Run.Options.DeleteFilesBbs) {
@@ -198,7 +198,7 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   FileRecord& file = area.CurrentFile;
   file = FileRecord{};
   CountedString full;
-  InFileDirectory(listingName, full);
+  InFileDirectory(area.Files, listingName, full);
   TakeFileFacts(file, full);
   file.SetUploadDate(NowEpochSeconds());
   file.SetName(listingName);
@@ -210,7 +210,7 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   if (!fromArchive) ImportContinuationLines(area, listingName);
   // Blocks first, then the record, then the index entry, each on disk
   // before the next (import/import_batch.h).
-  HoldImportedRecord(area.ImportBatch, file);
+  HoldImportedRecord(area.Files, area.ImportBatch, file);
   NoteImportedName(area.Names, listingName);
   ++area.Outcome.Changed.Imported;
   return fromArchive;
@@ -228,7 +228,7 @@ void ImportContinuationLines(AreaContext& area, const CountedString& listingName
       list.Holding = true;
       break;
     }
-    AddChainLine(State.ExtDescFile, chain, listingName, ContinuationText(line));
+    AddChainLine(area.Files.ExtDescFile, chain, listingName, ContinuationText(line));
   }
-  area.CurrentFile.SetExtDescStart(FinishChain(State.ExtDescFile, chain));
+  area.CurrentFile.SetExtDescStart(FinishChain(area.Files.ExtDescFile, chain));
 }

@@ -4,7 +4,6 @@
 
 #include "bbsdata/file_index.h"
 #include "checked/record_io.h"
-#include "state/run_state.h"
 
 namespace {
 
@@ -14,18 +13,18 @@ constexpr size_t BatchRecords = 256;
 
 }  // namespace
 
-void HoldImportedRecord(std::vector<FileRecord>& batch, const FileRecord& file) {
+void HoldImportedRecord(AreaFiles& files, std::vector<FileRecord>& batch, const FileRecord& file) {
   batch.push_back(file);
-  if (batch.size() >= BatchRecords) CommitImportBatch(batch);
+  if (batch.size() >= BatchRecords) CommitImportBatch(files, batch);
 }
 
-void CommitImportBatch(std::vector<FileRecord>& batch) {
+void CommitImportBatch(AreaFiles& files, std::vector<FileRecord>& batch) {
   if (batch.empty()) return;
-  FlushRecordFile(State.ExtDescFile);
-  AppendRecordRun(State.ListingFile, batch.data(), int64_t(batch.size()));
-  FlushRecordFile(State.ListingFile);
+  FlushRecordFile(files.ExtDescFile);
+  AppendRecordRun(files.ListingFile, batch.data(), int64_t(batch.size()));
+  FlushRecordFile(files.ListingFile);
   OpenIndex();
-  for (const FileRecord& file : batch) AppendIndexEntry(file, State.AreaNumber);
+  for (const FileRecord& file : batch) AppendIndexEntry(file, files.AreaNumber);
   CloseIndex();
   batch.clear();
 }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
+#include "state/area_files.h"
 
 // Adds the record of an entry whose blocks are written; a full batch is
-// committed. The batch is the area's (AreaContext::ImportBatch).
-void HoldImportedRecord(std::vector<FileRecord>& batch, const FileRecord& file);
+// committed to the area's files. The batch is the area's
+// (AreaContext::ImportBatch).
+void HoldImportedRecord(AreaFiles& files, std::vector<FileRecord>& batch, const FileRecord& file);
 
 // Commits what the batch holds (nothing when it is empty).
-void CommitImportBatch(std::vector<FileRecord>& batch);
+void CommitImportBatch(AreaFiles& files, std::vector<FileRecord>& batch);

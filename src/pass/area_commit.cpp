@@ -128,7 +128,7 @@
 #include "pass/commit_header.h"
 #include "pass/commit_recovery.h"
 #include "pass/late_uploads.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "util/block_set.h"
 #include "util/checksum.h"
 
@@ -216,16 +216,16 @@ void DeleteTemporary(const CountedString& name) {
 
 // The pack file goes first: a listing temporary without it can still be
 // told, a pack file without its listing temporary is never used.
-void CloseAndDeleteTemporaries(AreaCommit& c) {
+void CloseAndDeleteTemporaries(const AreaFiles& live, AreaCommit& c) {
   if (c.Pack) CloseRecordFile(c.PackFile);
   CloseRecordFile(c.Staged);
-  if (c.Pack) DeleteTemporary(AreaFileName(".$BE"));
-  DeleteTemporary(AreaFileName(".$B"));
+  if (c.Pack) DeleteTemporary(AreaFileName(live, ".$BE"));
+  DeleteTemporary(AreaFileName(live, ".$B"));
 }
 
-void CloseLiveFiles(const AreaCommit& c) {
-  CloseRecordFile(State.ListingFile);
-  if (c.Pack) CloseRecordFile(State.ExtDescFile);
+void CloseLiveFiles(AreaFiles& live, const AreaCommit& c) {
+  CloseRecordFile(live.ListingFile);
+  if (c.Pack) CloseRecordFile(live.ExtDescFile);
 }
 
 // --- The copy-back (notes 7 to 9), shared with recovery --------------------
@@ -254,7 +254,7 @@ void ReadExactly(RecordFile& file, int64_t first, int64_t count, void* into) {
 
 // Pack blocks [from, to) to the live .FBE from block `at`, their links
 // mapped to where their blocks land.
-void CopyBlocks(const CommitHeader& h, RecordFile& pack, int64_t from, int64_t to, int64_t at) {
+void CopyBlocks(AreaFiles& live, const CommitHeader& h, RecordFile& pack, int64_t from, int64_t to, int64_t at) {
   std::vector<ExtDescRecord> blocks(size_t(std::min(ChunkRecords, std::max<int64_t>(to - from, 1))));
   for (int64_t done = from; done < to;) {
     int64_t n = std::min(ChunkRecords, to - done);
@@ -262,7 +262,7 @@ void CopyBlocks(const CommitHeader& h, RecordFile& pack, int64_t from, int64_t t
     if (h.PackBlocks > h.InPlace) {
       for (int64_t k = 0; k < n; ++k) blocks[size_t(k)].SetNextBlock(LiveBlockNumber(h, blocks[size_t(k)].NextBlock()));
     }
-    WriteRecordsAt(State.ExtDescFile, at + (done - from), n, blocks.data());
+    WriteRecordsAt(live.ExtDescFile, at + (done - from), n, blocks.data());
     done += n;
   }
 }
@@ -285,45 +285,45 @@ void MergeRun(std::vector<FileRecord>& staged, const std::vector<SourceEntry>& t
   }
 }
 
-void CopyRecords(const CommitHeader& h, RecordFile& stagedFile) {
+void CopyRecords(AreaFiles& live, const CommitHeader& h, RecordFile& stagedFile) {
   std::vector<SourceEntry> table = ReadSourceTable(stagedFile, h);
   // A sorted listing takes its fields from anywhere in the live one: read
   // whole, then written whole. Otherwise each run stands for itself.
   int64_t run = h.Sorted ? std::max<int64_t>(h.Records, 1) : ChunkRecords;
-  bool leased = TakeWriteLease(State.ListingFile);
+  bool leased = TakeWriteLease(live.ListingFile);
   for (int64_t first = 0; first < h.Records; first += run) {
     int64_t n = std::min(run, h.Records - first);
-    std::vector<FileRecord> staged(static_cast<size_t>(n)), live(static_cast<size_t>(n));
+    std::vector<FileRecord> staged(static_cast<size_t>(n)), current(static_cast<size_t>(n));
     ReadExactly(stagedFile, 1 + first, n, staged.data());
-    int64_t got = ReadRecordRun(State.ListingFile, first, n, live.data());
-    MergeRun(staged, table, first, live, first, got);
-    WriteRecordsAt(State.ListingFile, first, n, staged.data());
+    int64_t got = ReadRecordRun(live.ListingFile, first, n, current.data());
+    MergeRun(staged, table, first, current, first, got);
+    WriteRecordsAt(live.ListingFile, first, n, staged.data());
   }
-  if (leased) ReleaseWriteLease(State.ListingFile);
+  if (leased) ReleaseWriteLease(live.ListingFile);
 }
 
 // Note 7: the cut, only under the lease and only at the length of the mark.
-void CutPackedFile(const CommitHeader& h) {
-  if (h.CutAt < 0 || !TakeWriteLease(State.ExtDescFile)) return;
-  if (IdentityOf(State.ExtDescFile).Length == h.CutIfBytes) {
-    SeekRecord(State.ExtDescFile, h.CutAt);
-    TruncateAtPosition(State.ExtDescFile);
+void CutPackedFile(AreaFiles& live, const CommitHeader& h) {
+  if (h.CutAt < 0 || !TakeWriteLease(live.ExtDescFile)) return;
+  if (IdentityOf(live.ExtDescFile).Length == h.CutIfBytes) {
+    SeekRecord(live.ExtDescFile, h.CutAt);
+    TruncateAtPosition(live.ExtDescFile);
   }
-  ReleaseWriteLease(State.ExtDescFile);
+  ReleaseWriteLease(live.ExtDescFile);
 }
 
 // Notes 8 and 9: from the mark to the flushed Copied mark.
-void CopyBack(CommitHeader& h, RecordFile& staged, RecordFile& pack) {
+void CopyBack(AreaFiles& live, CommitHeader& h, RecordFile& staged, RecordFile& pack) {
   if (h.Pack) {
-    CopyBlocks(h, pack, 0, h.InPlace, 0);
-    CopyBlocks(h, pack, h.InPlace, h.PackBlocks, h.OverflowAt);
+    CopyBlocks(live, h, pack, 0, h.InPlace, 0);
+    CopyBlocks(live, h, pack, h.InPlace, h.PackBlocks, h.OverflowAt);
   }
-  CopyRecords(h, staged);
+  CopyRecords(live, h, staged);
   if (h.Pack) {
-    CutPackedFile(h);
-    FlushRecordFile(State.ExtDescFile);
+    CutPackedFile(live, h);
+    FlushRecordFile(live.ExtDescFile);
   }
-  FlushRecordFile(State.ListingFile);
+  FlushRecordFile(live.ListingFile);
   h.Phase = Copied;
   WriteHeader(staged, h);
   FlushRecordFile(staged);
@@ -334,9 +334,9 @@ void CopyBack(CommitHeader& h, RecordFile& staged, RecordFile& pack) {
 // Fills in the pack's part of the header: what goes in place, what must
 // be appended, whether the file may be cut. False when the overflow could
 // not be appended for want of room.
-bool PlacePack(AreaCommit& c, CommitHeader& h) {
+bool PlacePack(AreaFiles& live, AreaCommit& c, CommitHeader& h) {
   h.PackBlocks = c.PackedBlocks;
-  int64_t length = IdentityOf(State.ExtDescFile).Length;
+  int64_t length = IdentityOf(live.ExtDescFile).Length;
   int64_t reached = std::min(c.ReachedEnd, length / int64_t(ExtDescRecord::Size));
   h.InPlace = std::min(h.PackBlocks, reached);
   int64_t overflow = h.PackBlocks - h.InPlace;
@@ -346,7 +346,7 @@ bool PlacePack(AreaCommit& c, CommitHeader& h) {
   }
   int64_t room = overflow > 0 ? length + overflow * int64_t(ExtDescRecord::Size)
                               : h.InPlace * int64_t(ExtDescRecord::Size);
-  if (TryReserveSpace(State.ExtDescFile, room) != 0) return false;
+  if (TryReserveSpace(live.ExtDescFile, room) != 0) return false;
   if (overflow == 0) return true;
   // Blank blocks that end every chain: until the copy-back, nothing reaches
   // them, and a run stopped before its mark leaves them as dead blocks.
@@ -354,7 +354,7 @@ bool PlacePack(AreaCommit& c, CommitHeader& h) {
   blank.SetNextBlock(-1);
   std::vector<ExtDescRecord> blanks(size_t(overflow), blank);
   int64_t first = 0;
-  if (TryAppendRecordRun(State.ExtDescFile, blanks.data(), overflow, first) != 0) return false;
+  if (TryAppendRecordRun(live.ExtDescFile, blanks.data(), overflow, first) != 0) return false;
   h.OverflowAt = first;
   return true;
 }
@@ -362,7 +362,7 @@ bool PlacePack(AreaCommit& c, CommitHeader& h) {
 // Note 6: each late record with its chain packed as it is.
 void StageLateUploads(AreaContext& area) {
   AreaCommit& c = area.Commit;
-  for (LateUpload& upload : ReadLateUploads(StagedCount(c))) {
+  for (LateUpload& upload : ReadLateUploads(area.Files, StagedCount(c))) {
     FileRecord record = upload.Record;
     record.SetExtDescStart(upload.Chain.empty() ? -1 : NextPackBlock(c));
     for (size_t k = 0; k < upload.Chain.size(); ++k) {
@@ -380,9 +380,9 @@ int64_t BlocksLeftOut(const AreaContext& area, int64_t end) {
   return left;
 }
 
-bool Abandon(AreaCommit& c) {
-  CloseAndDeleteTemporaries(c);
-  CloseLiveFiles(c);
+bool Abandon(AreaFiles& live, AreaCommit& c) {
+  CloseAndDeleteTemporaries(live, c);
+  CloseLiveFiles(live, c);
   c = AreaCommit{};
   return false;
 }
@@ -393,22 +393,22 @@ int64_t StagedListingBytes(int64_t records) {
   return (records + 1 + TableRecordsFor(records)) * int64_t(FileRecord::Size);
 }
 
-void BeginStaging(AreaCommit& c, bool withPack) {
+void BeginStaging(AreaFiles& live, AreaCommit& c, bool withPack) {
   if (c.Active) return;
   c = AreaCommit{};
   c.Active = true;
   c.Pack = withPack;
-  MustCreateNewRecordFile(c.Staged, AreaFileName(".$B"), FileRecord::Size);
+  MustCreateNewRecordFile(c.Staged, AreaFileName(live, ".$B"), FileRecord::Size);
   CommitHeader h;
   h.Pack = withPack;
-  h.Listing = MarkOf(State.ListingFile);
-  if (withPack) h.ExtDesc = MarkOf(State.ExtDescFile);
+  h.Listing = MarkOf(live.ListingFile);
+  if (withPack) h.ExtDesc = MarkOf(live.ExtDescFile);
   WriteHeader(c.Staged, h);
   if (!withPack) return;
   // Note 3: the pack file is this commit's only while a header says so, so
   // the header is on disk before the pack file is created.
   FlushRecordFile(c.Staged);
-  MustCreateNewRecordFile(c.PackFile, AreaFileName(".$BE"), ExtDescRecord::Size);
+  MustCreateNewRecordFile(c.PackFile, AreaFileName(live, ".$BE"), ExtDescRecord::Size);
 }
 
 bool Staging(const AreaCommit& c) { return c.Active; }
@@ -439,7 +439,7 @@ void SetStagedOrder(AreaCommit& c, std::vector<uint16_t> order) { c.Order = std:
 
 void CommitArea(AreaContext& area) {
   if (!area.Commit.Active) {
-    CloseRecordFile(State.ListingFile);
+    CloseRecordFile(area.Files.ListingFile);
     return;
   }
   if (!SealCommit(area)) {
@@ -454,6 +454,7 @@ void CommitArea(AreaContext& area) {
 }
 
 bool SealCommit(AreaContext& area) {
+  AreaFiles& live = area.Files;
   AreaCommit& c = area.Commit;
   if (c.Pack) StageLateUploads(area);
   std::vector<uint32_t> order = NewOrder(c);
@@ -470,14 +471,14 @@ bool SealCommit(AreaContext& area) {
   h.ListingSum = c.ListingSum;
   h.PackSum = c.PackSum;
   // Note 5: the room first; nothing after the mark may need any.
-  if (TryReserveSpace(State.ListingFile, h.Records * int64_t(FileRecord::Size)) != 0) return Abandon(c);
-  if (c.Pack && !PlacePack(c, h)) return Abandon(c);
+  if (TryReserveSpace(live.ListingFile, h.Records * int64_t(FileRecord::Size)) != 0) return Abandon(live, c);
+  if (c.Pack && !PlacePack(live, c, h)) return Abandon(live, c);
   // Note 4: the .FBE's length the mark names is on disk, so that a power
   // loss cannot make it shorter than the mark says (the blocks the pass
   // appended, a re-imported description's, are flushed with it).
-  if (c.Pack) FlushRecordFile(State.ExtDescFile);
-  h.Listing = MarkOf(State.ListingFile);
-  if (c.Pack) h.ExtDesc = MarkOf(State.ExtDescFile);
+  if (c.Pack) FlushRecordFile(live.ExtDescFile);
+  h.Listing = MarkOf(live.ListingFile);
+  if (c.Pack) h.ExtDesc = MarkOf(live.ExtDescFile);
   // Note 3: everything the mark covers is on disk before the mark.
   if (c.Pack) FlushRecordFile(c.PackFile);
   FlushRecordFile(c.Staged);
@@ -489,10 +490,11 @@ bool SealCommit(AreaContext& area) {
 }
 
 void FinishCommit(AreaContext& area) {
+  AreaFiles& live = area.Files;
   AreaCommit& c = area.Commit;
-  CopyBack(c.Header, c.Staged, c.PackFile);
-  CloseLiveFiles(c);
-  CloseAndDeleteTemporaries(c);
+  CopyBack(live, c.Header, c.Staged, c.PackFile);
+  CloseLiveFiles(live, c);
+  CloseAndDeleteTemporaries(live, c);
   c = AreaCommit{};
 }
 
@@ -524,15 +526,15 @@ uint64_t SumOfFile(RecordFile& file, int64_t first, int64_t count, size_t size, 
 
 // The live pair is the one the commit was staged from, and long enough
 // for everything the copy-back writes.
-bool Bound(const CommitHeader& h) {
-  LiveFileMark listing = MarkOf(State.ListingFile);
+bool Bound(AreaFiles& live, const CommitHeader& h) {
+  LiveFileMark listing = MarkOf(live.ListingFile);
   if (!SameFile(listing, h.Listing) || listing.Bytes < h.Records * int64_t(FileRecord::Size)) return false;
   if (!h.Pack) return true;
-  LiveFileMark ext = MarkOf(State.ExtDescFile);
+  LiveFileMark ext = MarkOf(live.ExtDescFile);
   return SameFile(ext, h.ExtDesc) && ext.Bytes >= ExtDescBlocksNeeded(h) * int64_t(ExtDescRecord::Size);
 }
 
-void LookAtStaged(FoundTemporaries& t, const CountedString& name) {
+void LookAtStaged(AreaFiles& live, FoundTemporaries& t, const CountedString& name) {
   RecoveryFacts& f = t.Facts;
   int error = OpenOwnRecordFile(t.Staged, name, FileRecord::Size);
   if (error == DosFileNotFound || error == DosPathNotFound) return;
@@ -554,14 +556,14 @@ void LookAtStaged(FoundTemporaries& t, const CountedString& name) {
   CommitHeader& h = t.Header;
   if (h.Phase == Building) {
     // Only an incomplete commit of this very area is dropped.
-    if (SameFile(MarkOf(State.ListingFile), h.Listing)) f.Staged = StagedFound::Building;
+    if (SameFile(MarkOf(live.ListingFile), h.Listing)) f.Staged = StagedFound::Building;
     f.PackExpected = f.Staged == StagedFound::Building && h.Pack;
     return;
   }
   f.Staged = StagedFound::Marked;
   f.Phase = h.Phase;
   f.PackExpected = h.Pack;
-  f.Bound = Bound(h);
+  f.Bound = Bound(live, h);
   f.StagedWhole = true;
   uint64_t sum = SumOfFile(t.Staged, 1, h.Records + h.TableRecords, FileRecord::Size, f.StagedWhole);
   f.StagedWhole = f.StagedWhole && sum == h.ListingSum;
@@ -580,13 +582,13 @@ void LookAtPack(FoundTemporaries& t, const CountedString& name) {
 
 }  // namespace
 
-void RecoverAreaTemporaries(bool stagedName, bool packName) {
-  CountedString stagedFile = AreaFileName(".$B");
-  CountedString packFile = AreaFileName(".$BE");
+void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName) {
+  CountedString stagedFile = AreaFileName(live, ".$B");
+  CountedString packFile = AreaFileName(live, ".$BE");
   FoundTemporaries t;
   t.Facts.NeedStagedName = stagedName;
   t.Facts.NeedPackName = packName;
-  LookAtStaged(t, stagedFile);
+  LookAtStaged(live, t, stagedFile);
   LookAtPack(t, packFile);
   RecoveryPlan plan = ChooseRecovery(t.Facts);
   if (plan.Refuse != Refusal::None) {
@@ -594,7 +596,7 @@ void RecoverAreaTemporaries(bool stagedName, bool packName) {
     CloseQuietly(t.Staged);
     RuntimeError(DosAccessDenied, plan.Refuse == Refusal::Staged ? stagedFile : packFile);
   }
-  if (plan.CopyBack) CopyBack(t.Header, t.Staged, t.Pack);
+  if (plan.CopyBack) CopyBack(live, t.Header, t.Staged, t.Pack);
   CloseQuietly(t.Pack);
   CloseQuietly(t.Staged);
   if (plan.DeletePack) DeleteTemporary(packFile);

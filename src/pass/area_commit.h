@@ -13,7 +13,7 @@
 //   to StageRecord; each packed block with the live block it was read
 //   from, to PackBlock; the sort order, to SetStagedOrder;
 // - and then CommitArea, once, with the area's context.
-// The area's live files are State.ListingFile and State.ExtDescFile, open.
+// The area's live files are its AreaFiles' ListingFile and ExtDescFile, open.
 // The commit's state (state/commit_state.h) is the area's context's Commit.
 #pragma once
 
@@ -33,11 +33,11 @@ int64_t StagedListingBytes(int64_t records);
 // error 5 naming it when the run needs the name (stagedName: <name>.$B,
 // packName: <name>.$BE), else left alone; a marked commit that does not
 // match the area, is short or fails its checksum is always refused.
-void RecoverAreaTemporaries(bool stagedName, bool packName);
+void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName);
 
 // Creates <name>.$B (and <name>.$BE withPack) new; a file in the way ends
 // the run with error 5 naming it. A second call adds nothing.
-void BeginStaging(AreaCommit& commit, bool withPack);
+void BeginStaging(AreaFiles& live, AreaCommit& commit, bool withPack);
 bool Staging(const AreaCommit& commit);
 // Keeps the staged records in memory until the sort order is known.
 void HoldStagedRecords(AreaCommit& commit);

@@ -7,7 +7,7 @@
 #include "host/file_ops.h"
 #include "pass/area_commit.h"
 #include "pass/formatter.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "checked/program_exit.h"
 #include "checked/record_io.h"
 #include "util/block_set.h"
@@ -53,13 +53,13 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   // Counted once per walk: the walk writes blocks back in place only, so the
   // number of blocks does not change under it. The blocks this pass has
   // appended belong to the records it gave them to.
-  int64_t blocks = RecordCount(State.ExtDescFile);
+  int64_t blocks = RecordCount(area.Files.ExtDescFile);
   if (!area.ChainIsNew && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
   if (start < 0 || start >= blocks) {
     file.SetExtDescStart(EndOfChain);
     return;
   }
-  ReadExtDescRecord(State.ExtDescFile, start, block);
+  ReadExtDescRecord(area.Files.ExtDescFile, start, block);
   if (area.PackThisArea) {
     file.SetExtDescStart(NextPackBlock(area.Commit));
   }
@@ -69,7 +69,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   for (;;) {
     if (area.Run.Options.StripColours || area.Run.Options.FormatDescriptions) {
       TreatLines(area.Run.Options, block, changes);
-      WriteExtDescRecord(State.ExtDescFile, current, block);
+      WriteExtDescRecord(area.Files.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
     bool last = !FollowsOn(area.Visited, next, blocks);
@@ -78,7 +78,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
       PackBlock(area.Commit, block, current, last);
     }
     if (last) break;
-    ReadExtDescRecord(State.ExtDescFile, next, block);
+    ReadExtDescRecord(area.Files.ExtDescFile, next, block);
     current = next;
     AddToWalk(area.Visited, current);
   }
@@ -88,5 +88,5 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
 // The packed blocks reach the .FBE through the area's commit, together
 // with the listing that points at them.
 void FinishPacking(AreaContext& area) {
-  if (!area.PackThisArea) CloseRecordFile(State.ExtDescFile);
+  if (!area.PackThisArea) CloseRecordFile(area.Files.ExtDescFile);
 }

@@ -1,7 +1,7 @@
 #include "pass/file_check.h"
 
 #include "bbsdata/config.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "checked/paths.h"
 #include "checked/record_io.h"
 #include "util/calendar.h"
@@ -55,7 +55,7 @@ void CheckFile(AreaContext& area) {
   FileRecord& record = area.CurrentFile;
   ChangeCounts& counts = area.Outcome.Changed;
   const RunOptions& options = area.Run.Options;
-  CountedString name = State.CurrentArea.FilePath() + record.Name();
+  CountedString name = area.Files.CurrentArea.FilePath() + record.Name();
   bool others = options.CheckDates || options.CheckSizes || options.CheckPoints;
 
   // Opened for reading and writing as the BBS itself would: a read-only or

@@ -5,7 +5,7 @@
 #include "host/path_problem.h"
 #include "screen/console.h"
 #include "state/area_context.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ bool FilesLookedAt(const RunOptions& options) {
 
 void WarnWithoutFileDirectory(AreaContext& area) {
   if (!FilesLookedAt(area.Run.Options)) return;
-  CountedString directory = State.CurrentArea.FilePath();
+  CountedString directory = area.Files.CurrentArea.FilePath();
   std::string problem = MissingDirectoryText(directory);
   if (problem.empty()) return;
   std::string text = "the file directory " + directory.Str() + " is not there (" + problem +
                      "): its files count as missing";
   area.Outcome.Warnings.push_back(text);
-  WarnOnStderr("area " + std::to_string(State.AreaNumber + 1) + " (" + State.CurrentArea.ListingName().Str() +
+  WarnOnStderr("area " + std::to_string(area.Files.AreaNumber + 1) + " (" + area.Files.CurrentArea.ListingName().Str() +
                "): " + text);
 }

@@ -1,18 +1,17 @@
 #include "pass/late_uploads.h"
 
 #include "checked/record_io.h"
-#include "state/run_state.h"
 #include "util/block_set.h"
 
 namespace {
 
-void ReadChain(LateUpload& upload, WalkBlocks& met) {
-  int64_t blocks = RecordCount(State.ExtDescFile);
+void ReadChain(RecordFile& extDesc, LateUpload& upload, WalkBlocks& met) {
+  int64_t blocks = RecordCount(extDesc);
   int32_t at = upload.Record.ExtDescStart();
   while (at >= 0 && at < blocks && !InWalk(met, at)) {
     AddToWalk(met, at);
     ExtDescRecord block;
-    ReadExtDescRecord(State.ExtDescFile, at, block);
+    ReadExtDescRecord(extDesc, at, block);
     upload.Chain.push_back(block);
     upload.From.push_back(at);
     at = block.NextBlock();
@@ -22,14 +21,14 @@ void ReadChain(LateUpload& upload, WalkBlocks& met) {
 
 }  // namespace
 
-std::vector<LateUpload> ReadLateUploads(int64_t first) {
-  int64_t listed = RecordCount(State.ListingFile);
+std::vector<LateUpload> ReadLateUploads(AreaFiles& files, int64_t first) {
+  int64_t listed = RecordCount(files.ListingFile);
   std::vector<LateUpload> uploads;
   WalkBlocks met;
   for (int64_t at = first; at < listed; ++at) {
     LateUpload upload;
-    ReadFileRecord(State.ListingFile, at, upload.Record);
-    ReadChain(upload, met);
+    ReadFileRecord(files.ListingFile, at, upload.Record);
+    ReadChain(files.ExtDescFile, upload, met);
     uploads.push_back(std::move(upload));
   }
   return uploads;

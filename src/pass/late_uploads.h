@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
+#include "state/area_files.h"
 
 struct LateUpload {
   FileRecord Record;                 // as read from the live listing
@@ -14,7 +15,7 @@ struct LateUpload {
   std::vector<int32_t> From;         // the live block number of each
 };
 
-// Counts the live listing once more and reads every record from record
+// Counts the area's live listing once more and reads every record from record
 // `first` on, with its chain. A start or link outside the file, or back
 // into the chain, ends the chain, as in the pass's own walk.
-std::vector<LateUpload> ReadLateUploads(int64_t first);
+std::vector<LateUpload> ReadLateUploads(AreaFiles& files, int64_t first);

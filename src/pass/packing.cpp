@@ -3,7 +3,7 @@
 #include "bbsdata/listing_records.h"
 #include "pass/area_commit.h"
 #include "pass/ext_desc.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "checked/record_io.h"
 
 // The pack needs room for the staged listing and for a pack file as large
@@ -13,11 +13,11 @@
 void BeginPacking(AreaContext& area, int64_t freeSpace) {
   area.PackThisArea = false;
   if (!area.Run.Options.PackExtended) return;
-  int64_t need = StagedListingBytes(RecordCount(State.ListingFile)) + IdentityOf(State.ExtDescFile).Length;
+  int64_t need = StagedListingBytes(RecordCount(area.Files.ListingFile)) + IdentityOf(area.Files.ExtDescFile).Length;
   if (freeSpace < need) {
     area.Outcome.NoSpaceToSort = true;
     return;
   }
   area.PackThisArea = true;
-  BeginStaging(area.Commit, true);
+  BeginStaging(area.Files, area.Commit, true);
 }

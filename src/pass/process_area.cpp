@@ -14,7 +14,7 @@
 #include "pass/packing.h"
 #include "pass/sorting.h"
 #include "state/run_context.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "screen/screen_images.h"
 #include "state/status_screen.h"
 #include "screen/console.h"
@@ -60,7 +60,7 @@ void TreatDescription(const RunOptions& options, FileRecord& file, DescriptionCh
 // appended another file's chain: it has no extended description.
 void DropPointerIntoThisPass(AreaContext& area) {
   int32_t start = area.CurrentFile.ExtDescStart();
-  if (start >= area.BlocksAtStart && start < RecordCount(State.ExtDescFile)) area.CurrentFile.SetExtDescStart(-1);
+  if (start >= area.BlocksAtStart && start < RecordCount(area.Files.ExtDescFile)) area.CurrentFile.SetExtDescStart(-1);
 }
 
 // Everything done to one record between its read and its write-back.
@@ -88,14 +88,14 @@ void TreatRecord(AreaContext& area, int64_t i) {
 void BeginArea(AreaContext& area) {
   const RunOptions& options = area.Run.Options;
   WarnWithoutFileDirectory(area);
-  RecoverAreaTemporaries(options.SortFiles || options.PackExtended, options.PackExtended);
-  area.RecordsAtStart = RecordCount(State.ListingFile);
-  area.BlocksAtStart = RecordCount(State.ExtDescFile);
-  BeginPacking(area, AreaFreeSpace());
+  RecoverAreaTemporaries(area.Files, options.SortFiles || options.PackExtended, options.PackExtended);
+  area.RecordsAtStart = RecordCount(area.Files.ListingFile);
+  area.BlocksAtStart = RecordCount(area.Files.ExtDescFile);
+  BeginPacking(area, AreaFreeSpace(area.Files));
   if (options.ImportFilesBbs) ImportAreaLists(area);
-  TestSortFeasibility(area, AreaFreeSpace());
+  TestSortFeasibility(area, AreaFreeSpace(area.Files));
   if (area.SortThisArea) {
-    BeginStaging(area.Commit, false);
+    BeginStaging(area.Files, area.Commit, false);
     HoldStagedRecords(area.Commit);
   }
   ClearActivityLine();
@@ -112,10 +112,10 @@ void WalkListing(AreaContext& area) {
   int64_t i = 0;
   FileRecord asRead;
   for (;;) {
-    int64_t count = RecordCount(State.ListingFile);
+    int64_t count = RecordCount(area.Files.ListingFile);
     if (i >= count) break;
     for (; i < count; ++i) {
-      ReadFileRecord(State.ListingFile, i, area.CurrentFile);
+      ReadFileRecord(area.Files.ListingFile, i, area.CurrentFile);
       asRead = area.CurrentFile;
       StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
       ShowRecord(area.CurrentFile, i, count);
@@ -123,7 +123,7 @@ void WalkListing(AreaContext& area) {
       if (Staging(area.Commit)) {
         StageRecord(area.Commit, asRead, area.CurrentFile);
       } else {
-        WriteChangedFields(State.ListingFile, i, asRead, area.CurrentFile);
+        WriteChangedFields(area.Files.ListingFile, i, asRead, area.CurrentFile);
       }
     }
   }
@@ -145,8 +145,8 @@ void FinishArea(AreaContext& area) {
 
 }  // namespace
 
-AreaOutcome ProcessArea(const RunContext& run) {
-  AreaContext area{run};
+AreaOutcome ProcessArea(const RunContext& run, AreaFiles& files) {
+  AreaContext area{run, files};
   BeginArea(area);
   WalkListing(area);
   FinishArea(area);

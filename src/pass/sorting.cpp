@@ -7,7 +7,7 @@
 
 #include "host/file_ops.h"
 #include "pass/area_commit.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"
 #include "checked/record_io.h"
@@ -79,14 +79,14 @@ void SortRange(AreaContext& area, int32_t lo, int32_t hi) {
 
 }  // namespace
 
-int64_t AreaFreeSpace() {
-  return DiskFree(DriveNumber(State.CurrentArea.ListingPath()));
+int64_t AreaFreeSpace(const AreaFiles& files) {
+  return DiskFree(DriveNumber(files.CurrentArea.ListingPath()));
 }
 
 // The sort needs room for the staged listing, unless the pack has already
 // made room for it.
 void TestSortFeasibility(AreaContext& area, int64_t freeSpace) {
-  int64_t count = RecordCount(State.ListingFile);
+  int64_t count = RecordCount(area.Files.ListingFile);
   if (count <= 0 || count >= SortLimit || !area.Run.Options.SortFiles) return;
   int64_t need = Staging(area.Commit) ? 0 : StagedListingBytes(count);
   if (freeSpace < need) {

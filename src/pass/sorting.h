@@ -12,8 +12,8 @@ constexpr int SortTableBytes = 60000;
 constexpr int SortEntrySize = 15;
 constexpr int SortLimit = 4000;  // listings of this many records are not sorted
 
-// Free bytes on the listing's drive; -1 for a drive that is not there.
-int64_t AreaFreeSpace();
+// Free bytes on the drive of the area's listing; -1 for a drive that is not there.
+int64_t AreaFreeSpace(const AreaFiles& files);
 
 // Sets area.SortThisArea when /S is on, the listing is short enough to sort and
 // freeSpace (bytes free on the listing's drive) holds the staged listing;

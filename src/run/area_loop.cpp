@@ -7,6 +7,7 @@
 #include "run/run_record.h"
 #include "screen/console.h"
 #include "screen/screen_images.h"
+#include "state/area_files.h"
 #include "state/run_context.h"
 #include "state/run_state.h"
 #include "state/status_screen.h"
@@ -19,8 +20,7 @@ void WriteField(const ScreenField& field, const CountedString& text) {
 }
 
 // Name, listing name, number and count of the area, and a fresh current bar.
-void ShowArea(int32_t n, int32_t count) {
-  const AreaRecord& area = State.CurrentArea;
+void ShowArea(const AreaRecord& area, int32_t n, int32_t count) {
   WriteField(AreaNameField, "|15" + PadRight(StripColourCodes(area.AreaName()), ' ', AreaNameField.Width));
   WriteField(ListingNameField, "|15" + PadRight(area.ListingName(), ' ', ListingNameField.Width));
   WriteField(AreaNumberField, "|15" + PadLeft(IntToText(n + 1), ' ', AreaNumberField.Width));
@@ -30,19 +30,20 @@ void ShowArea(int32_t n, int32_t count) {
 }
 
 // Both files must open, or the area is passed over without a word.
-bool OpenAreaFiles() {
-  if (OpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size) != 0) return false;
-  if (OpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size) != 0) {
-    CloseRecordFile(State.ListingFile);
+bool OpenAreaFiles(AreaFiles& files) {
+  if (OpenRecordFile(files.ListingFile, AreaFileName(files, ".FB"), FileRecord::Size) != 0) return false;
+  if (OpenRecordFile(files.ExtDescFile, AreaFileName(files, ".FBE"), ExtDescRecord::Size) != 0) {
+    CloseRecordFile(files.ListingFile);
     return false;
   }
   return true;
 }
 
 // Why an area is passed over, or nullptr when it is worked on.
-const char* SkipReason(uint16_t n) {
+const char* SkipReason(const AreaFiles& files) {
+  uint16_t n = files.AreaNumber;
   if (n < Options.FirstArea || n > Options.LastArea) return "range";
-  return State.CurrentArea.CdRom() && Options.SkipCdRom ? "cd-rom" : nullptr;
+  return files.CurrentArea.CdRom() && Options.SkipCdRom ? "cd-rom" : nullptr;
 }
 
 }  // namespace
@@ -54,27 +55,30 @@ void RunAreaLoop() {
   uint8_t totalBarCells = 0;
   int32_t count = AreaCount();
   for (int32_t n = 0; n < count; ++n) {
-    State.AreaNumber = static_cast<uint16_t>(n);
-    ReadArea(n, State.CurrentArea);
+    // A fresh record of the area each time: nothing of one area's files
+    // carries over to the next.
+    AreaFiles files;
+    files.AreaNumber = static_cast<uint16_t>(n);
+    ReadArea(n, files.CurrentArea);
     WriteTotalPercentage(n, count);
     StepTotalBar(totalBarCells, n, count);
-    ShowArea(n, count);
-    BeginAreaOutcome();
-    if (!OpenAreaFiles()) {
+    ShowArea(files.CurrentArea, n, count);
+    BeginAreaOutcome(files);
+    if (!OpenAreaFiles(files)) {
       SkipAreaOutcome("files do not open");
       continue;
     }
-    if (const char* reason = SkipReason(State.AreaNumber)) {
+    if (const char* reason = SkipReason(files)) {
       SkipAreaOutcome(reason);
       WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
       // An interrupted commit is finished even here: until then the area's
       // files are half old, half new.
-      RecoverAreaTemporaries(false, false);
-      CloseRecordFile(State.ListingFile);
-      CloseRecordFile(State.ExtDescFile);
+      RecoverAreaTemporaries(files, false, false);
+      CloseRecordFile(files.ListingFile);
+      CloseRecordFile(files.ExtDescFile);
       continue;
     }
-    AreaOutcome outcome = ProcessArea(run);
+    AreaOutcome outcome = ProcessArea(run, files);
     // The closing report tells of any area that went without its sort or pack.
     if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
     EndAreaOutcome(std::move(outcome));

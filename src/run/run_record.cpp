@@ -7,7 +7,7 @@
 #include "host/replace_file.h"
 #include "host/system.h"
 #include "host/terminal.h"
-#include "state/run_state.h"
+#include "state/area_files.h"
 #include "run/run_report.h"
 #include "host/exit_chain.h"
 
@@ -57,11 +57,11 @@ void BeginRunReport(const std::vector<std::string>& words, const LongOptions& op
   AddLastExitHook(TellRunReport);
 }
 
-AreaOutcome& BeginAreaOutcome() {
+AreaOutcome& BeginAreaOutcome(const AreaFiles& files) {
   AreaOutcome outcome;
-  outcome.Number = State.AreaNumber;
-  outcome.Name = State.CurrentArea.AreaName().Str();
-  outcome.Listing = State.CurrentArea.ListingName().Str();
+  outcome.Number = files.AreaNumber;
+  outcome.Name = files.CurrentArea.AreaName().Str();
+  outcome.Listing = files.CurrentArea.ListingName().Str();
   Record.Report.Areas.push_back(std::move(outcome));
   Record.AreaUnderWay = true;
   return Record.Report.Areas.back();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/area_files.h"
 #include "state/area_outcome.h"
 #include "run/command_line.h"
 
@@ -13,8 +14,8 @@
 void BeginRunReport(const std::vector<std::string>& words, const LongOptions& options);
 
 // A new entry for the area the loop has just read (number, name, listing
-// filled in); it stays the area under way until EndAreaOutcome.
-AreaOutcome& BeginAreaOutcome();
+// filled in from it); it stays the area under way until EndAreaOutcome.
+AreaOutcome& BeginAreaOutcome(const AreaFiles& files);
 // The area's pass is over: what it returned takes the entry's place, with
 // the entry's number, names and warnings kept.
 void EndAreaOutcome(AreaOutcome outcome);

@@ -12,6 +12,7 @@
 
 #include "bbsdata/listing_records.h"
 #include "checked/text_file.h"
+#include "state/area_files.h"
 #include "state/area_outcome.h"
 #include "state/commit_state.h"
 #include "state/run_context.h"
@@ -42,9 +43,10 @@ struct ListedNames {
 };
 
 struct AreaContext {
-  explicit AreaContext(const RunContext& run) : Run(run) {}
+  AreaContext(const RunContext& run, AreaFiles& files) : Run(run), Files(files) {}
 
   const RunContext& Run;         // the run's settings, the same for every area
+  AreaFiles& Files;              // the area's record and its open files
   FileRecord CurrentFile;        // the record being worked on
   ExtDescRecord CurrentExtDesc;  // the block of its chain being worked on
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass

@@ -1,23 +1,9 @@
-// RunState: the working state the area loop, the per-area pass and the
-// operations called from it share, process-wide for the run.
+// RunState: what the area loop learns over the whole run, for the closing
+// report. What belongs to one area is in its AreaFiles and AreaContext.
 #pragma once
-
-#include <cstdint>
-
-#include "bbsdata/area_file.h"
-#include "bbsdata/listing_records.h"
-#include "host/record_file.h"
 
 struct RunState {
   bool NoSpaceToSort = false;  // some area of the run went without its sort or pack
-  RecordFile ListingFile;
-  RecordFile ExtDescFile;
-  uint16_t AreaNumber = 0;
-  AreaRecord CurrentArea;
 };
 
 extern RunState State;
-
-// The full names of the current area's files: ListingPath + ListingName +
-// the extension (".FB", ".FBE", ".$B", ".$BE").
-CountedString AreaFileName(const char* extension);

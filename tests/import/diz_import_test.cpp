@@ -10,7 +10,6 @@
 #include "../host/temp_tree.h"
 #include "bbsdata/archive_table.h"
 #include "state/run_context.h"
-#include "state/run_state.h"
 #include "run/screen_cells.h"
 #include "screen/console.h"
 
@@ -26,7 +25,8 @@ TEST(DizImportActivity, EachImportSaysWhatItChecks) {
   const ConfigRecord config{};
   const ArchiverTableRecord table{};
   const RunContext run{options, config, table};
-  AreaContext Area{run};
+  AreaFiles files;
+  AreaContext Area{run, files};
   ResetConsoleForTests();
   Area.CurrentFile = FileRecord{};
   Area.CurrentFile.SetName("TOOL    .ARJ");

@@ -20,7 +20,7 @@ class DuplicateCheckTest : public MaintFixture {
     ResetConsoleForTests();
     Config.SetDataPath("T:\\BBS\\");
     ForgetIndexCache();
-    State.AreaNumber = 6;
+    Files.AreaNumber = 6;
   }
   void TearDown() override {
     ForgetIndexCache();
@@ -32,12 +32,12 @@ class DuplicateCheckTest : public MaintFixture {
 TEST_F(DuplicateCheckTest, MessageForADuplicateAndABlankLineOtherwise) {
   testlib::WriteIndex(Bbs, 1, {{"file.zip", 2}});
   OpenListing({});
-  NoteListedNames(Area.Names);
+  NoteListedNames(Area.Names, Files.ListingFile);
   WriteColourAt(14, 15, "|15earlier message");
-  EXPECT_FALSE(IsDuplicate(Area.Names, "OTHER   .ZIP"));
+  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "OTHER   .ZIP"));
   EXPECT_EQ(ActivityLine(), std::string(63, ' '));
 
-  EXPECT_TRUE(IsDuplicate(Area.Names, "FILE    .ZIP"));
+  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "FILE    .ZIP"));
   std::string message = "\"FILE    .ZIP\" duplicates existing file - ignored";
   EXPECT_EQ(ActivityLine(), message + std::string(63 - message.size(), ' '));
   EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
@@ -50,13 +50,13 @@ TEST_F(DuplicateCheckTest, MessageForADuplicateAndABlankLineOtherwise) {
 TEST_F(DuplicateCheckTest, ListedNameMissingFromTheIndexIsCompleted) {
   testlib::WriteIndex(Bbs, 1, {});
   OpenListing({testlib::MakeFileRecord("Killed  .zip", "record written, index entry not")});
-  NoteListedNames(Area.Names);
-  EXPECT_TRUE(IsDuplicate(Area.Names, "KILLED  .ZIP"));
+  NoteListedNames(Area.Names, Files.ListingFile);
+  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "KILLED  .ZIP"));
   std::vector<IndexRecord> index = testlib::ReadRecords<IndexRecord>(Bbs.Host("BBS/FILES.IDX"));
   ASSERT_EQ(index.size(), 2u);
   EXPECT_EQ(index[1].Name().Str(), "Killed  .zip");
   EXPECT_EQ(index[1].Area(), 6);
-  EXPECT_TRUE(IsDuplicate(Area.Names, "killed.zip"));
+  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "killed.zip"));
   EXPECT_EQ(testlib::ReadRecords<IndexRecord>(Bbs.Host("BBS/FILES.IDX")).size(), 2u);
 }
 
@@ -69,13 +69,13 @@ namespace {
 TEST_F(DuplicateCheckTest, ThisPassesRecordsAreListedToo) {
   testlib::WriteIndex(Bbs, 1, {});
   OpenListing({});
-  NoteListedNames(Area.Names);
-  EXPECT_FALSE(IsDuplicate(Area.Names, "NEW     .ZIP"));
+  NoteListedNames(Area.Names, Files.ListingFile);
+  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "NEW     .ZIP"));
   NoteImportedName(Area.Names, "NEW     .ZIP");
-  EXPECT_TRUE(IsDuplicate(Area.Names, "new.zip"));
+  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "new.zip"));
   EXPECT_EQ(testlib::ReadBytes(Bbs.Host("BBS/FILES.IDX")).size(), 21u);
-  NoteListedNames(Area.Names);  // the next area's pass
-  EXPECT_FALSE(IsDuplicate(Area.Names, "NEW     .ZIP"));
+  NoteListedNames(Area.Names, Files.ListingFile);  // the next area's pass
+  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "NEW     .ZIP"));
 }
 
 }  // namespace

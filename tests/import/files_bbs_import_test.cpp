@@ -33,7 +33,7 @@ class ListImportTest : public MaintFixture {
   // The activity line after importing a list, trailing blanks removed.
   std::string LineAfter(const std::string& list) {
     testlib::WriteList(Bbs, "FILES/FILES.BBS", list);
-    NoteListedNames(Area.Names);
+    NoteListedNames(Area.Names, Files.ListingFile);
     ImportListFile(Area, "FILES.BBS");
     ForgetListedNames(Area.Names);
     std::string text = ScreenText(14, 15, 63);

@@ -36,7 +36,7 @@ class AreaCommitTest : public MaintFixture {
   // record; `treat` changes the record as a pass option would.
   void Pass(void (*treat)(FileRecord&) = nullptr, bool sorted = false) {
     Options.PackExtended = true;
-    BeginPacking(Area, AreaFreeSpace());
+    BeginPacking(Area, AreaFreeSpace(Files));
     ASSERT_TRUE(Area.PackThisArea);
     if (sorted) HoldStagedRecords(Area.Commit);
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
@@ -92,13 +92,13 @@ class AreaCommitTest : public MaintFixture {
     ASSERT_TRUE(SealCommit(Area));
     CloseQuietly(Area.Commit.Staged);
     CloseQuietly(Area.Commit.PackFile);
-    CloseQuietly(State.ListingFile);
-    CloseQuietly(State.ExtDescFile);
+    CloseQuietly(Files.ListingFile);
+    CloseQuietly(Files.ExtDescFile);
     FreshArea();
   }
   void ReopenArea() {
-    MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
-    MustOpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size);
+    MustOpenRecordFile(Files.ListingFile, AreaFileName(Files, ".FB"), FileRecord::Size);
+    MustOpenRecordFile(Files.ExtDescFile, AreaFileName(Files, ".FBE"), ExtDescRecord::Size);
   }
   // The body ends the run with error 5 naming the area's file of that
   // extension.
@@ -111,7 +111,7 @@ class AreaCommitTest : public MaintFixture {
   }
   void NextRunRecovers() {
     ReopenArea();
-    RecoverAreaTemporaries(true, true);
+    RecoverAreaTemporaries(Files, true, true);
   }
 };
 
@@ -151,8 +151,8 @@ TEST_F(AreaCommitTest, APackLongerThanTheWalkedBlocksNeverWritesOverLaterUploads
     }
     EXPECT_EQ(Chains(), (std::vector<std::string>{"A: S S", "B: S S", "U: U", "V: V", "W: W"}));
     EXPECT_FALSE(TemporariesLeft());
-    CloseQuietly(State.ListingFile);
-    CloseQuietly(State.ExtDescFile);
+    CloseQuietly(Files.ListingFile);
+    CloseQuietly(Files.ExtDescFile);
   }
 }
 
@@ -327,9 +327,9 @@ TEST_F(AreaCommitTest, AMarkedCommitThatDoesNotCheckIsRefusedAndKept) {
     d.Apply(*this);
     testlib::TreeSnapshot before = testlib::SnapshotTree(Bbs);
     ReopenArea();
-    ExpectRefusal([] { RecoverAreaTemporaries(false, false); }, d.Named);
-    CloseQuietly(State.ListingFile);
-    CloseQuietly(State.ExtDescFile);
+    ExpectRefusal([this] { RecoverAreaTemporaries(Files, false, false); }, d.Named);
+    CloseQuietly(Files.ListingFile);
+    CloseQuietly(Files.ExtDescFile);
     EXPECT_EQ(testlib::DescribeDifferences(before, testlib::SnapshotTree(Bbs)), "");
   }
 }
@@ -350,14 +350,14 @@ TEST_F(AreaCommitTest, ALinkInTheWayOfATemporaryIsRefused) {
       OpenListing({MakeFileRecord("A", "a", 0)});
       OpenExtDesc({Owned("A", -1)});
       Options.PackExtended = true;
-      ExpectRefusal([] { RecoverAreaTemporaries(true, true); }, name);
-      ExpectRefusal([this] { BeginPacking(Area, AreaFreeSpace()); }, name);
+      ExpectRefusal([this] { RecoverAreaTemporaries(Files, true, true); }, name);
+      ExpectRefusal([this] { BeginPacking(Area, AreaFreeSpace(Files)); }, name);
       EXPECT_EQ(std::filesystem::exists(target), !dangling);
       if (!dangling) {
         EXPECT_EQ(testlib::ReadBytes(target), "not the program's");
       }
-      CloseQuietly(State.ListingFile);
-      CloseQuietly(State.ExtDescFile);
+      CloseQuietly(Files.ListingFile);
+      CloseQuietly(Files.ExtDescFile);
     }
   }
 }

@@ -22,7 +22,7 @@ class ExtDescTest : public MaintFixture {
   // Packing stages the listing beside the blocks: an empty one will do.
   void OpenExtDesc(const std::vector<ExtDescRecord>& blocks) {
     MaintFixture::OpenExtDesc(blocks);
-    if (!IsOpen(State.ListingFile)) OpenListing({});
+    if (!IsOpen(Files.ListingFile)) OpenListing({});
   }
   // A pool of count tagged blocks, each ending its own chain unless linked.
   std::vector<ExtDescRecord> Pool(int count) {
@@ -125,7 +125,7 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   pool[3].SetNextBlock(12);
   OpenExtDesc(pool);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
-  BeginPacking(Area, AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace(Files));
   Walk(5);  // an earlier record's one-block chain takes pack block 0
   EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
   Walk(7);
@@ -159,14 +159,14 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     SCOPED_TRACE(c.Label);
     std::vector<ExtDescRecord> pool = Pool(6);
     for (auto [block, next] : c.Links) pool[static_cast<size_t>(block)].SetNextBlock(next);
-    CloseQuietly(State.ExtDescFile);
+    CloseQuietly(Files.ExtDescFile);
     CloseQuietly(Area.Commit.PackFile);
     CloseQuietly(Area.Commit.Staged);
     FreshArea();
     std::filesystem::remove(ListingHost(".$B"));
     std::filesystem::remove(ListingHost(".$BE"));
     OpenExtDesc(pool);
-    BeginPacking(Area, AreaFreeSpace());
+    BeginPacking(Area, AreaFreeSpace(Files));
     Walk(c.Start);
     EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
     std::vector<ExtDescRecord> packed = Packed();
@@ -194,7 +194,7 @@ TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
   pool[4].SetNextBlock(5);
   pool[5].SetNextBlock(4);  // and a loop, so the second walk must not see the first's marks
   OpenExtDesc(pool);
-  BeginPacking(Area, AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace(Files));
   Walk(4);
   EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
   Walk(4);
@@ -215,13 +215,13 @@ TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
   pool[8].SetNextBlock(2);
   pool[8].SetLine(2, "|12red");
   OpenExtDesc(pool);
-  BeginPacking(Area, AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace(Files));
   Walk(8);
   Walk(-1);
   Walk(9);  // the file's last block: nothing after the chains can be an upload under way
   FinishPacking(Area);
   CommitArea(Area);
-  EXPECT_FALSE(IsOpen(State.ExtDescFile));
+  EXPECT_FALSE(IsOpen(Files.ExtDescFile));
   EXPECT_FALSE(IsOpen(Area.Commit.PackFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
   std::vector<ExtDescRecord> treated = pool;
@@ -241,7 +241,7 @@ TEST_F(ExtDescTest, PackingAnEmptyListingLeavesTheBlocksAnUploadMayClaim) {
   OpenExtDesc(pool);
   std::string bytes = testlib::ReadBytes(ListingHost(".FBE")) + "tail";
   testlib::WriteBytes(ListingHost(".FBE"), bytes);
-  BeginPacking(Area, AreaFreeSpace());
+  BeginPacking(Area, AreaFreeSpace(Files));
   FinishPacking(Area);
   CommitArea(Area);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), bytes);
@@ -254,7 +254,7 @@ TEST_F(ExtDescTest, ALeftoverPackFileIsRefusedAndKept) {
   const std::string leftover(3 * ExtDescRecord::Size, 'x');
   testlib::WriteBytes(ListingHost(".$BE"), leftover);
   OpenExtDesc(Pool(2));
-  EXPECT_EXIT(BeginPacking(Area, AreaFreeSpace()), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(BeginPacking(Area, AreaFreeSpace(Files)), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".$BE")), leftover);
 }
 
@@ -264,7 +264,7 @@ TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {
   Walk(1);
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
   FinishPacking(Area);
-  EXPECT_FALSE(IsOpen(State.ExtDescFile));
+  EXPECT_FALSE(IsOpen(Files.ExtDescFile));
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
 }

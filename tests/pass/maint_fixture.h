@@ -1,5 +1,5 @@
 // A file area on drive T: in a fresh temporary directory, with the run's
-// options, state and configuration back at their starting values.
+// options and configuration back at their starting values.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@
 #include "state/area_context.h"
 #include "state/run_context.h"
 #include "state/run_options.h"
-#include "state/run_state.h"
 #include "checked/record_io.h"
 #include "testlib/bbs_builder.h"
 
@@ -26,7 +25,8 @@ class MaintFixture : public ::testing::Test {
   testlib::TestBbs Bbs;
   // The run's settings as the pass sees them: the globals the test sets.
   const RunContext Run{Options, Config, ArchiverTable};
-  AreaContext Area{Run};         // the area's pass, fresh for each test
+  AreaFiles Files;               // the area's record and files, as the area loop opens them
+  AreaContext Area{Run, Files};  // the area's pass, fresh for each test
   DescriptionChanges Changes;    // what the treatments of one record changed
 
   void SetUp() override {
@@ -34,25 +34,24 @@ class MaintFixture : public ::testing::Test {
     std::filesystem::create_directories(Bbs.Host("FILES"));
     Options = RunOptions{};
     Config = ConfigRecord{};
-    State.CurrentArea = testlib::MakeArea(
+    Files.CurrentArea = testlib::MakeArea(
         {.Name = "Test area", .ListingName = "AREA1", .FilePath = "T:\\FILES\\",
          .ListingPath = "T:\\BBS\\", .Flags = 0});
-    State.NoSpaceToSort = false;
   }
 
   void TearDown() override {
-    CloseQuietly(State.ListingFile);
-    CloseQuietly(State.ExtDescFile);
+    CloseQuietly(Files.ListingFile);
+    CloseQuietly(Files.ExtDescFile);
     CloseQuietly(Area.Commit.Staged);
     CloseQuietly(Area.Commit.PackFile);
     unsetenv("ZELK_DRIVE_T");
   }
 
-  // A new area's pass, as the area loop starts each one (the context
-  // holds a reference, so it is made anew rather than assigned).
+  // A new pass over the same area, as a second run starts it (the context
+  // holds references, so it is made anew rather than assigned).
   void FreshArea() {
     Area.~AreaContext();
-    ::new (&Area) AreaContext{Run};
+    ::new (&Area) AreaContext{Run, Files};
   }
 
   // Host path of one of the area's listing files, by extension (".FB", ...).
@@ -63,10 +62,10 @@ class MaintFixture : public ::testing::Test {
 
   void OpenListing(const std::vector<FileRecord>& records) {
     testlib::WriteRecords(ListingHost(".FB"), records);
-    MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
+    MustOpenRecordFile(Files.ListingFile, AreaFileName(Files, ".FB"), FileRecord::Size);
   }
   void OpenExtDesc(const std::vector<ExtDescRecord>& blocks) {
     testlib::WriteRecords(ListingHost(".FBE"), blocks);
-    MustOpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size);
+    MustOpenRecordFile(Files.ExtDescFile, AreaFileName(Files, ".FBE"), ExtDescRecord::Size);
   }
 };

@@ -34,9 +34,9 @@ class ProcessAreaTest : public MaintFixture {
   // The pass over the area's files as they are on disk.
   AreaOutcome Pass() { return Pass(Run); }
   AreaOutcome Pass(const RunContext& run) {
-    MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
-    MustOpenRecordFile(State.ExtDescFile, AreaFileName(".FBE"), ExtDescRecord::Size);
-    return ProcessArea(run);
+    MustOpenRecordFile(Files.ListingFile, AreaFileName(Files, ".FB"), FileRecord::Size);
+    MustOpenRecordFile(Files.ExtDescFile, AreaFileName(Files, ".FBE"), ExtDescRecord::Size);
+    return ProcessArea(run, Files);
   }
   std::map<std::string, FileRecord> ListingByName() {
     std::map<std::string, FileRecord> byName;

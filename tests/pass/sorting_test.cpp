@@ -45,7 +45,7 @@ class SortingTest : public MaintFixture {
   void OpenListingOfCount(off_t count) {
     testlib::WriteBytes(ListingHost(".FB"), "");
     ASSERT_EQ(truncate(ListingHost(".FB").c_str(), count * static_cast<off_t>(FileRecord::Size)), 0);
-    MustOpenRecordFile(State.ListingFile, AreaFileName(".FB"), FileRecord::Size);
+    MustOpenRecordFile(Files.ListingFile, AreaFileName(Files, ".FB"), FileRecord::Size);
   }
 };
 
@@ -205,7 +205,7 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
   };
   for (const FeasibilityCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    CloseQuietly(State.ListingFile);
+    CloseQuietly(Files.ListingFile);
     OpenListingOfCount(c.Records);
     Options.SortFiles = c.SortFiles;
     FreshArea();
@@ -219,14 +219,14 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
 TEST_F(SortingTest, SortDecisionAsksTheListingsDrive) {
   Options.SortFiles = true;
   OpenListingOfCount(345);
-  TestSortFeasibility(Area, AreaFreeSpace());
+  TestSortFeasibility(Area, AreaFreeSpace(Files));
   EXPECT_TRUE(Area.SortThisArea);
   EXPECT_FALSE(Area.Outcome.NoSpaceToSort);
 
   // A drive without a mapping has -1 bytes free.
   FreshArea();
-  State.CurrentArea.SetListingPath("Q:\\BBS\\");
-  TestSortFeasibility(Area, AreaFreeSpace());
+  Files.CurrentArea.SetListingPath("Q:\\BBS\\");
+  TestSortFeasibility(Area, AreaFreeSpace(Files));
   EXPECT_FALSE(Area.SortThisArea);
   EXPECT_TRUE(Area.Outcome.NoSpaceToSort);
 }
@@ -241,7 +241,7 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
 
 // The pass as it goes for a sorted area: stage every record, sort, commit.
 void SortAndCommit(AreaContext& area, const std::vector<FileRecord>& records) {
-  BeginStaging(area.Commit, false);
+  BeginStaging(area.Files, area.Commit, false);
   HoldStagedRecords(area.Commit);
   for (size_t i = 0; i < records.size(); ++i) {
     FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
@@ -259,10 +259,10 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   struct stat before{};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
-  TestSortFeasibility(Area, AreaFreeSpace());
+  TestSortFeasibility(Area, AreaFreeSpace(Files));
   ASSERT_TRUE(Area.SortThisArea);
   SortAndCommit(Area, records);
-  EXPECT_FALSE(IsOpen(State.ListingFile));
+  EXPECT_FALSE(IsOpen(Files.ListingFile));
   EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$B")));
   std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
   ASSERT_EQ(listing.size(), 3u);
@@ -284,7 +284,7 @@ TEST_F(SortingTest, SingleRecordListingIsRewrittenUnchanged) {
   testlib::WriteBytes(ListingHost(".FB"), withTail);
   Options.SortFiles = true;
   Options.SortField = 2;
-  TestSortFeasibility(Area, AreaFreeSpace());
+  TestSortFeasibility(Area, AreaFreeSpace(Files));
   ASSERT_TRUE(Area.SortThisArea);
   ASSERT_EQ(Area.SortCount, 1);
   SortAndCommit(Area, {only});
@@ -298,11 +298,11 @@ TEST_F(SortingTest, ForeignTemporaryIsRefusedBeforeAnythingChanges) {
   OpenExtDesc({});
   testlib::WriteBytes(ListingHost(".$B"), "left from an earlier run");
   std::string listing = testlib::ReadBytes(ListingHost(".FB"));
-  EXPECT_EXIT(RecoverAreaTemporaries(true, true), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(RecoverAreaTemporaries(Files, true, true), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), listing);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".$B")), "left from an earlier run");
   // A run that cannot need the name leaves it alone.
-  RecoverAreaTemporaries(false, false);
+  RecoverAreaTemporaries(Files, false, false);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".$B")), "left from an earlier run");
 }
 
