@@ -46,6 +46,30 @@ const char* SkipReason(const AreaFiles& files) {
   return files.CurrentArea.CdRom() && Options.SkipCdRom ? "cd-rom" : nullptr;
 }
 
+// One area, once the screen shows it: its files are opened, then it is
+// passed over or worked on by its pass, and the report is told which.
+void VisitArea(const RunContext& run, AreaFiles& files) {
+  BeginAreaOutcome(files);
+  if (!OpenAreaFiles(files)) {
+    SkipAreaOutcome("files do not open");
+    return;
+  }
+  if (const char* reason = SkipReason(files)) {
+    SkipAreaOutcome(reason);
+    WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
+    // An interrupted commit is finished even here: until then the area's
+    // files are half old, half new.
+    RecoverAreaTemporaries(files, false, false);
+    CloseRecordFile(files.ListingFile);
+    CloseRecordFile(files.ExtDescFile);
+    return;
+  }
+  AreaOutcome outcome = ProcessArea(run, files);
+  // The closing report tells of any area that went without its sort or pack.
+  if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
+  EndAreaOutcome(std::move(outcome));
+}
+
 }  // namespace
 
 void RunAreaLoop() {
@@ -63,24 +87,6 @@ void RunAreaLoop() {
     WriteTotalPercentage(n, count);
     StepTotalBar(totalBarCells, n, count);
     ShowArea(files.CurrentArea, n, count);
-    BeginAreaOutcome(files);
-    if (!OpenAreaFiles(files)) {
-      SkipAreaOutcome("files do not open");
-      continue;
-    }
-    if (const char* reason = SkipReason(files)) {
-      SkipAreaOutcome(reason);
-      WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
-      // An interrupted commit is finished even here: until then the area's
-      // files are half old, half new.
-      RecoverAreaTemporaries(files, false, false);
-      CloseRecordFile(files.ListingFile);
-      CloseRecordFile(files.ExtDescFile);
-      continue;
-    }
-    AreaOutcome outcome = ProcessArea(run, files);
-    // The closing report tells of any area that went without its sort or pack.
-    if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
-    EndAreaOutcome(std::move(outcome));
+    VisitArea(run, files);
   }
 }
