@@ -67,25 +67,25 @@ if ! loops=$(tsort "$edges" 2>&1 >/dev/null) || [ -n "$loops" ]; then
   faults=1
 fi
 
-# The per-area pass reads the run's settings from the run context it is
-# handed (state/run_context.h), never from the globals start-up fills.
-settings=$(grep -nE '(^|[^.A-Za-z0-9_])(Options|Config|ArchiverTable)([^A-Za-z0-9_]|$)' pass/* import/* |
-  grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' || true)
-if [ -n "$settings" ]; then
-  echo "the pass names a global of the run's settings instead of its run context:"
-  echo "$settings" | sed 's/^/  /'
-  faults=1
-fi
+# Lines of the per-area pass (pass, import) that match a pattern, comments
+# left out; any is a fault, told under the heading given.
+forbid_in_pass() {
+  found=$(grep -nE "$1" pass/* import/* | grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' || true)
+  if [ -n "$found" ]; then
+    echo "$2"
+    echo "$found" | sed 's/^/  /'
+    faults=1
+  fi
+}
 
+# The pass reads the run's settings from the run context it is handed
+# (state/run_context.h), never from the globals start-up fills.
+forbid_in_pass '(^|[^.A-Za-z0-9_])(Options|Config|ArchiverTable)([^A-Za-z0-9_]|$)' \
+  "the pass names a global of the run's settings instead of its run context:"
 # What belongs to one area reaches the pass through its context and files
 # (state/area_context.h, state/area_files.h), never through the run's state.
-runstate=$(grep -nE '(^|[^.A-Za-z0-9_])State\.|state/run_state\.h' pass/* import/* |
-  grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' || true)
-if [ -n "$runstate" ]; then
-  echo "the pass reaches the run's state instead of its area's context:"
-  echo "$runstate" | sed 's/^/  /'
-  faults=1
-fi
+forbid_in_pass '(^|[^.A-Za-z0-9_])State\.|state/run_state\.h' \
+  "the pass reaches the run's state instead of its area's context:"
 
 if [ "$faults" -ne 0 ]; then
   echo "check_layers: FAILED"
