@@ -79,9 +79,9 @@ void NoteListedFile(DupesRun& run, int64_t k, const AreaRecord& area, const File
   run.Files.push_back(std::move(file));
 }
 
-void CollectArea(DupesRun& run, FilesBbs& bbs, int64_t k) {
+void CollectArea(DupesRun& run, ToolBbs& bbs, int64_t k) {
   AreaRecord area;
-  if (!ReadFilesArea(bbs, k, area)) return;
+  if (!ReadToolArea(bbs, k, area)) return;
   CountedString name = area.ListingPath() + area.ListingName() + ".FB";
   RecordFile listing;
   if (int err = OpenRecordFileForReading(listing, name, FileRecord::Size)) {
@@ -201,7 +201,7 @@ void EmitJson(const std::vector<Group>& groups) {
 
 }  // namespace
 
-int RunDupes(FilesBbs& bbs, const DupesOptions& options) {
+int RunDupes(ToolBbs& bbs, const DupesOptions& options) {
   DupesRun run;
   for (int64_t k = 0; k < bbs.AreaCount; ++k) CollectArea(run, bbs, k);
   std::vector<Group> groups = EqualGroups(run);

@@ -11,4 +11,4 @@ struct DupesOptions {
 
 // Returns the exit code: 0 when no two files are the same, 1 when some are
 // or a file could not be read (it is named and passed over).
-int RunDupes(FilesBbs& bbs, const DupesOptions& options);
+int RunDupes(ToolBbs& bbs, const DupesOptions& options);

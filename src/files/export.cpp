@@ -120,9 +120,9 @@ void EmitAreaHeader(const ExportRun& run, int64_t k, const AreaRecord& area) {
   EmitLine(run, Rule);
 }
 
-void ExportArea(ExportRun& run, FilesBbs& bbs, int64_t k) {
+void ExportArea(ExportRun& run, ToolBbs& bbs, int64_t k) {
   AreaRecord area;
-  if (!ReadFilesArea(bbs, k, area)) return;
+  if (!ReadToolArea(bbs, k, area)) return;
   CountedString base = area.ListingPath() + area.ListingName();
   RecordFile listing, extended;
   if (int err = OpenRecordFileForReading(listing, base + ".FB", FileRecord::Size)) {
@@ -170,7 +170,7 @@ void EmitTitle(const ExportRun& run) {
 
 }  // namespace
 
-int RunExport(FilesBbs& bbs, const ExportOptions& options) {
+int RunExport(ToolBbs& bbs, const ExportOptions& options) {
   ExportRun run;
   run.Options = &options;
   std::vector<int64_t> areas;

@@ -21,4 +21,4 @@ struct ExportOptions {
 
 // Returns the exit code: 0, 1 when a listing could not be read (to its end),
 // 2 for a FILES.BBS form without exactly one area.
-int RunExport(FilesBbs& bbs, const ExportOptions& options);
+int RunExport(ToolBbs& bbs, const ExportOptions& options);

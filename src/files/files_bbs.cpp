@@ -1,59 +1,14 @@
 #include "files/files_bbs.h"
 
-#include <cstring>
-
-#include "host/dos_error.h"
 #include "host/record_run.h"
-#include "checked/paths.h"
-#include "tool/tool_bbs.h"
-#include "util/text.h"
 
 namespace {
 
 constexpr int64_t RecordsPerRun = 256;
 
-std::string Named(const char* what, const CountedString& name, int error) {
-  return std::string(what) + " " + name.Str() + ": " + DosErrorMeaning(error);
-}
-
-int ReadConfig(FilesBbs& bbs, const CountedString& name) {
-  RecordFile file;
-  int err = OpenRecordFileForReading(file, name, ConfigRecord::Size);
-  if (err == 0) err = TryReadRecord(file, bbs.Config.Bytes.data());
-  CloseQuietly(file);
-  return err;
-}
-
 }  // namespace
 
-bool OpenFilesBbs(const std::string& given, FilesBbs& bbs, std::string& error) {
-  bbs.Directory = ToolBbsDirectory(given);
-  CountedString config = bbs.Directory + "CONFIG.KS";
-  if (!FileExists(config)) {
-    error = NoBbsText(bbs.Directory);
-    return false;
-  }
-  if (int err = ReadConfig(bbs, config)) {
-    error = Named("cannot read", config, err);
-    return false;
-  }
-  CountedString areas = bbs.Config.DataPath() + "FAREAS.DAT";
-  int64_t count = 0;
-  int err = OpenRecordFileForReading(bbs.AreaFile, areas, AreaRecord::Size);
-  if (err == 0) err = TryRecordCount(bbs.AreaFile, count);
-  if (err != 0) {
-    error = Named("cannot read", areas, err);
-    return false;
-  }
-  bbs.AreaCount = count;
-  return true;
-}
-
-bool ReadFilesArea(FilesBbs& bbs, int64_t k, AreaRecord& area) {
-  return TryReadAreaRecord(bbs.AreaFile, k, area) == 0;
-}
-
-bool SelectAreas(FilesBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas,
+bool SelectAreas(ToolBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas,
                  std::string& error) {
   areas.clear();
   if (words.empty()) {
@@ -61,14 +16,7 @@ bool SelectAreas(FilesBbs& bbs, const std::vector<std::string>& words, std::vect
     return true;
   }
   for (const std::string& word : words) {
-    CountedString wanted = UpperCase(CountedString(word));
-    int32_t number = 0;
-    int64_t found = -1;
-    if (ParseInteger(wanted, number) && number >= 1 && number <= bbs.AreaCount) found = number - 1;
-    AreaRecord area;
-    for (int64_t k = 0; found < 0 && k < bbs.AreaCount; ++k) {
-      if (ReadFilesArea(bbs, k, area) && UpperCase(area.ListingName()) == wanted) found = k;
-    }
+    int64_t found = FindToolArea(bbs, word);
     if (found < 0) {
       error = "no area " + word + " (zelk-show lists the areas)";
       return false;

@@ -1,6 +1,7 @@
-// The BBS as zelk-files sees it: found the way every ZELK program finds it,
-// every file opened for reading only. zelk-files never writes a listing,
-// an extended description or the index.
+// What zelk-files asks of the BBS beyond what every tool does
+// (tool/tool_bbs.h): the areas its words name, and whole files read in
+// runs. zelk-files never writes a listing, an extended description or the
+// index.
 #pragma once
 
 #include <cstdint>
@@ -8,28 +9,13 @@
 #include <vector>
 
 #include "bbsdata/area_file.h"
-#include "bbsdata/config.h"
 #include "host/record_file.h"
-#include "util/counted_string.h"
+#include "tool/tool_bbs.h"
 
-struct FilesBbs {
-  CountedString Directory;  // the one that holds CONFIG.KS, ending in "\"
-  ConfigRecord Config;
-  RecordFile AreaFile;      // FAREAS.DAT
-  int64_t AreaCount = 0;
-};
-
-// Finds the BBS directory as every tool does (the given one, else KESTRAND,
-// KS, BBS or the program's directory), reads CONFIG.KS and opens
-// FAREAS.DAT; false, with a one-line message in error, when there is no
-// BBS there to read.
-bool OpenFilesBbs(const std::string& given, FilesBbs& bbs, std::string& error);
-// Area k (0-based); false when it cannot be read.
-bool ReadFilesArea(FilesBbs& bbs, int64_t k, AreaRecord& area);
 // The areas the words name (a listing name in any letter case, or the
 // number the status screen shows, from 1), in the order given; every area
 // when there are no words. False with a message for a word that names none.
-bool SelectAreas(FilesBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas,
+bool SelectAreas(ToolBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas,
                  std::string& error);
 // "area 2 (GAMES)", for messages.
 std::string AreaLabel(int64_t k, const AreaRecord& area);

@@ -75,16 +75,16 @@ void AddDupes(CLI::App& app, FilesArgs& args) {
   sub->add_flag("--json", args.Dupes.Json, "a JSON list of groups: area, listing, name, path and size of each file");
 }
 
-int WithBbs(const FilesArgs& args, FilesBbs& bbs) {
+int WithBbs(const FilesArgs& args, ToolBbs& bbs) {
   std::string error;
-  if (OpenFilesBbs(args.Bbs, bbs, error)) return ExitOk;
+  if (OpenToolBbs(args.Bbs, bbs, error)) return ExitOk;
   Warn(error);
   return ExitNoBbs;
 }
 
 int RunJob(const CLI::App& app, const FilesArgs& args) {
   if (app.got_subcommand("convert")) return RunConvert(args.Convert);
-  FilesBbs bbs;
+  ToolBbs bbs;
   if (int code = WithBbs(args, bbs)) return code;
   if (app.got_subcommand("unlisted")) return RunUnlisted(bbs, args.Unlisted);
   if (app.got_subcommand("dupes")) return RunDupes(bbs, args.Dupes);

@@ -38,12 +38,12 @@ void AddNamesOf(const CountedString& name, uint32_t recordSize, int64_t skip, Li
 
 }  // namespace
 
-void CollectListedNames(FilesBbs& bbs, ListedNames& listed, std::vector<std::string>& problems) {
+void CollectListedNames(ToolBbs& bbs, ListedNames& listed, std::vector<std::string>& problems) {
   // Record 0 of the index is its header, never a name.
   AddNamesOf(bbs.Config.DataPath() + "FILES.IDX", IndexRecord::Size, 1, listed, problems);
   AreaRecord area;
   for (int64_t k = 0; k < bbs.AreaCount; ++k) {
-    if (!ReadFilesArea(bbs, k, area)) break;
+    if (!ReadToolArea(bbs, k, area)) break;
     AddNamesOf(area.ListingPath() + area.ListingName() + ".FB", FileRecord::Size, 0, listed, problems);
   }
 }

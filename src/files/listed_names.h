@@ -15,7 +15,7 @@ struct ListedNames {
 
 // Reads the index and every listing; a file that does not read is named
 // in problems, one line each, and what was read of it counts.
-void CollectListedNames(FilesBbs& bbs, ListedNames& listed, std::vector<std::string>& problems);
+void CollectListedNames(ToolBbs& bbs, ListedNames& listed, std::vector<std::string>& problems);
 // True when a name (a host name or a listing name) is listed, in any letter
 // case and with any filler blanks.
 bool IsListed(const ListedNames& listed, const CountedString& name);

@@ -164,9 +164,9 @@ bool ReadAreaDirectory(UnlistedRun& run, const std::string& label, const AreaRec
   return err == 0;
 }
 
-void UnlistedInArea(UnlistedRun& run, FilesBbs& bbs, int64_t k) {
+void UnlistedInArea(UnlistedRun& run, ToolBbs& bbs, int64_t k) {
   AreaRecord area;
-  if (!ReadFilesArea(bbs, k, area)) return;
+  if (!ReadToolArea(bbs, k, area)) return;
   std::string label = AreaLabel(k, area);
   std::vector<HostEntry> entries;
   if (!ReadAreaDirectory(run, label, area, entries)) return;
@@ -183,7 +183,7 @@ void UnlistedInArea(UnlistedRun& run, FilesBbs& bbs, int64_t k) {
 
 }  // namespace
 
-int RunUnlisted(FilesBbs& bbs, const UnlistedOptions& options) {
+int RunUnlisted(ToolBbs& bbs, const UnlistedOptions& options) {
   UnlistedRun run;
   run.Options = &options;
   std::vector<int64_t> areas;

@@ -16,4 +16,4 @@ struct UnlistedOptions {
 
 // Returns the exit code: 0, or 1 when an area's directory could not be
 // read or its list could not be written.
-int RunUnlisted(FilesBbs& bbs, const UnlistedOptions& options);
+int RunUnlisted(ToolBbs& bbs, const UnlistedOptions& options);

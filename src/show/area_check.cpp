@@ -150,9 +150,9 @@ bool AreaFilesOpen(CheckState& check, const ShownAreaFiles& files) {
   return readable;
 }
 
-void CheckArea(CheckState& check, ShownBbs& bbs, int64_t k) {
+void CheckArea(CheckState& check, ToolBbs& bbs, int64_t k) {
   AreaRecord area;
-  if (!ReadShownArea(bbs, k, area)) return;
+  if (!ReadToolArea(bbs, k, area)) return;
   check.AreaNumber = k;
   check.Listing = DosToUtf8(Shown(AreaTextFields(area)[1]));
   CheckFields(check, -1, "", AreaTextFields(area));
@@ -181,7 +181,7 @@ void CheckArea(CheckState& check, ShownBbs& bbs, int64_t k) {
 
 }  // namespace
 
-int64_t CheckAreas(ShownBbs& bbs, int64_t k, ViewFormat format, bool withCdRom) {
+int64_t CheckAreas(ToolBbs& bbs, int64_t k, ViewFormat format, bool withCdRom) {
   CheckState check;
   check.WithCdRom = withCdRom;
   check.Format = format;

@@ -14,4 +14,4 @@
 // summary. Returns the number of findings. A run passes CD-ROM areas over
 // unless /R, so what its file checks would change there is looked for
 // only when withCdRom says the run has /R.
-int64_t CheckAreas(ShownBbs& bbs, int64_t k, ViewFormat format, bool withCdRom);
+int64_t CheckAreas(ToolBbs& bbs, int64_t k, ViewFormat format, bool withCdRom);

@@ -139,7 +139,7 @@ json FileJson(int64_t i, const FileRecord& record, ChainWalk& walk) {
 
 }  // namespace
 
-void ShowAreaList(ShownBbs& bbs, ViewFormat format) {
+void ShowAreaList(ToolBbs& bbs, ViewFormat format) {
   if (format == ViewFormat::Text) {
     Out("BBS " + DosToUtf8(bbs.Directory) + ", data in " + DosToUtf8(bbs.Config.DataPath()) + ", " +
         Counted(bbs.AreaCount, "area") + "\n");
@@ -150,7 +150,7 @@ void ShowAreaList(ShownBbs& bbs, ViewFormat format) {
   }
   AreaRecord area;
   for (int64_t k = 0; k < bbs.AreaCount; ++k) {
-    if (!ReadShownArea(bbs, k, area)) break;
+    if (!ReadToolArea(bbs, k, area)) break;
     ShownAreaFiles files;
     OpenShownAreaFiles(area, files);
     if (format == ViewFormat::Text) {
@@ -163,9 +163,9 @@ void ShowAreaList(ShownBbs& bbs, ViewFormat format) {
   if (format == ViewFormat::Json) Out("\n]}\n");
 }
 
-void ShowArea(ShownBbs& bbs, int64_t k, ViewFormat format) {
+void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format) {
   AreaRecord area;
-  ReadShownArea(bbs, k, area);
+  ReadToolArea(bbs, k, area);
   ShownAreaFiles files;
   OpenShownAreaFiles(area, files);
   ChainWalk walk;

@@ -9,6 +9,6 @@
 
 enum class ViewFormat { Text, Json };
 
-void ShowAreaList(ShownBbs& bbs, ViewFormat format);
+void ShowAreaList(ToolBbs& bbs, ViewFormat format);
 // Area k (0-based).
-void ShowArea(ShownBbs& bbs, int64_t k, ViewFormat format);
+void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format);

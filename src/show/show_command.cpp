@@ -67,12 +67,12 @@ int ZelkShowMain(int argc, char** argv) {
   ShownCodes = args.Codes                              ? ColourCodes::Keep
                : (!args.Json && ColoursWanted(args))   ? ColourCodes::Colour
                                                        : ColourCodes::Strip;
-  ShownBbs bbs;
+  ToolBbs bbs;
   std::string error;
-  if (!OpenShownBbs(CountedString(args.Bbs), bbs, error)) return ToolFailure(Program, error, ToolExitNoBbs);
+  if (!OpenToolBbs(args.Bbs, bbs, error)) return ToolFailure(Program, error, ToolExitNoBbs);
   int64_t area = -1;
   if (!args.Area.empty()) {
-    area = FindShownArea(bbs, args.Area);
+    area = FindToolArea(bbs, args.Area);
     if (area < 0) return ToolFailure(Program, "no area " + args.Area + " (zelk-show lists the areas)", ToolExitUsage);
   }
   ViewFormat format = args.Json ? ViewFormat::Json : ViewFormat::Text;
