@@ -23,3 +23,10 @@ void ReadConfigRecord(const CountedString& bbsDirectory) {
   ReadRecord(file, Config.Bytes.data());
   CloseRecordFile(file);
 }
+
+bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points) {
+  constexpr int32_t BytesPerKb = 1024;
+  if (kbPerPoint == 0) return false;
+  points = static_cast<uint16_t>((length / BytesPerKb) / int32_t(kbPerPoint));
+  return true;
+}

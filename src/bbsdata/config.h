@@ -1,4 +1,4 @@
-// CONFIG.KS, the file-sharing state and the loading of the configuration.
+// CONFIG.KS and the loading of the configuration.
 #pragma once
 
 #include <array>
@@ -24,7 +24,12 @@ struct ConfigRecord {
 static_assert(sizeof(ConfigRecord) == 7076);
 
 extern ConfigRecord Config;
-// True when the file-sharing service answered at start-up (always on the host).
+
+// The points of a file of length bytes at kbPerPoint kilobytes a point,
+// counted in whole kilobytes in the listing's signed 32-bit arithmetic (the
+// field keeps the low 16 bits); false when kbPerPoint is 0 and the points
+// are left as they are.
+bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points);
 
 // Reads CONFIG.KS of the BBS directory (ending in "\\") into Config; a
 // failure ends the run.

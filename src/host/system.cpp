@@ -54,8 +54,9 @@ void HostExit(int code) {
   _exit(code);
 }
 
-EpochSeconds NowEpochSeconds() {
-  DosDateTime now = NowLocal();
-  return ToEpochSeconds(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
+EpochSeconds NowEpochSeconds() { return StampSeconds(NowLocal()); }
+
+EpochSeconds StampSeconds(const DosDateTime& stamp) {
+  return ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second);
 }
 

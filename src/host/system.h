@@ -25,6 +25,8 @@ std::string ProgramName();
 DosDateTime NowLocal();
 // The same as seconds since 1970 by the listing's calendar (no time zone).
 EpochSeconds NowEpochSeconds();
+// A time stamp as seconds since 1970 by the same calendar.
+EpochSeconds StampSeconds(const DosDateTime& stamp);
 // Seconds since 1970 (UTC) as local date and time, in the TZ of the process.
 DosDateTime LocalDateTime(int64_t seconds);
 // Milliseconds of a monotonic clock, for the batching of screen drawing.

@@ -121,8 +121,9 @@ void ProcessHeldLine(AreaContext& area, const CountedString& line) {
 }
 
 uint16_t PointsFor(const ConfigRecord& config, int32_t size) {
-  if (config.PointsMode() != PointsModeBySize || config.KbPerPoint() == 0) return 0;
-  return static_cast<uint16_t>(static_cast<uint32_t>(size) / 1024u / config.KbPerPoint());
+  uint16_t points = 0;
+  if (config.PointsMode() != PointsModeBySize || !PointsForLength(size, config.KbPerPoint(), points)) return 0;
+  return points;
 }
 
 // Size, date and flags from the file when it opens for reading and
@@ -138,7 +139,7 @@ void TakeFileFacts(FileRecord& file, const CountedString& full) {
     CloseRecordFile(data);
     flags = FlagsCreated;
   }
-  file.SetFileDate(ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second));
+  file.SetFileDate(StampSeconds(stamp));
   file.SetFileSize(static_cast<int32_t>(size > LargestSize ? LargestSize : size));
   file.SetFlags(flags);
 }

@@ -4,11 +4,9 @@
 #include "state/area_files.h"
 #include "checked/paths.h"
 #include "checked/record_io.h"
-#include "util/calendar.h"
+#include "host/system.h"
 
 namespace {
-
-constexpr int32_t BytesPerKb = 1024;
 
 void SetOffline(FileRecord& record, bool offline, ChangeCounts& counts) {
   uint8_t flags = record.Flags();
@@ -38,18 +36,6 @@ void CheckPoints(FileRecord& record, int32_t length, uint16_t kbPerPoint, Change
 }
 
 }  // namespace
-
-EpochSeconds StampSeconds(const DosDateTime& stamp) {
-  return ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second);
-}
-
-// The cost is counted in whole kilobytes per point, in the listing's signed
-// 32-bit arithmetic; the field keeps the low 16 bits.
-bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points) {
-  if (kbPerPoint == 0) return false;
-  points = static_cast<uint16_t>((length / BytesPerKb) / int32_t(kbPerPoint));
-  return true;
-}
 
 void CheckFile(AreaContext& area) {
   FileRecord& record = area.CurrentFile;
