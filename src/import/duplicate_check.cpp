@@ -43,8 +43,8 @@ const ListedName* FindListed(const std::vector<ListedName>& listed, const Counte
 
 }  // namespace
 
-void NoteListedNames(ListedNames& names, RecordFile& listing) {
-  names = ListedNames{};
+void NoteListedNames(AreaNames& names, RecordFile& listing) {
+  names = AreaNames{};
   std::vector<FileRecord> block(BlockRecords);
   for (int64_t first = 0;; first += BlockRecords) {
     int64_t n = ReadRecordRun(listing, first, BlockRecords, block.data());
@@ -59,13 +59,13 @@ void NoteListedNames(ListedNames& names, RecordFile& listing) {
   std::sort(names.Listed.begin(), names.Listed.end(), KeyLess);
 }
 
-void ForgetListedNames(ListedNames& names) { names = ListedNames{}; }
+void ForgetListedNames(AreaNames& names) { names = AreaNames{}; }
 
-void NoteImportedName(ListedNames& names, const CountedString& listingName) {
+void NoteImportedName(AreaNames& names, const CountedString& listingName) {
   names.Imported.insert(NormalisedName(listingName).Str());
 }
 
-bool IsDuplicate(const ListedNames& names, uint16_t areaNumber, const CountedString& listingName) {
+bool IsDuplicate(const AreaNames& names, uint16_t areaNumber, const CountedString& listingName) {
   OpenIndex();
   bool found = LookupName(RemoveChar(listingName, ' ')) || names.Imported.contains(NormalisedName(listingName).Str());
   if (!found) {

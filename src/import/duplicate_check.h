@@ -12,12 +12,12 @@
 // does, the records this pass appended included (a run stopped between writing an entry's record and its index
 // entry left it so; the missing index entry is then added). A duplicate
 // is reported on the activity line; otherwise the line is cleared.
-bool IsDuplicate(const ListedNames& names, uint16_t areaNumber, const CountedString& listingName);
+bool IsDuplicate(const AreaNames& names, uint16_t areaNumber, const CountedString& listingName);
 
 // Reads the names of the area's listing (open) once before its lists
 // are imported, and forgets them afterwards.
-void NoteListedNames(ListedNames& names, RecordFile& listing);
-void ForgetListedNames(ListedNames& names);
+void NoteListedNames(AreaNames& names, RecordFile& listing);
+void ForgetListedNames(AreaNames& names);
 // Adds the name of a record just appended to the listing, so that the
 // check sees the records of this pass as well as those read before it.
-void NoteImportedName(ListedNames& names, const CountedString& listingName);
+void NoteImportedName(AreaNames& names, const CountedString& listingName);

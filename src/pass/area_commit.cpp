@@ -366,7 +366,6 @@ void StageLateUploads(AreaContext& area) {
     FileRecord record = upload.Record;
     record.SetExtDescStart(upload.Chain.empty() ? -1 : NextPackBlock(c));
     for (size_t k = 0; k < upload.Chain.size(); ++k) {
-      MarkBlock(area.PackedBlocks, upload.From[k]);
       PackBlock(c, upload.Chain[k], upload.From[k], k + 1 == upload.Chain.size());
     }
     StageRecord(c, upload.Record, record);
@@ -374,9 +373,9 @@ void StageLateUploads(AreaContext& area) {
 }
 
 // The blocks before `end` that no packed walk reached.
-int64_t BlocksLeftOut(const AreaContext& area, int64_t end) {
+int64_t BlocksLeftOut(const AreaCommit& c, int64_t end) {
   int64_t left = 0;
-  for (int64_t b = 0; b < end; ++b) left += !BlockMarked(area.PackedBlocks, b);
+  for (int64_t b = 0; b < end; ++b) left += !BlockMarked(c.Reached, b);
   return left;
 }
 
@@ -429,6 +428,7 @@ int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) 
   WriteRecordsAt(c.PackFile, number, 1, block.Bytes.data());
   c.PackSum = ChainSum(c.PackSum, block.Bytes.data(), ExtDescRecord::Size);
   c.ReachedEnd = std::max<int64_t>(c.ReachedEnd, int64_t(from) + 1);
+  MarkBlock(c.Reached, from);
   ++c.PackedBlocks;
   return number;
 }
@@ -449,7 +449,7 @@ void CommitArea(AreaContext& area) {
   }
   // The blocks no chain reaches before the last one any chain does: gone
   // from the listing's view, and from the file once it is cut (note 7).
-  if (area.Commit.Pack) area.Outcome.BlocksDropped = BlocksLeftOut(area, area.Commit.ReachedEnd);
+  if (area.Commit.Pack) area.Outcome.BlocksDropped = BlocksLeftOut(area.Commit, area.Commit.ReachedEnd);
   FinishCommit(area);
 }
 

@@ -50,12 +50,17 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   FileRecord& file = area.CurrentFile;
   ExtDescRecord& block = area.CurrentExtDesc;
   int32_t start = file.ExtDescStart();
+  // Most records have no chain: they cost no look at the file.
+  if (start < 0) {
+    file.SetExtDescStart(EndOfChain);
+    return;
+  }
   // Counted once per walk: the walk writes blocks back in place only, so the
   // number of blocks does not change under it. The blocks this pass has
   // appended belong to the records it gave them to.
   int64_t blocks = RecordCount(area.Files.ExtDescFile);
   if (!area.ChainIsNew && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
-  if (start < 0 || start >= blocks) {
+  if (start >= blocks) {
     file.SetExtDescStart(EndOfChain);
     return;
   }
@@ -73,10 +78,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
     }
     int32_t next = block.NextBlock();
     bool last = !FollowsOn(area.Visited, next, blocks);
-    if (area.PackThisArea) {
-      MarkBlock(area.PackedBlocks, current);
-      PackBlock(area.Commit, block, current, last);
-    }
+    if (area.PackThisArea) PackBlock(area.Commit, block, current, last);
     if (last) break;
     ReadExtDescRecord(area.Files.ExtDescFile, next, block);
     current = next;

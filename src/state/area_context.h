@@ -37,7 +37,7 @@ struct ListedName {
 // What the duplicate check knows of the area (import/duplicate_check.h):
 // its listing's names, read once before its lists are imported, sorted by
 // key, and the normalised names this pass appended.
-struct ListedNames {
+struct AreaNames {
   std::vector<ListedName> Listed;
   std::unordered_set<std::string> Imported;
 };
@@ -56,11 +56,8 @@ struct AreaContext {
   // The blocks met by the walk of one chain, kept between walks.
   WalkBlocks Visited;
   uint8_t CurrentBarCells = 0;  // cells of the status screen's bar for the area
-  // One bit per block of the .FBE that a packed walk reached; the others
-  // are what the pack leaves out.
-  std::vector<uint64_t> PackedBlocks;
   OpenList List;      // the list being imported (import/files_bbs_import.h)
-  ListedNames Names;  // for the duplicate check of the imports
+  AreaNames Names;  // for the duplicate check of the imports
   // Imported records waiting for their blocks to be on disk (import/import_batch.h).
   std::vector<FileRecord> ImportBatch;
   AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)

@@ -61,6 +61,9 @@ struct AreaCommit {
   uint64_t PackSum = 0;            // of the blocks packed so far
   int64_t PackedBlocks = 0;
   int64_t ReachedEnd = 0;          // 1 + the highest live block any packed chain reached
+  // One bit per live block a packed chain reached; the others are what the
+  // pack leaves out.
+  std::vector<uint64_t> Reached;
   std::vector<uint16_t> Order;     // the sort's order of the first records
   CommitHeader Header;             // as marked
 };
