@@ -15,6 +15,7 @@
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/terminal.h"
+#include "util/text.h"
 
 using nlohmann::json;
 
@@ -34,19 +35,9 @@ struct DupesRun {
   bool Failed = false;
 };
 
-std::string Utf8Of(const CountedString& text) {
-  std::string out;
-  for (int i = 1; i <= text.Size(); ++i) out += Cp437ToUtf8(text.At(i));
-  return out;
-}
+std::string Utf8Of(const CountedString& text) { return Cp437TextToUtf8(text.View()); }
 
-std::string ListWord(const CountedString& stored) {
-  std::string out;
-  for (char c : stored.View()) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
+std::string ListWord(const CountedString& stored) { return RemoveChar(stored, ' ').Str(); }
 
 void Unreadable(DupesRun& run, const std::string& what, int err) {
   Warn("cannot read " + what + ": " + DosErrorMeaning(err) + "; passed over");

@@ -330,6 +330,13 @@ std::string_view Cp437ToUtf8(uint8_t ch) {
   return {reinterpret_cast<const char*>(s.data()), s.size()};
 }
 
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (char ch : text) utf8 += Cp437ToUtf8(static_cast<uint8_t>(ch));
+  return utf8;
+}
+
 void InstallBreakHandler() {
   struct sigaction action {};
   action.sa_handler = OnBreak;

@@ -17,8 +17,9 @@ void WriteStdout(std::string_view bytes);
 void WriteStderr(std::string_view bytes);
 // Writes a whole file, replacing it; false on failure.
 bool WriteHostFile(const std::string& hostPath, const void* data, size_t size);
-// The UTF-8 form of a code page 437 character.
+// The UTF-8 form of a code page 437 character, and of a whole text.
 std::string_view Cp437ToUtf8(uint8_t ch);
+std::string Cp437TextToUtf8(std::string_view text);
 // Ctrl-Break is SIGINT: the handler only records it.
 void InstallBreakHandler();
 bool BreakPending();

@@ -76,12 +76,7 @@ std::string OptionsText(const std::vector<std::string>& options) {
 
 }  // namespace
 
-std::string Cp437Text(const std::string& text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (char ch : text) utf8 += Cp437ToUtf8(static_cast<uint8_t>(ch));
-  return utf8;
-}
+std::string Cp437Text(const std::string& text) { return Cp437TextToUtf8(text); }
 
 std::string ShownAreaName(const AreaOutcome& area) {
   return Cp437Text(StripColourCodes(CountedString(area.Name)).Str());

@@ -15,9 +15,7 @@ constexpr const char* ResetColour = "\x1b[0m";
 
 std::string Pending;
 
-void AppendUtf8(std::string& out, const CountedString& text) {
-  for (int pos = 1; pos <= text.Size(); ++pos) out += Cp437ToUtf8(text.At(pos));
-}
+void AppendUtf8(std::string& out, const CountedString& text) { out += Cp437TextToUtf8(text.View()); }
 
 // "|NN" codes as the console interprets them, each change as an SGR sequence;
 // the colours end with the text.
