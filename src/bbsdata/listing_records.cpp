@@ -17,14 +17,6 @@ void WriteAt(RecordFile& file, int64_t k, const Record& record) {
   WriteRecord(file, record.Bytes.data());
 }
 
-// A new record goes at the current count, which becomes its number.
-template <typename Record>
-int64_t Append(RecordFile& file, const Record& record) {
-  int64_t k = RecordCount(file);
-  WriteAt(file, k, record);
-  return k;
-}
-
 template <typename Record>
 int TryReadAt(RecordFile& file, int64_t k, Record& record) {
   SeekRecord(file, k);
@@ -35,13 +27,11 @@ int TryReadAt(RecordFile& file, int64_t k, Record& record) {
 
 void ReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) { ReadAt(file, k, record); }
 void WriteFileRecord(RecordFile& file, int64_t k, const FileRecord& record) { WriteAt(file, k, record); }
-int64_t AppendFileRecord(RecordFile& file, const FileRecord& record) { return Append(file, record); }
 
 void ReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) { ReadAt(file, k, record); }
 void WriteExtDescRecord(RecordFile& file, int64_t k, const ExtDescRecord& record) {
   WriteAt(file, k, record);
 }
-int64_t AppendExtDescRecord(RecordFile& file, const ExtDescRecord& record) { return Append(file, record); }
 
 int TryReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) { return TryReadAt(file, k, record); }
 int TryReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) {

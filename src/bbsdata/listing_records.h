@@ -69,14 +69,11 @@ struct ExtDescRecord {
 };
 static_assert(sizeof(ExtDescRecord) == 257);
 
-// Positioned access through the work copies: read record k, write record k,
-// append at the current count (whose number is returned).
+// Positioned access through the work copies: read record k, write record k.
 void ReadFileRecord(RecordFile& file, int64_t k, FileRecord& record);
 void WriteFileRecord(RecordFile& file, int64_t k, const FileRecord& record);
-int64_t AppendFileRecord(RecordFile& file, const FileRecord& record);
 void ReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record);
 void WriteExtDescRecord(RecordFile& file, int64_t k, const ExtDescRecord& record);
-int64_t AppendExtDescRecord(RecordFile& file, const ExtDescRecord& record);
 // Reading for programs that only look: record k, or the DOS error (100 when
 // the file ends inside the record) instead of the end of the run.
 int TryReadFileRecord(RecordFile& file, int64_t k, FileRecord& record);
