@@ -233,9 +233,8 @@ struct UncachedTrustState {
 UncachedTrustState Uncached;
 
 template <typename KeyAt>
-bool UncachedTrust(int64_t count, KeyAt keyAt) {
+bool UncachedTrust(int16_t sortedRecords, int64_t count, KeyAt keyAt) {
   FileIdentity now = IdentityOf(IndexFile);
-  int16_t sortedRecords = SortedRecordsOf();
   if (!Uncached.Valid || Uncached.Device != now.Device || Uncached.Inode != now.Inode ||
       Uncached.SortedRecords != sortedRecords) {
     Uncached = {true, now.Device, now.Inode, sortedRecords, SortedPartTrusted(sortedRecords, count, keyAt)};
@@ -292,7 +291,8 @@ bool LookupNameUncached(const CountedString& name) {
     ReadRecordRun(IndexFile, r, 1, record.data());
     return StoredKey(record.data());
   };
-  int64_t end = SortedEnd(SortedRecordsOf(), UncachedTrust(count, keyAt));
+  int16_t sortedRecords = SortedRecordsOf();
+  int64_t end = SortedEnd(sortedRecords, UncachedTrust(sortedRecords, count, keyAt));
   int64_t sorted = Bisect(key, end, keyAt);
   if (sorted >= 0) return Found(sorted);
   std::vector<uint8_t> block(size_t(BlockRecords) * IndexRecord::Size);
