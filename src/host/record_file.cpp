@@ -224,19 +224,8 @@ int TryWriteRecord(RecordFile& file, const void* record) {
 
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
   if (count <= 0) return DosOk;
-  const char* bytes = static_cast<const char*>(records);
-  size_t total = size_t(count) * file.RecordSize;
-  off_t start = off_t(first) * off_t(file.RecordSize);
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = start,
-                                 .Length = int64_t(total)})) {
-    return injected;
-  }
-  if (int err = OverlayBeforeChange(file.HostPath)) return err;
-  size_t done = 0;
-  if (int err = WriteAllAt(file.Fd, bytes, total, start, done)) return DosWriteErrorFromErrno(err);
-  file.OpenStatFresh = false;
-  int64_t end = int64_t(start) + int64_t(total);
-  if (file.Created && end > file.KnownLength) file.KnownLength = end;
+  int64_t offset = first * int64_t(file.RecordSize);
+  if (int err = TryWriteBytesAt(file, offset, records, size_t(count) * file.RecordSize)) return err;
   file.Position = first + count;
   return DosOk;
 }
