@@ -10,12 +10,6 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsGap(char c) { return c == ' ' || c == '\t'; }
 
-std::string Upper(std::string_view word) {
-  std::string out(word);
-  for (char& c : out) c = static_cast<char>(UpperCaseChar(static_cast<uint8_t>(c)));
-  return out;
-}
-
 // The digits at pos; how many.
 size_t DigitRun(std::string_view word, size_t pos) {
   size_t n = 0;
@@ -58,7 +52,7 @@ bool DatePattern(std::string_view word) {
 
 // As a word of its own; joined to the time "a" and "p" count too (10:30p).
 bool IsAmPm(std::string_view word, bool joined = false) {
-  std::string up = Upper(word);
+  std::string up = UpperAscii(word);
   return up == "AM" || up == "PM" || up == "A.M." || up == "P.M." || (joined && (up == "A" || up == "P"));
 }
 
@@ -73,7 +67,7 @@ std::string_view WordAt(std::string_view text, size_t& pos, size_t& end) {
 
 bool IsSizeUnit(std::string_view word) {
   static constexpr std::array<std::string_view, 10> Units = {"K", "KB", "M", "MB", "G", "GB", "B", "BYTES", "BYTE", "KBYTES"};
-  std::string up = Upper(word);
+  std::string up = UpperAscii(word);
   for (std::string_view unit : Units) {
     if (up == unit) return true;
   }

@@ -11,13 +11,13 @@
 #include "files/listed_names.h"
 #include "files/pending_lists.h"
 #include "host/shell_pattern.h"
-#include "host/dir_cache.h"
 #include "host/dir_listing.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/file_ops.h"
 #include "host/name_match.h"
 #include "host/whole_file.h"
+#include "util/text.h"
 
 namespace {
 

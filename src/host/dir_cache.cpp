@@ -434,12 +434,6 @@ CachedDirectory* CachedParent(const std::string& hostPath, std::string& name) {
 
 }  // namespace
 
-std::string UpperAscii(std::string_view name) {
-  std::string upper(name);
-  for (char& ch : upper) ch = static_cast<char>(UpperCaseChar(static_cast<uint8_t>(ch)));
-  return upper;
-}
-
 int CachedLookup(const std::string& directory, std::string_view component, DirMatch& match) {
   match = DirMatch();
   int err;

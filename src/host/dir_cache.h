@@ -62,9 +62,6 @@ uint64_t DirectoryCacheGeneration();
 // Forgets every directory, for a changed current directory and for tests.
 void ForgetDirectoryCache();
 
-// ASCII upper case of a host name, the key of the lookup.
-std::string UpperAscii(std::string_view name);
-
 // What the cache holds, for tests and benchmarks.
 struct DirectoryCacheFigures {
   size_t Directories = 0;

@@ -15,6 +15,7 @@
 
 #include "host/dos_error.h"
 #include "host/name_match.h"
+#include "util/text.h"
 
 bool OverlayOn = false;
 

@@ -14,6 +14,7 @@
 #include "host/dos_path.h"
 #include "host/dry_run_overlay.h"
 #include "host/fault_injection.h"
+#include "util/text.h"
 
 namespace {
 

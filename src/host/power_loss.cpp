@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/fd_io.h"
+#include "util/text.h"
 
 namespace {
 
@@ -86,20 +87,13 @@ int OwnDescriptor(int fd, const FileKey& key) {
   return own;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-  }
-  return text;
-}
-
 // True when the file's unflushed data survives the crash (datakept:N:END).
 bool DataKeptFor(int fd) {
   if (Log.DataKept.empty()) return false;
   char target[4096];
   std::string self = "/proc/self/fd/" + std::to_string(fd);
   ssize_t n = readlink(self.c_str(), target, sizeof(target));
-  return n > 0 && UpperCase(std::string(target, size_t(n))).ends_with(Log.DataKept);
+  return n > 0 && UpperAscii(std::string_view(target, size_t(n))).ends_with(Log.DataKept);
 }
 
 // Keeps the bytes [offset, offset + length) as they are now, and the length.
@@ -253,7 +247,7 @@ void Undo(const UndoEntry& entry) {
 
 void PowerLossKeeps(bool namesKept, const std::string& dataKept) {
   Log.NamesKept = namesKept;
-  Log.DataKept = UpperCase(dataKept);
+  Log.DataKept = UpperAscii(dataKept);
 }
 
 void PowerLossNote(const FaultChange& change) {

@@ -13,14 +13,6 @@ bool IsSeparator(char ch) { return static_cast<uint8_t>(ch) <= ' '; }
 
 bool IsLongOption(std::string_view word) { return word.starts_with("--"); }
 
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
-}
-
 // Options of exactly two characters are decided by their letter alone.
 void ApplyShortOption(uint8_t letter) {
   switch (letter) {

@@ -186,3 +186,9 @@ CountedString ExtractWord(const CountedString& text, uint8_t n) {
   size_t end = words.find(' ', start);
   return CountedString(std::string_view(words).substr(start, end - start));
 }
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) ch = static_cast<char>(UpperCaseChar(static_cast<uint8_t>(ch)));
+  return upper;
+}

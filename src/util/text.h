@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "util/counted_string.h"
 
@@ -15,6 +17,8 @@ CountedString UpperCaseRange(const CountedString& text, uint8_t start, uint8_t c
 inline uint8_t UpperCaseChar(uint8_t ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
 }
+// ASCII upper case of a host name or a word of a command line.
+std::string UpperAscii(std::string_view text);
 inline uint8_t LowerCaseChar(uint8_t ch) {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<uint8_t>(ch - 'A' + 'a') : ch;
 }
