@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "import/files_bbs_import.h"
 #include "files/list_columns.h"
 #include "files/list_name.h"
 
@@ -17,7 +18,6 @@ constexpr std::array<std::pair<const char*, ListDialect>, 5> Names = {{
 }};
 
 bool IsGap(char c) { return c == ' ' || c == '\t'; }
-bool IsMarker(char c) { return c == '+' || c == '|' || c == ':' || c == '>'; }
 
 std::string_view Trimmed(std::string_view text, bool tabsToo = true) {
   auto gap = [&](char c) { return c == ' ' || (tabsToo && c == '\t'); };
@@ -109,7 +109,7 @@ ListLine ReadListLine(ListDialect dialect, std::string_view line) {
   std::string_view text = Trimmed(line);
   ListLine read;
   if (text.empty()) return read;
-  if (IsMarker(text[0])) {
+  if (IsContinuationMarker(static_cast<uint8_t>(text[0]))) {
     read.Kind = LineKind::Further;
     read.Marked = true;
     read.Text = Described(text.substr(1));
@@ -126,7 +126,7 @@ ListLine ReadListLine(ListDialect dialect, std::string_view line) {
 void CountDialectLine(DialectVotes& votes, std::string_view line) {
   std::string_view text = Trimmed(line);
   if (text.empty()) return;
-  if (IsMarker(text[0])) {
+  if (IsContinuationMarker(static_cast<uint8_t>(text[0]))) {
     ++votes.Marked;
     return;
   }

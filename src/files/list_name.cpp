@@ -50,11 +50,6 @@ std::string ListWordFor(std::string_view hostName, std::string& reason) {
   return dot == std::string_view::npos ? std::string(hostName) + "." : std::string(hostName);
 }
 
-std::string ListingNameFor(std::string_view word) {
-  CountedString w{word};
-  return (PadRight(NamePart(w), ' ', NameChars) + ExtensionPart(w)).Str();
-}
-
 std::string QuotedName(std::string_view name) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;

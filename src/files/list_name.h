@@ -13,9 +13,5 @@
 // cannot hold the name; why is then in reason.
 std::string ListWordFor(std::string_view hostName, std::string& reason);
 
-// The listing name the import stores for a list's word: the name part cut
-// or blank-filled to 8, then the extension with its dot.
-std::string ListingNameFor(std::string_view word);
-
 // A name for messages: control characters and DEL as \xNN, the rest as it is.
 std::string QuotedName(std::string_view name);

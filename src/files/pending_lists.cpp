@@ -1,5 +1,6 @@
 #include "files/pending_lists.h"
 
+#include "import/files_bbs_import.h"
 #include "bbsdata/file_index.h"
 #include "files/list_name.h"
 #include "host/file_ops.h"
@@ -8,16 +9,14 @@
 
 namespace {
 
-bool IsMarker(uint8_t ch) { return ch == '+' || ch == '|' || ch == ':' || ch == '>'; }
-
 void ReadNamesOf(const CountedString& listName, PendingNames& pending) {
   TextFile list;
   if (OpenTextFile(list, listName) != 0) return;
   while (!TextFileAtEnd(list)) {
     CountedString line = TrimLeading(ReadTextLine(list), ' ');
     CountedString word = ExtractWord(line, 1);
-    if (IsMarker(line.At(1)) || word.Find(".") == 0) continue;
-    pending.Names.insert(NormalisedName(CountedString(ListingNameFor(word.View()))).Str());
+    if (IsContinuationMarker(line.At(1)) || word.Find(".") == 0) continue;
+    pending.Names.insert(NormalisedName(ListingNameOf(word)).Str());
   }
   CloseTextFile(list);
 }

@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "import/files_bbs_import.h"
 #include "files/exit_codes.h"
 #include "files/files_output.h"
 #include "files/ignore_file.h"
@@ -88,7 +89,7 @@ std::vector<Candidate> UnlistedFiles(const UnlistedRun& run, const std::string& 
       Warn(label + ": " + QuotedName(entry.Name) + " passed over: " + reason);
       continue;
     }
-    CountedString listing{ListingNameFor(word)};
+    CountedString listing = ListingNameOf(CountedString(word));
     if (IsListed(run.Listed, listing)) continue;
     if (IsPending(pending, listing)) {
       Warn(label + ": " + QuotedName(entry.Name) + " passed over: a list in the directory names it already");

@@ -31,10 +31,7 @@ CountedString ReadTrimmed(OpenList& list) {
   return TrimLeading(TrimTrailing(ReadTextLine(list.File), ' '), ' ');
 }
 
-bool IsContinuationLine(const CountedString& line) {
-  uint8_t first = line.At(1);
-  return first == '+' || first == '|' || first == ':' || first == '>';
-}
+bool IsContinuationLine(const CountedString& line) { return IsContinuationMarker(line.At(1)); }
 
 // The extended line of a continuation line: without its marker and the
 // blanks after it.
@@ -152,6 +149,8 @@ void MakeImportDurable() {
 }
 
 }  // namespace
+
+bool IsContinuationMarker(uint8_t ch) { return ch == '+' || ch == '|' || ch == ':' || ch == '>'; }
 
 CountedString ListingNameOf(const CountedString& word) {
   return PadRight(NamePart(word), ' ', 8) + ExtensionPart(word);

@@ -20,6 +20,10 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
 // extended-description blocks; the line that ends them is held.
 void ImportContinuationLines(AreaContext& area, const CountedString& listingName);
 
+// The characters that start a continuation line of a list, in its first
+// column: + | : >
+bool IsContinuationMarker(uint8_t ch);
+
 // The listing form of a list's file name: the name part cut or blank-filled
 // to 8 characters, then the extension with its dot (at most 4).
 CountedString ListingNameOf(const CountedString& word);
