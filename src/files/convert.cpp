@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "files/exit_codes.h"
+#include "tool/tool_exit_codes.h"
 #include "files/files_output.h"
 #include "files/list_dialect.h"
 #include "files/list_name.h"
@@ -115,13 +115,13 @@ bool DecideDialect(const ConvertOptions& options, ListDialect& dialect) {
 int RunConvert(const ConvertOptions& options) {
   Conversion c;
   if (options.From == "auto") {
-    if (!DecideDialect(options, c.Dialect)) return ExitUsage;
+    if (!DecideDialect(options, c.Dialect)) return ToolExitUsage;
   } else if (!DialectByName(options.From, c.Dialect)) {
     Warn("no dialect " + options.From);
-    return ExitUsage;
+    return ToolExitUsage;
   }
   TextFile file;
-  if (OpenList(options, file) != 0) return ExitUsage;
+  if (OpenList(options, file) != 0) return ToolExitUsage;
   int number = 0;
   while (!TextFileAtEnd(file)) {
     CountedString line = ReadTextLine(file);
@@ -136,5 +136,5 @@ int RunConvert(const ConvertOptions& options) {
   CloseTextFile(file);
   Finish(c);
   EmitFlush();
-  return c.LeftOut == 0 ? ExitOk : ExitFindings;
+  return c.LeftOut == 0 ? ToolExitOk : ToolExitFindings;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
-#include "files/exit_codes.h"
+#include "tool/tool_exit_codes.h"
 #include "files/files_output.h"
 #include "files/same_content.h"
 #include "host/content_file.h"
@@ -202,5 +202,5 @@ int RunDupes(ToolBbs& bbs, const DupesOptions& options) {
     EmitText(groups);
   }
   EmitFlush();
-  return groups.empty() && !run.Failed ? ExitOk : ExitFindings;
+  return groups.empty() && !run.Failed ? ToolExitOk : ToolExitFindings;
 }

@@ -4,7 +4,7 @@
 
 #include "bbsdata/chain_walk.h"
 #include "bbsdata/listing_records.h"
-#include "files/exit_codes.h"
+#include "tool/tool_exit_codes.h"
 #include "files/files_output.h"
 #include "host/dos_error.h"
 #include "host/system.h"
@@ -177,15 +177,15 @@ int RunExport(ToolBbs& bbs, const ExportOptions& options) {
   std::string error;
   if (options.FilesBbs && options.Areas.size() != 1) {
     Warn("--format=files.bbs exports one area: name it (a listing name or a number)");
-    return ExitUsage;
+    return ToolExitUsage;
   }
   if (!SelectAreas(bbs, options.Areas, areas, error)) {
     Warn(error);
-    return ExitUsage;
+    return ToolExitUsage;
   }
   if (options.NewDays >= 0) run.NewSince = NowEpochSeconds() - EpochSeconds(options.NewDays) * SecondsPerDay;
   if (!options.FilesBbs) EmitTitle(run);
   for (int64_t k : areas) ExportArea(run, bbs, k);
   EmitFlush();
-  return run.Failed ? ExitFindings : ExitOk;
+  return run.Failed ? ToolExitFindings : ToolExitOk;
 }

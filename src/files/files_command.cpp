@@ -8,16 +8,13 @@
 
 #include "files/convert.h"
 #include "files/dupes.h"
-#include "files/exit_codes.h"
+#include "tool/tool_exit_codes.h"
 #include "files/export.h"
 #include "files/files_bbs.h"
 #include "files/files_output.h"
 #include "files/unlisted.h"
 #include "host/fault_injection.h"
 #include "tool/tool_command_line.h"
-
-static_assert(ExitOk == ToolExitOk && ExitFindings == ToolExitFindings && ExitUsage == ToolExitUsage &&
-              ExitNoBbs == ToolExitNoBbs);
 
 namespace {
 
@@ -77,9 +74,9 @@ void AddDupes(CLI::App& app, FilesArgs& args) {
 
 int WithBbs(const FilesArgs& args, ToolBbs& bbs) {
   std::string error;
-  if (OpenToolBbs(args.Bbs, bbs, error)) return ExitOk;
+  if (OpenToolBbs(args.Bbs, bbs, error)) return ToolExitOk;
   Warn(error);
-  return ExitNoBbs;
+  return ToolExitNoBbs;
 }
 
 int RunJob(const CLI::App& app, const FilesArgs& args) {
@@ -93,7 +90,7 @@ int RunJob(const CLI::App& app, const FilesArgs& args) {
     options.FilesBbs = args.ExportFormat == "files.bbs";
     return RunExport(bbs, options);
   }
-  return ExitUsage;
+  return ToolExitUsage;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "import/files_bbs_import.h"
-#include "files/exit_codes.h"
+#include "tool/tool_exit_codes.h"
 #include "files/files_output.h"
 #include "files/ignore_file.h"
 #include "files/list_name.h"
@@ -191,11 +191,11 @@ int RunUnlisted(ToolBbs& bbs, const UnlistedOptions& options) {
   std::string error;
   if (!SelectAreas(bbs, options.Areas, areas, error)) {
     Warn(error);
-    return ExitUsage;
+    return ToolExitUsage;
   }
   if (!options.IgnoreFile.empty() && !ReadIgnorePatterns(options.IgnoreFile, run.Ignore, error)) {
     Warn(error);
-    return ExitUsage;
+    return ToolExitUsage;
   }
   std::vector<std::string> problems;
   CollectListedNames(bbs, run.Listed, problems);
@@ -203,10 +203,10 @@ int RunUnlisted(ToolBbs& bbs, const UnlistedOptions& options) {
   if (!problems.empty() && options.Write) {
     // Files listed there would be offered again.
     Warn("nothing written: what the BBS lists is not known in full");
-    return ExitFindings;
+    return ToolExitFindings;
   }
   if (!problems.empty()) run.Failed = true;
   for (int64_t k : areas) UnlistedInArea(run, bbs, k);
   EmitFlush();
-  return run.Failed ? ExitFindings : ExitOk;
+  return run.Failed ? ToolExitFindings : ToolExitOk;
 }

@@ -9,14 +9,7 @@
 #include <string>
 #include <vector>
 
-constexpr int ToolExitOk = 0;
-// The tool found something (zelk-show --check) or could not do its work.
-constexpr int ToolExitFindings = 1;
-// The command line is wrong.
-constexpr int ToolExitUsage = 2;
-// No BBS found: no CONFIG.KS where the BBS directory is looked for, or it
-// or FAREAS.DAT does not read.
-constexpr int ToolExitNoBbs = 3;
+#include "tool/tool_exit_codes.h"
 
 // The words after the program name, with the DOS-style ones a ZELK
 // operator types turned into their long forms: "/?" and "-?" into --help,
