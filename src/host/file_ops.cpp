@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "host/dir_cache.h"
+#include "host/dos_attributes.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/dry_run_overlay.h"
@@ -141,9 +142,7 @@ int DeleteDosFile(const CountedString& name) {
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosFileNotFound;
   struct stat st;
-  if (OverlaidStat(host.Path, st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
-    return DosAccessDenied;
-  }
+  if (OverlaidStat(host.Path, st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = host.Path.c_str()})) return injected;
   if (OverlayOn) return OverlayDelete(host.Path);
   if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);

@@ -6,14 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/dos_attributes.h"
 #include "host/dos_error.h"
+#include "util/text.h"
 #include "host/dos_path.h"
 
 namespace {
 
 std::string UnmappedDrive(const CountedString& dosPath) {
-  char letter = static_cast<char>(dosPath.At(1));
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  char letter = static_cast<char>(UpperCaseChar(dosPath.At(1)));
   return std::string("drive ") + letter + ": has no ZELK_DRIVE_" + letter + " variable";
 }
 
@@ -23,7 +24,7 @@ std::string LookedAt(const std::string& hostPath) {
   if (::stat(hostPath.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "is a directory";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
-  if ((st.st_mode & 0222) == 0) return "read-only (no write permission bits)";
+  if (IsReadOnly(st)) return "read-only (no write permission bits)";
   if (::access(hostPath.c_str(), R_OK | W_OK) != 0) return std::strerror(errno);
   return "present";
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "host/dir_cache.h"
+#include "host/dos_attributes.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/dry_run_overlay.h"
@@ -18,14 +19,6 @@
 #include "host/system.h"
 
 namespace {
-
-// The DOS read-only attribute: none of the write permission bits.
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
-
-// 5 for what DOS would not open for writing: directories and read-only files.
-int RefusalOf(const struct stat& st) {
-  return S_ISDIR(st.st_mode) || IsReadOnly(st) ? DosAccessDenied : DosOk;
-}
 
 void Attach(RecordFile& file, int fd, const CountedString& dosName, uint32_t recordSize,
             const std::string& hostPath) {
