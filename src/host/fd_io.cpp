@@ -1,5 +1,6 @@
 #include "host/fd_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,4 +27,18 @@ int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& don
     done += size_t(n);
   }
   return 0;
+}
+
+std::string HostDirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+int FsyncDirectory(const std::string& directory, bool& opened) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  opened = fd >= 0;
+  if (!opened) return errno;
+  int err = fsync(fd) != 0 ? errno : 0;
+  close(fd);
+  return err;
 }

@@ -1,10 +1,12 @@
-// Whole reads and writes at an offset of an open descriptor: the system may
-// move fewer bytes than asked or be interrupted, and the loops go on.
+// The host layer's descriptor work: whole reads and writes at an offset
+// (the system may move fewer bytes than asked or be interrupted, and the
+// loops go on), and the flush of a directory's entries.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // Reads size bytes at the offset, fewer only where the file ends; returns 0
 // or the errno of the failure, with done telling how many bytes came in.
@@ -14,3 +16,10 @@ int ReadAllAt(int fd, char* bytes, size_t size, off_t offset, size_t& done);
 // (ENOSPC when nothing more goes out), with done telling how many bytes
 // went out.
 int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& done);
+
+// The directory part of a host path, ending in "/" ("." for a bare name).
+std::string HostDirectoryOf(const std::string& path);
+
+// Opens the directory and flushes it: 0, or the errno of the step that
+// failed, with opened telling whether it was the flush.
+int FsyncDirectory(const std::string& directory, bool& opened);

@@ -245,19 +245,16 @@ int TryFlushRecordFile(RecordFile& file) {
 }
 
 int TryFlushDirectoryOf(RecordFile& file) {
-  size_t slash = file.HostPath.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : file.HostPath.substr(0, slash + 1);
+  std::string directory = HostDirectoryOf(file.HostPath);
   if (int injected = FaultCheck({.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()})) {
     return injected;
   }
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno);
-  int result = fsync(fd);
-  int err = errno;
-  close(fd);
+  bool opened = false;
+  int err = FsyncDirectory(directory, opened);
+  if (!opened) return DosErrorFromErrno(err);
   // Some file systems do not flush directories; their entries are then as
   // durable as they get.
-  if (result != 0 && err != EINVAL && err != EBADF) return DosWriteErrorFromErrno(err);
+  if (err != 0 && err != EINVAL && err != EBADF) return DosWriteErrorFromErrno(err);
   return DosOk;
 }
 

@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // The temporary's name starts with a dot, so that no directory search of
 // the BBS takes it for a file, and holds the process number, so that two
 // runs writing the same report do not share one.
@@ -66,12 +61,10 @@ int ReplaceHostFile(const std::string& hostPath, std::string_view bytes) {
     unlink(temporary.c_str());
     return err;
   }
-  std::string directory = DirectoryOf(hostPath);
+  std::string directory = HostDirectoryOf(hostPath);
   if (Fault({.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()}) != 0) return 0;
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);  // where directories cannot be flushed, the entry is as durable as it gets
-    close(fd);
-  }
+  // Where directories cannot be flushed, the entry is as durable as it gets.
+  bool opened = false;
+  FsyncDirectory(directory, opened);
   return 0;
 }

@@ -22,11 +22,6 @@ struct Temporary {
   std::string NamedPath;  // empty for an unnamed one
 };
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
 // An unnamed file makes no name to take back; the named one is made the
 // way a create makes a name.
 int OpenTemporary(const std::string& directory, Temporary& temp) {
@@ -75,11 +70,10 @@ int FlushDirectory(const std::string& directory) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()})) {
     return injected;
   }
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, true);
-  int result = fsync(fd) != 0 ? DosWriteErrorFromErrno(errno) : DosOk;
-  close(fd);
-  return result;
+  bool opened = false;
+  int err = FsyncDirectory(directory, opened);
+  if (!opened) return DosErrorFromErrno(err, true);
+  return err != 0 ? DosWriteErrorFromErrno(err) : DosOk;
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ int CreateWholeFile(const CountedString& dosName, std::string_view bytes) {
   // link() refuses only the exact name: a name in another letter case made
   // by another program between this look and the link is not seen.
   if (host.Exists) return DosAccessDenied;
-  std::string directory = DirectoryOf(host.Path);
+  std::string directory = HostDirectoryOf(host.Path);
   Temporary temp;
   int err = OpenTemporary(directory, temp);
   if (err == 0) err = WriteAndFlush(temp, bytes);
