@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/dos_error.h"
+#include "host/fd_io.h"
 
 int ContentFactsOf(const std::string& hostPath, ContentFacts& facts) {
   struct stat st;
@@ -27,14 +28,8 @@ int OpenContentFile(const std::string& hostPath, ContentFile& file) {
 }
 
 int ReadContent(ContentFile& file, char* buffer, size_t count, size_t& got) {
-  for (;;) {
-    ssize_t n = read(file.Fd, buffer, count);
-    if (n >= 0) {
-      got = size_t(n);
-      return DosOk;
-    }
-    if (errno != EINTR) return DosErrorFromErrno(errno);
-  }
+  int err = ReadSome(file.Fd, buffer, count, got);
+  return err != 0 ? DosErrorFromErrno(err) : DosOk;
 }
 
 void CloseContentFile(ContentFile& file) {

@@ -29,6 +29,17 @@ int WriteAllAt(int fd, const char* bytes, size_t size, off_t offset, size_t& don
   return 0;
 }
 
+int ReadSome(int fd, char* bytes, size_t size, size_t& got) {
+  for (;;) {
+    ssize_t n = read(fd, bytes, size);
+    if (n >= 0) {
+      got = size_t(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
 std::string HostDirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);

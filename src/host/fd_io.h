@@ -12,6 +12,11 @@
 // or the errno of the failure, with done telling how many bytes came in.
 int ReadAllAt(int fd, char* bytes, size_t size, off_t offset, size_t& done);
 
+// Reads up to size bytes at the descriptor's position, again when
+// interrupted; returns 0 or the errno of the failure, with got telling how
+// many came in (0 only at the end of the file).
+int ReadSome(int fd, char* bytes, size_t size, size_t& got);
+
 // Writes all bytes at the offset; returns 0 or the errno of the failure
 // (ENOSPC when nothing more goes out), with done telling how many bytes
 // went out.

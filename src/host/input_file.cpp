@@ -6,6 +6,7 @@
 
 #include "host/dos_error.h"
 #include "host/record_file.h"
+#include "host/fd_io.h"
 
 int OpenInputFile(InputFile& file, const CountedString& dosName) {
   if (file.Fd >= 0) close(file.Fd);  // read only: nothing of it can be lost
@@ -20,15 +21,8 @@ int OpenInputFile(InputFile& file, const CountedString& dosName) {
 }
 
 int TryReadInputBytes(InputFile& file, char* buffer, size_t count, size_t& got) {
-  for (;;) {
-    ssize_t n = read(file.Fd, buffer, count);
-    if (n >= 0) {
-      got = size_t(n);
-      return DosOk;
-    }
-    if (errno == EINTR) continue;
-    return DosErrorFromErrno(errno);
-  }
+  int err = ReadSome(file.Fd, buffer, count, got);
+  return err != 0 ? DosErrorFromErrno(err) : DosOk;
 }
 
 int TryCloseInputFile(InputFile& file) {
