@@ -14,7 +14,9 @@
 #include <unordered_set>
 
 #include "host/dos_error.h"
+#include "host/fd_io.h"
 #include "host/name_match.h"
+#include "host/run_cleanup.h"
 #include "util/text.h"
 
 bool OverlayOn = false;
@@ -120,18 +122,12 @@ int CopyBytes(int from, int to) {
   // Where the system cannot copy between these files, through a buffer.
   char buffer[1 << 16];
   for (;;) {
-    ssize_t n = pread(from, buffer, sizeof buffer, in);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return 0;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = pwrite(to, buffer + done, size_t(n - done), out + done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? errno : ENOSPC;
-      done += w;
-    }
-    in += n;
-    out += n;
+    size_t got = 0, put = 0;
+    if (int err = ReadAllAt(from, buffer, sizeof buffer, in, got)) return err;
+    if (got == 0) return 0;
+    if (int err = WriteAllAt(to, buffer, got, out, put)) return err;
+    in += off_t(got);
+    out += off_t(got);
   }
 }
 
@@ -185,9 +181,8 @@ void RaiseDescriptorLimit() {
 }  // namespace
 
 int StartOverlay() {
-  const char* tmp = std::getenv("TMPDIR");
   Overlay = OverlayState{};
-  Overlay.TempDirectory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  Overlay.TempDirectory = TemporaryBaseDirectory();
   int probe = MakeCopyFile(0600);
   if (probe < 0) return errno;
   close(probe);
