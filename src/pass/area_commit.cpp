@@ -171,7 +171,7 @@ void FlushPending(AreaCommit& c) {
 // The pass number of the record staged at each new position: the sort's
 // order first, then the rest in pass order.
 std::vector<uint32_t> NewOrder(const AreaCommit& c) {
-  std::vector<uint32_t> order(c.Sources.size());
+  std::vector<uint32_t> order(c.Changed.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = uint32_t(k);
   if (!c.Hold) return order;  // only held records wait for an order
   for (size_t k = 0; k < c.Order.size() && k < order.size(); ++k) order[k] = c.Order[k];
@@ -200,9 +200,8 @@ int64_t WriteSourceTable(AreaCommit& c, const std::vector<uint32_t>& order) {
   int64_t records = TableRecordsFor(int64_t(order.size()));
   std::vector<uint8_t> table(size_t(records) * FileRecord::Size, 0);
   for (size_t j = 0; j < order.size(); ++j) {
-    const StagedSource& s = c.Sources[order[j]];
-    SetU32(table.data(), j * SourceBytes, s.Position);
-    SetU16(table.data(), j * SourceBytes + 4, s.Changed);
+    SetU32(table.data(), j * SourceBytes, order[j]);
+    SetU16(table.data(), j * SourceBytes + 4, c.Changed[order[j]]);
   }
   WriteRecordsAt(c.Staged, 1 + c.Written, records, table.data());
   c.ListingSum = SumRecords(c.ListingSum, table.data(), records, FileRecord::Size);
@@ -235,21 +234,19 @@ struct SourceEntry {
   FieldSet Changed = 0;
 };
 
+void ReadExactly(RecordFile& file, int64_t first, int64_t count, void* into) {
+  if (ReadRecordRun(file, first, count, into) != count) RuntimeError(DosReadError, file.DosName);
+}
+
 std::vector<SourceEntry> ReadSourceTable(RecordFile& staged, const CommitHeader& h) {
   std::vector<uint8_t> bytes(size_t(h.TableRecords) * FileRecord::Size);
-  if (ReadRecordRun(staged, 1 + h.Records, h.TableRecords, bytes.data()) != h.TableRecords) {
-    RuntimeError(DosReadError, staged.DosName);
-  }
+  ReadExactly(staged, 1 + h.Records, h.TableRecords, bytes.data());
   std::vector<SourceEntry> table(size_t(h.Records));
   for (size_t j = 0; j < table.size(); ++j) {
     table[j].Position = GetU32(bytes.data(), j * SourceBytes);
     table[j].Changed = GetU16(bytes.data(), j * SourceBytes + 4);
   }
   return table;
-}
-
-void ReadExactly(RecordFile& file, int64_t first, int64_t count, void* into) {
-  if (ReadRecordRun(file, first, count, into) != count) RuntimeError(DosReadError, file.DosName);
 }
 
 // Pack blocks [from, to) to the live .FBE from block `at`, their links
@@ -274,10 +271,10 @@ FileRecord Merged(const FileRecord& staged, const SourceEntry& s, const FileReco
 }
 
 // Records [first, first + n) of the staged listing over the live one,
-// merged (note 8). `live` holds the live records from liveFirst on.
+// merged (note 8). `live` holds liveCount live records from first on.
 void MergeRun(std::vector<FileRecord>& staged, const std::vector<SourceEntry>& table, int64_t first,
-              const std::vector<FileRecord>& live, int64_t liveFirst, int64_t liveCount) {
-  auto at = [&](int64_t k) { return k >= liveFirst && k < liveFirst + liveCount ? &live[size_t(k - liveFirst)] : nullptr; };
+              const std::vector<FileRecord>& live, int64_t liveCount) {
+  auto at = [&](int64_t k) { return k >= first && k < first + liveCount ? &live[size_t(k - first)] : nullptr; };
   for (size_t k = 0; k < staged.size(); ++k) {
     int64_t j = first + int64_t(k);
     const SourceEntry& s = table[size_t(j)];
@@ -296,7 +293,7 @@ void CopyRecords(AreaFiles& live, const CommitHeader& h, RecordFile& stagedFile)
     std::vector<FileRecord> staged(static_cast<size_t>(n)), current(static_cast<size_t>(n));
     ReadExactly(stagedFile, 1 + first, n, staged.data());
     int64_t got = ReadRecordRun(live.ListingFile, first, n, current.data());
-    MergeRun(staged, table, first, current, first, got);
+    MergeRun(staged, table, first, current, got);
     WriteRecordsAt(live.ListingFile, first, n, staged.data());
   }
   if (leased) ReleaseWriteLease(live.ListingFile);
@@ -415,12 +412,12 @@ bool Staging(const AreaCommit& c) { return c.Active; }
 void HoldStagedRecords(AreaCommit& c) { c.Hold = true; }
 
 void StageRecord(AreaCommit& c, const FileRecord& asRead, const FileRecord& treated) {
-  c.Sources.push_back(StagedSource{uint32_t(c.Sources.size()), ChangedFields(asRead, treated)});
+  c.Changed.push_back(ChangedFields(asRead, treated));
   c.Pending.insert(c.Pending.end(), treated.Bytes.begin(), treated.Bytes.end());
   if (!c.Hold && c.Pending.size() >= ChunkRecords * FileRecord::Size) FlushPending(c);
 }
 
-int64_t StagedCount(const AreaCommit& c) { return int64_t(c.Sources.size()); }
+int64_t StagedCount(const AreaCommit& c) { return int64_t(c.Changed.size()); }
 
 int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) {
   int32_t number = NextPackBlock(c);

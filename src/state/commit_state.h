@@ -41,12 +41,6 @@ struct CommitHeader {
   uint64_t PackSum = 0;     // of the pack blocks
 };
 
-// One staged record's place in the live listing and what the pass changed.
-struct StagedSource {
-  uint32_t Position = 0;  // the live record it was read from
-  FieldSet Changed = 0;
-};
-
 // One area's commit, from BeginStaging to CommitArea.
 struct AreaCommit {
   bool Active = false;
@@ -55,7 +49,9 @@ struct AreaCommit {
   RecordFile Staged;               // <name>.$B
   RecordFile PackFile;             // <name>.$BE
   std::vector<uint8_t> Pending;    // staged records not yet written, in pass order
-  std::vector<StagedSource> Sources;  // every staged record's, in pass order
+  // What the pass changed in each staged record, in pass order; its pass
+  // number is also the live record it was read from.
+  std::vector<FieldSet> Changed;
   int64_t Written = 0;             // records written after the header
   uint64_t ListingSum = 0;         // of the records written so far
   uint64_t PackSum = 0;            // of the blocks packed so far
