@@ -38,12 +38,6 @@ void TreatLines(const RunOptions& options, ExtDescRecord& block, DescriptionChan
   }
 }
 
-// A NextBlock that leads outside the file's blocks or back into this walk
-// ends the chain.
-bool FollowsOn(const WalkBlocks& visited, int32_t next, int64_t blocks) {
-  return next >= 0 && next < blocks && !InWalk(visited, next);
-}
-
 }  // namespace
 
 void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
@@ -77,7 +71,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
       WriteExtDescRecord(area.Files.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
-    bool last = !FollowsOn(area.Visited, next, blocks);
+    bool last = !WalkGoesOn(area.Visited, next, blocks);
     if (area.PackThisArea) PackBlock(area.Commit, block, current, last);
     if (last) break;
     ReadExtDescRecord(area.Files.ExtDescFile, next, block);

@@ -8,7 +8,7 @@ namespace {
 void ReadChain(RecordFile& extDesc, LateUpload& upload, WalkBlocks& met) {
   int64_t blocks = RecordCount(extDesc);
   int32_t at = upload.Record.ExtDescStart();
-  while (at >= 0 && at < blocks && !InWalk(met, at)) {
+  while (WalkGoesOn(met, at, blocks)) {
     AddToWalk(met, at);
     ExtDescRecord block;
     ReadExtDescRecord(extDesc, at, block);

@@ -22,3 +22,7 @@ void ClearWalk(WalkBlocks& walk) {
   for (int32_t k : walk.Met) walk.Bits[static_cast<size_t>(k) / 64] = 0;
   walk.Met.clear();
 }
+
+bool WalkGoesOn(const WalkBlocks& walk, int32_t k, int64_t blocks) {
+  return k >= 0 && k < blocks && !InWalk(walk, k);
+}

@@ -23,3 +23,6 @@ bool InWalk(const WalkBlocks& walk, int32_t k);
 void AddToWalk(WalkBlocks& walk, int32_t k);
 // Empties the set for the next walk.
 void ClearWalk(WalkBlocks& walk);
+// Whether a chain goes on to block k: a link that leads outside the file's
+// blocks or back into this walk ends it.
+bool WalkGoesOn(const WalkBlocks& walk, int32_t k, int64_t blocks);
