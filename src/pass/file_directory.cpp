@@ -10,8 +10,7 @@
 namespace {
 
 bool FilesLookedAt(const RunOptions& options) {
-  return options.CheckOffline || options.CheckSizes || options.CheckDates || options.CheckPoints ||
-         options.ReimportDiz || options.ImportFilesBbs;
+  return AnyFileCheck(options) || options.ReimportDiz || options.ImportFilesBbs;
 }
 
 }  // namespace

@@ -36,10 +36,6 @@ void ShowRecord(const FileRecord& file, int64_t i, int64_t count) {
   WriteColourAt(name.Column, name.Row, "|15" + PadRight(file.Name(), ' ', name.Width));
 }
 
-bool AnyCheck(const RunOptions& options) {
-  return options.CheckSizes || options.CheckDates || options.CheckOffline || options.CheckPoints;
-}
-
 // Sets the description to text when that changes it; true when it did.
 bool ChangeDescription(FileRecord& file, const CountedString& text) {
   CountedString before = file.Description();
@@ -71,7 +67,7 @@ void TreatRecord(AreaContext& area, int64_t i) {
   const RunOptions& options = area.Run.Options;
   if (options.ReimportDiz && ReimportListedDiz(area)) area.ChainIsNew = true;
   if (!area.ChainIsNew) DropPointerIntoThisPass(area);
-  if (AnyCheck(options)) CheckFile(area);
+  if (AnyFileCheck(options)) CheckFile(area);
   DescriptionChanges changes;
   TreatDescription(options, area.CurrentFile, changes);
   if (options.PackExtended || options.StripColours || options.FormatDescriptions) ProcessExtDesc(area, changes);

@@ -30,6 +30,11 @@ struct RunOptions {
   bool SortDescending = false;
 };
 
+// Whether any of the checks against the files on disk (/CO /CS /CD /CP) is on.
+inline bool AnyFileCheck(const RunOptions& options) {
+  return options.CheckOffline || options.CheckSizes || options.CheckDates || options.CheckPoints;
+}
+
 extern RunOptions Options;
 
 // The defaults before the command line is read: every area of the BBS that
