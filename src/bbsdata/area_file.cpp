@@ -25,3 +25,7 @@ int TryReadAreaRecord(RecordFile& file, int64_t k, AreaRecord& record) {
   SeekRecord(file, k);
   return TryReadRecord(file, record.Bytes.data());
 }
+
+CountedString ListingFileName(const AreaRecord& area, const char* extension) {
+  return area.ListingPath() + area.ListingName() + extension;
+}

@@ -37,6 +37,9 @@ void ReadArea(int32_t n, AreaRecord& area);
 int32_t AreaCount();
 // Closes the area file if it is open; errors are ignored.
 void CloseAreaFile();
+// The full name of one of an area's files: ListingPath + ListingName + the
+// extension (".FB", ".FBE", ".$B", ".$BE").
+CountedString ListingFileName(const AreaRecord& area, const char* extension);
 // Area k of an area file opened by the caller, or the DOS error, for
 // programs that only look.
 int TryReadAreaRecord(RecordFile& file, int64_t k, AreaRecord& record);

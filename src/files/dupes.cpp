@@ -73,7 +73,7 @@ void NoteListedFile(DupesRun& run, int64_t k, const AreaRecord& area, const File
 void CollectArea(DupesRun& run, ToolBbs& bbs, int64_t k) {
   AreaRecord area;
   if (!ReadToolArea(bbs, k, area)) return;
-  CountedString name = area.ListingPath() + area.ListingName() + ".FB";
+  CountedString name = ListingFileName(area, ".FB");
   RecordFile listing;
   if (int err = OpenRecordFileForReading(listing, name, FileRecord::Size)) {
     if (err != DosFileNotFound) Unreadable(run, name.Str(), err);

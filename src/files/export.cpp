@@ -123,16 +123,16 @@ void EmitAreaHeader(const ExportRun& run, int64_t k, const AreaRecord& area) {
 void ExportArea(ExportRun& run, ToolBbs& bbs, int64_t k) {
   AreaRecord area;
   if (!ReadToolArea(bbs, k, area)) return;
-  CountedString base = area.ListingPath() + area.ListingName();
+  CountedString listingName = ListingFileName(area, ".FB");
   RecordFile listing, extended;
-  if (int err = OpenRecordFileForReading(listing, base + ".FB", FileRecord::Size)) {
+  if (int err = OpenRecordFileForReading(listing, listingName, FileRecord::Size)) {
     // An area without a listing is one the BBS does not offer files in.
-    if (err != DosFileNotFound) Warn(AreaLabel(k, area) + ": cannot read " + base.Str() + ".FB: " + DosErrorMeaning(err));
+    if (err != DosFileNotFound) Warn(AreaLabel(k, area) + ": cannot read " + listingName.Str() + ": " + DosErrorMeaning(err));
     if (err != DosFileNotFound) run.Failed = true;
     return;
   }
   int64_t blocks = 0;
-  bool hasBlocks = OpenRecordFileForReading(extended, base + ".FBE", ExtDescRecord::Size) == 0 &&
+  bool hasBlocks = OpenRecordFileForReading(extended, ListingFileName(area, ".FBE"), ExtDescRecord::Size) == 0 &&
                    TryRecordCount(extended, blocks) == 0;
   ChainWalk walk;
   BeginChains(walk, hasBlocks ? &extended : nullptr, blocks);
@@ -152,7 +152,7 @@ void ExportArea(ExportRun& run, ToolBbs& bbs, int64_t k) {
     }
   }
   if (reader.Error != 0) {
-    Warn(AreaLabel(k, area) + ": cannot read " + base.Str() + ".FB: " + DosErrorMeaning(reader.Error));
+    Warn(AreaLabel(k, area) + ": cannot read " + listingName.Str() + ": " + DosErrorMeaning(reader.Error));
     run.Failed = true;
   }
   CloseQuietly(listing);

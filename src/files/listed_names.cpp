@@ -44,7 +44,7 @@ void CollectListedNames(ToolBbs& bbs, ListedNames& listed, std::vector<std::stri
   AreaRecord area;
   for (int64_t k = 0; k < bbs.AreaCount; ++k) {
     if (!ReadToolArea(bbs, k, area)) break;
-    AddNamesOf(area.ListingPath() + area.ListingName() + ".FB", FileRecord::Size, 0, listed, problems);
+    AddNamesOf(ListingFileName(area, ".FB"), FileRecord::Size, 0, listed, problems);
   }
 }
 

@@ -17,9 +17,8 @@ void OpenOne(RecordFile& file, const CountedString& name, uint32_t size, int& er
 }  // namespace
 
 void OpenShownAreaFiles(const AreaRecord& area, ShownAreaFiles& files) {
-  CountedString base = area.ListingPath() + area.ListingName();
-  files.ListingName = base + ".FB";
-  files.ExtDescName = base + ".FBE";
+  files.ListingName = ListingFileName(area, ".FB");
+  files.ExtDescName = ListingFileName(area, ".FBE");
   OpenOne(files.Listing, files.ListingName, FileRecord::Size, files.ListingError, files.Records,
           files.ListingTail);
   OpenOne(files.ExtDesc, files.ExtDescName, ExtDescRecord::Size, files.ExtDescError, files.Blocks,

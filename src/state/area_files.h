@@ -16,6 +16,5 @@ struct AreaFiles {
   RecordFile ExtDescFile;  // <name>.FBE
 };
 
-// The full name of one of the area's files: ListingPath + ListingName +
-// the extension (".FB", ".FBE", ".$B", ".$BE").
+// The full name of one of the area's files (ListingFileName).
 CountedString AreaFileName(const AreaFiles& files, const char* extension);
