@@ -57,11 +57,7 @@ CountedString DefaultTableName(const std::string& bbs) {
   CountedString directory = ToolBbsDirectory(bbs);
   if (!FileExists(directory + "CONFIG.KS")) Stop(NoBbsText(directory), ToolExitNoBbs);
   CountedString config = directory + "CONFIG.KS";
-  RecordFile file;
-  int err = OpenRecordFileForReading(file, config, ConfigRecord::Size);
-  if (err == 0) err = TryReadRecord(file, Config.Bytes.data());
-  CloseQuietly(file);
-  if (err != 0) Stop("cannot read " + Describe(err, config), ToolExitNoBbs);
+  if (int err = ReadToolConfig(config, Config)) Stop("cannot read " + Describe(err, config), ToolExitNoBbs);
   return AddBackslash(Config.DataPath()) + "ARCHIVE.DAT";
 }
 

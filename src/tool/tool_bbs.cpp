@@ -12,14 +12,6 @@ std::string CannotRead(const CountedString& name, int error) {
   return "cannot read " + name.Str() + ": " + DosErrorMeaning(error);
 }
 
-int ReadConfig(ToolBbs& bbs, const CountedString& name) {
-  RecordFile file;
-  int err = OpenRecordFileForReading(file, name, ConfigRecord::Size);
-  if (err == 0) err = TryReadRecord(file, bbs.Config.Bytes.data());
-  CloseQuietly(file);
-  return err;
-}
-
 }  // namespace
 
 CountedString ToolBbsDirectory(const std::string& given) {
@@ -30,6 +22,14 @@ std::string NoBbsText(const CountedString& directory) {
   return "no CONFIG.KS in " + directory.Str() + " (" + PathProblem(directory + "CONFIG.KS") + ")";
 }
 
+int ReadToolConfig(const CountedString& name, ConfigRecord& config) {
+  RecordFile file;
+  int err = OpenRecordFileForReading(file, name, ConfigRecord::Size);
+  if (err == 0) err = TryReadRecord(file, config.Bytes.data());
+  CloseQuietly(file);
+  return err;
+}
+
 bool OpenToolBbs(const std::string& given, ToolBbs& bbs, std::string& error) {
   bbs.Directory = ToolBbsDirectory(given);
   CountedString config = bbs.Directory + "CONFIG.KS";
@@ -37,7 +37,7 @@ bool OpenToolBbs(const std::string& given, ToolBbs& bbs, std::string& error) {
     error = NoBbsText(bbs.Directory);
     return false;
   }
-  if (int err = ReadConfig(bbs, config)) {
+  if (int err = ReadToolConfig(config, bbs.Config)) {
     error = CannotRead(config, err);
     return false;
   }

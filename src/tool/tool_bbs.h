@@ -17,6 +17,9 @@ CountedString ToolBbsDirectory(const std::string& given);
 // "no CONFIG.KS in C:\BBS\ (HOSTPATH: REASON)", for the exit with code 3.
 std::string NoBbsText(const CountedString& directory);
 
+// Reads the CONFIG.KS of that name into config: 0 or the DOS error.
+int ReadToolConfig(const CountedString& name, ConfigRecord& config);
+
 struct ToolBbs {
   CountedString Directory;  // the one that holds CONFIG.KS, ending in "\"
   ConfigRecord Config;
