@@ -1,22 +1,10 @@
 #include "tool/tool_command_line.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "host/name_match.h"
 #include "host/terminal.h"
 #include "util/version.h"
-
-namespace {
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::vector<std::string> ToolWords(int argc, char** argv) {
   std::vector<std::string> words;
@@ -24,7 +12,7 @@ std::vector<std::string> ToolWords(int argc, char** argv) {
     std::string word = argv[a];
     if (word == "/?" || word == "-?") {
       word = "--help";
-    } else if (StartsWithNoCase(word, "/p:") && word.size() > 3) {
+    } else if (word.size() > 3 && SameIgnoringCase(std::string_view(word).substr(0, 3), "/p:")) {
       word = "--bbs=" + word.substr(3);
     }
     words.push_back(word);
