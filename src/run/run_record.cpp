@@ -57,14 +57,13 @@ void BeginRunReport(const std::vector<std::string>& words, const LongOptions& op
   AddLastExitHook(TellRunReport);
 }
 
-AreaOutcome& BeginAreaOutcome(const AreaFiles& files) {
+void BeginAreaOutcome(const AreaFiles& files) {
   AreaOutcome outcome;
   outcome.Number = files.AreaNumber;
   outcome.Name = files.CurrentArea.AreaName().Str();
   outcome.Listing = files.CurrentArea.ListingName().Str();
   Record.Report.Areas.push_back(std::move(outcome));
   Record.AreaUnderWay = true;
-  return Record.Report.Areas.back();
 }
 
 void EndAreaOutcome(AreaOutcome outcome) {
@@ -72,7 +71,6 @@ void EndAreaOutcome(AreaOutcome outcome) {
   outcome.Number = entry.Number;
   outcome.Name = std::move(entry.Name);
   outcome.Listing = std::move(entry.Listing);
-  outcome.Warnings.insert(outcome.Warnings.begin(), entry.Warnings.begin(), entry.Warnings.end());
   entry = std::move(outcome);
   Record.AreaUnderWay = false;
 }

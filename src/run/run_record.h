@@ -15,9 +15,9 @@ void BeginRunReport(const std::vector<std::string>& words, const LongOptions& op
 
 // A new entry for the area the loop has just read (number, name, listing
 // filled in from it); it stays the area under way until EndAreaOutcome.
-AreaOutcome& BeginAreaOutcome(const AreaFiles& files);
+void BeginAreaOutcome(const AreaFiles& files);
 // The area's pass is over: what it returned takes the entry's place, with
-// the entry's number, names and warnings kept.
+// the entry's number and names kept.
 void EndAreaOutcome(AreaOutcome outcome);
 // The area was passed over for the reason given.
 void SkipAreaOutcome(const char* reason);
