@@ -12,6 +12,12 @@ constexpr uint8_t AreaFlagCdRom = 0x08;
 
 struct AreaRecord {
   static constexpr size_t Size = 411;
+  // The text fields' capacities: the length byte and that many characters
+  // before the next field.
+  static constexpr int AreaNameCapacity = 40;
+  static constexpr int ListingNameCapacity = 17;
+  static constexpr int FilePathCapacity = 45;
+  static constexpr int ListingPathCapacity = 82;
   std::array<uint8_t, Size> Bytes{};
 
   CountedString AreaName() const { return GetCounted(Bytes.data(), Size, 0); }
@@ -22,11 +28,11 @@ struct AreaRecord {
   bool CdRom() const { return (AreaFlags() & AreaFlagCdRom) != 0; }
 
   // For tools that write a BBS (the demo, the tests); the program never does.
-  void SetAreaName(const CountedString& s) { SetCounted(Bytes.data(), 0, 40, s); }
-  void SetListingName(const CountedString& s) { SetCounted(Bytes.data(), 41, 17, s); }
-  void SetFilePath(const CountedString& s) { SetCounted(Bytes.data(), 59, 45, s); }
+  void SetAreaName(const CountedString& s) { SetCounted(Bytes.data(), 0, AreaNameCapacity, s); }
+  void SetListingName(const CountedString& s) { SetCounted(Bytes.data(), 41, ListingNameCapacity, s); }
+  void SetFilePath(const CountedString& s) { SetCounted(Bytes.data(), 59, FilePathCapacity, s); }
   void SetAreaFlags(uint8_t v) { Bytes[105] = v; }
-  void SetListingPath(const CountedString& s) { SetCounted(Bytes.data(), 328, 82, s); }
+  void SetListingPath(const CountedString& s) { SetCounted(Bytes.data(), 328, ListingPathCapacity, s); }
 };
 static_assert(sizeof(AreaRecord) == 411);
 

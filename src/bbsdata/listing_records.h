@@ -16,6 +16,7 @@ struct FileRecord {
   // The Name field as stored: its length byte and NameCapacity characters.
   static constexpr size_t NameFieldBytes = NameCapacity + 1;
   static constexpr int DescriptionCapacity = 45;
+  static constexpr int UploaderCapacity = 36;
   std::array<uint8_t, Size> Bytes{};
 
   CountedString Name() const { return GetCounted(Bytes.data(), Size, 0); }
@@ -45,7 +46,7 @@ struct FileRecord {
   uint16_t Downloads() const { return GetU16(Bytes.data(), 82); }
   void SetDownloads(uint16_t v) { SetU16(Bytes.data(), 82, v); }
   CountedString Uploader() const { return GetCounted(Bytes.data(), Size, 84); }
-  void SetUploader(const CountedString& s) { SetCounted(Bytes.data(), 84, 36, s); }
+  void SetUploader(const CountedString& s) { SetCounted(Bytes.data(), 84, UploaderCapacity, s); }
 };
 static_assert(sizeof(FileRecord) == 145);
 

@@ -1,17 +1,5 @@
 #include "show/shown_fields.h"
 
-namespace {
-
-// The capacities the BBS's records give these fields (the length byte and
-// that many characters before the next field).
-constexpr int UploaderCapacity = 36;
-constexpr int AreaNameCapacity = 40;
-constexpr int ListingNameCapacity = 17;
-constexpr int FilePathCapacity = 45;
-constexpr int ListingPathCapacity = 82;
-
-}  // namespace
-
 CountedString Shown(const TextField& field) { return Overlong(field) ? field.Text.Sub(1, field.Capacity) : field.Text; }
 
 bool Overlong(const TextField& field) { return field.Text.Size() > field.Capacity; }
@@ -22,13 +10,13 @@ TextField DescriptionField(const FileRecord& record) {
   return {"description", record.Description(), FileRecord::DescriptionCapacity};
 }
 
-TextField UploaderField(const FileRecord& record) { return {"uploader", record.Uploader(), UploaderCapacity}; }
+TextField UploaderField(const FileRecord& record) { return {"uploader", record.Uploader(), FileRecord::UploaderCapacity}; }
 
 TextField ExtLineField(const ExtDescRecord& block, int k) {
   return {"extended line", block.Line(k), ExtDescRecord::LineCapacity};
 }
 
-TextField AreaNameField(const AreaRecord& area) { return {"area name", area.AreaName(), AreaNameCapacity}; }
+TextField AreaNameField(const AreaRecord& area) { return {"area name", area.AreaName(), AreaRecord::AreaNameCapacity}; }
 
 std::vector<TextField> FileTextFields(const FileRecord& record) {
   return {FileNameField(record), DescriptionField(record), UploaderField(record)};
@@ -36,7 +24,7 @@ std::vector<TextField> FileTextFields(const FileRecord& record) {
 
 std::vector<TextField> AreaTextFields(const AreaRecord& area) {
   return {AreaNameField(area),
-          {"listing name", area.ListingName(), ListingNameCapacity},
-          {"file path", area.FilePath(), FilePathCapacity},
-          {"listing path", area.ListingPath(), ListingPathCapacity}};
+          {"listing name", area.ListingName(), AreaRecord::ListingNameCapacity},
+          {"file path", area.FilePath(), AreaRecord::FilePathCapacity},
+          {"listing path", area.ListingPath(), AreaRecord::ListingPathCapacity}};
 }
