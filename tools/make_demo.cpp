@@ -37,9 +37,20 @@ constexpr uint16_t KbPerPoint = 10;
 fs::path Root;
 
 // A record file of the BBS directory.
+// The extended descriptions are an hour old, as on a BBS that has been
+// quiet since: no upload is on its way, and the pack drops what no file
+// refers to.
 template <typename Record>
 void WriteRecordFile(const std::string& name, const std::vector<Record>& records) {
-  bbswriter::WriteRecordFile((Root / "BBS" / name).string(), records);
+  std::string path = (Root / "BBS" / name).string();
+  bbswriter::WriteRecordFile(path, records);
+  if (!name.ends_with(".FBE")) return;
+  struct timeval times[2] = {};
+  times[0].tv_sec = times[1].tv_sec = time(nullptr) - 3600;
+  if (utimes(path.c_str(), times) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
 }
 
 void WriteText(const fs::path& path, const std::string& text) {

@@ -23,8 +23,8 @@ struct IndexRecord {
   static constexpr size_t Size = 21;
   std::array<uint8_t, Size> Bytes{};
 
-  CountedString Name() const { return GetCounted(Bytes.data(), Size, 0); }
-  void SetName(const CountedString& s) { SetCounted(Bytes.data(), 0, 12, s); }
+  CountedString Name() const { return GetCountedField(Bytes.data(), 0, FileRecord::NameCapacity); }
+  void SetName(const CountedString& s) { SetCounted(Bytes.data(), 0, FileRecord::NameCapacity, s); }
   // The 0-based area number; in the header, SortedRecords.
   int16_t Area() const { return GetI16(Bytes.data(), 13); }
   void SetArea(int16_t v) { SetU16(Bytes.data(), 13, static_cast<uint16_t>(v)); }

@@ -19,11 +19,11 @@ struct FileRecord {
   static constexpr int UploaderCapacity = 36;
   std::array<uint8_t, Size> Bytes{};
 
-  CountedString Name() const { return GetCounted(Bytes.data(), Size, 0); }
+  CountedString Name() const { return GetCountedField(Bytes.data(), 0, NameCapacity); }
   void SetName(const CountedString& s) { SetCounted(Bytes.data(), 0, NameCapacity, s); }
   // The NameFieldBytes bytes of the Name field, unused characters included.
   const uint8_t* NameField() const { return Bytes.data(); }
-  CountedString Description() const { return GetCounted(Bytes.data(), Size, 13); }
+  CountedString Description() const { return GetCountedField(Bytes.data(), 13, DescriptionCapacity); }
   void SetDescription(const CountedString& s) {
     SetCounted(Bytes.data(), 13, DescriptionCapacity, s);
   }
@@ -45,7 +45,7 @@ struct FileRecord {
   void SetPoints(uint16_t v) { SetU16(Bytes.data(), 80, v); }
   uint16_t Downloads() const { return GetU16(Bytes.data(), 82); }
   void SetDownloads(uint16_t v) { SetU16(Bytes.data(), 82, v); }
-  CountedString Uploader() const { return GetCounted(Bytes.data(), Size, 84); }
+  CountedString Uploader() const { return GetCountedField(Bytes.data(), 84, UploaderCapacity); }
   void SetUploader(const CountedString& s) { SetCounted(Bytes.data(), 84, UploaderCapacity, s); }
 };
 static_assert(sizeof(FileRecord) == 145);
@@ -54,12 +54,13 @@ struct ExtDescRecord {
   static constexpr size_t Size = 257;
   static constexpr int LineCount = 5;
   static constexpr int LineCapacity = 45;
+  static constexpr int OwnerCapacity = 12;
   std::array<uint8_t, Size> Bytes{};
 
-  CountedString OwnerName() const { return GetCounted(Bytes.data(), Size, 0); }
-  void SetOwnerName(const CountedString& s) { SetCounted(Bytes.data(), 0, 12, s); }
+  CountedString OwnerName() const { return GetCountedField(Bytes.data(), 0, OwnerCapacity); }
+  void SetOwnerName(const CountedString& s) { SetCounted(Bytes.data(), 0, OwnerCapacity, s); }
   // Line k of the block, k from 1 to 5, at offset 13 + 46 * (k - 1).
-  CountedString Line(int k) const { return GetCounted(Bytes.data(), Size, LineOffset(k)); }
+  CountedString Line(int k) const { return GetCountedField(Bytes.data(), LineOffset(k), LineCapacity); }
   void SetLine(int k, const CountedString& s) {
     SetCounted(Bytes.data(), LineOffset(k), LineCapacity, s);
   }

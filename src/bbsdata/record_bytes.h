@@ -40,6 +40,12 @@ inline CountedString GetCounted(const uint8_t* b, size_t recordSize, size_t off)
   size_t n = std::min<size_t>(b[off], room);
   return CountedString(std::string_view(reinterpret_cast<const char*>(b + off + 1), n));
 }
+// A counted field of the given capacity: a length byte above it reads as
+// the whole field, never into the next one.
+inline CountedString GetCountedField(const uint8_t* b, size_t off, size_t capacity) {
+  size_t n = std::min<size_t>(b[off], capacity);
+  return CountedString(std::string_view(reinterpret_cast<const char*>(b + off + 1), n));
+}
 // Writes the length byte and the characters, cut to capacity; the bytes
 // beyond the new length are left as they were.
 inline void SetCounted(uint8_t* b, size_t off, size_t capacity, const CountedString& s) {

@@ -12,6 +12,8 @@
 
 // One bit per field of the layout, the bytes no one interprets included.
 using FieldSet = uint16_t;
+// The start pointer of the extended description, the third field.
+constexpr FieldSet ExtDescStartField = FieldSet(1u << 2);
 
 struct ByteRange {
   uint32_t Offset = 0;

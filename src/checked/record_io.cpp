@@ -86,6 +86,18 @@ FileIdentity IdentityOf(RecordFile& file) {
   return id;
 }
 
+int64_t SecondsSinceChange(RecordFile& file) {
+  int64_t seconds = 0;
+  Check(TrySecondsSinceChange(file, seconds), file.DosName);
+  return seconds;
+}
+
+uint64_t BirthOf(RecordFile& file) {
+  uint64_t born = 0;
+  Check(TryBirthOf(file, born), file.DosName);
+  return born;
+}
+
 size_t ReadInputBytes(InputFile& file, char* buffer, size_t count) {
   size_t read = 0;
   Check(TryReadInputBytes(file, buffer, count, read), file.DosName);

@@ -43,6 +43,8 @@ DosDateTime FileTimeStamp(RecordFile& file);
 int64_t ReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records);
 int64_t AppendRecordRun(RecordFile& file, const void* records, int64_t count);
 FileIdentity IdentityOf(RecordFile& file);
+uint64_t BirthOf(RecordFile& file);
+int64_t SecondsSinceChange(RecordFile& file);
 
 // Input files (host/input_file.h): bytes read, 0 only at the end.
 size_t ReadInputBytes(InputFile& file, char* buffer, size_t count);

@@ -30,7 +30,7 @@ void AddNamesOf(const CountedString& name, uint32_t recordSize, int64_t skip, Li
   BeginRecordRun(reader, file, recordSize);
   while (const uint8_t* record = NextRunRecord(reader)) {
     if (reader.Next <= skip) continue;
-    listed.Names.insert(Key(NormalisedStoredName(GetCounted(record, recordSize, 0))));
+    listed.Names.insert(Key(NormalisedStoredName(GetCountedField(record, 0, FileRecord::NameCapacity))));
   }
   if (reader.Error != 0) problems.push_back(Problem(name, reader.Error));
   CloseQuietly(file);

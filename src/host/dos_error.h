@@ -11,6 +11,8 @@ constexpr int DosInvalidHandle = 6;
 constexpr int DosInvalidDrive = 15;
 constexpr int DosNotSameDevice = 17;
 constexpr int DosNoMoreFiles = 18;
+// A region of the file is locked, or being written, by another program.
+constexpr int DosLockViolation = 33;
 constexpr int DosReadError = 100;
 constexpr int DosWriteError = 101;
 constexpr int DosOutOfMemory = 203;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/system.h"
 #include "util/counted_string.h"
@@ -26,6 +28,10 @@ struct RecordFile {
   bool OpenStatFresh = false;
   int64_t KnownLength = 0;
   int64_t OpenedMtime = 0;
+  // The runs of records this program appended through this open (first
+  // record, count): what another program may be waiting on is never among
+  // them.
+  std::vector<std::pair<int64_t, int64_t>> Appended;
 };
 
 // Opens an existing file for reading and writing. A read-only file (no

@@ -1,11 +1,18 @@
 #include "host/record_run.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "host/dos_error.h"
 #include "host/dry_run_overlay.h"
@@ -51,6 +58,28 @@ bool UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
   struct stat st;
   if (end <= start || fstat(file.Fd, &st) != 0 || st.st_size != end) return false;
   return ftruncate(file.Fd, start) == 0;
+}
+
+// One appending write of size zero bytes, gathered from one zero buffer.
+int AppendZerosOnce(int fd, size_t size, ssize_t& n) {
+  static const std::vector<char> zeros(size_t(1) << 20, 0);  // 1 MiB: up to 1 GiB a write
+  std::vector<struct iovec> pieces;
+  for (size_t left = size; left > 0;) {
+    size_t piece = std::min(left, zeros.size());
+    pieces.push_back({const_cast<char*>(zeros.data()), piece});
+    left -= piece;
+    if (pieces.size() == IOV_MAX) break;
+  }
+#ifdef RWF_APPEND
+  n = pwritev2(fd, pieces.data(), int(pieces.size()), -1, RWF_APPEND);
+  if (n >= 0 || (errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)) return n < 0 ? errno : 0;
+#endif
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_APPEND) != 0) return errno;
+  n = writev(fd, pieces.data(), int(pieces.size()));
+  int err = n < 0 ? errno : 0;
+  fcntl(fd, F_SETFL, flags);
+  return err;
 }
 
 }  // namespace
@@ -103,6 +132,7 @@ int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int
   if (file.Created && last > file.KnownLength) file.KnownLength = last;
   file.Position = last / file.RecordSize;
   firstRecord = int64_t(start) / file.RecordSize;
+  file.Appended.emplace_back(firstRecord, count);
   return DosOk;
 }
 
@@ -115,5 +145,63 @@ int TryIdentityOf(RecordFile& file, FileIdentity& id) {
   id.Length = int64_t(st.st_size);
   id.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   id.ChangedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return DosOk;
+}
+
+int TryBirthOf(RecordFile& file, uint64_t& born) {
+  born = 0;
+  struct statx sx {};
+  if (statx(file.Fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+    born = uint64_t(sx.stx_btime.tv_sec) * 1000000000u + sx.stx_btime.tv_nsec;
+  }
+  // Where the file system has no generation the call fails, and the birth
+  // time alone tells.
+  unsigned int generation = 0;
+  if (ioctl(file.Fd, FS_IOC_GETVERSION, &generation) == 0) born ^= uint64_t(generation) * 0x9E3779B97F4A7C15u;
+  return DosOk;
+}
+
+int TryAppendBlankRun(RecordFile& file, int64_t count, int64_t& firstRecord) {
+  size_t size = size_t(count) * file.RecordSize;
+  if (size == 0) {
+    struct stat st;
+    if (fstat(file.Fd, &st) != 0) return DosErrorFromErrno(errno);
+    if (st.st_size % off_t(file.RecordSize) != 0) return DosLockViolation;
+    firstRecord = int64_t(st.st_size) / file.RecordSize;
+    return DosOk;
+  }
+  if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
+    return injected;
+  }
+  if (int err = OverlayBeforeChange(file.HostPath)) return err;
+  file.OpenStatFresh = false;
+  // A blank run larger than one gathered write holds is refused as a full
+  // disk would be: in two pieces it could interleave with another program's.
+  ssize_t n = 0;
+  int err = AppendZerosOnce(file.Fd, size, n);
+  if (err == 0 && size_t(n) != size) err = ENOSPC;
+  off_t end = lseek(file.Fd, 0, SEEK_CUR);
+  if (end < 0) return DosErrorFromErrno(errno);
+  off_t start = end - off_t(std::max<ssize_t>(n, 0));
+  if (err != 0) {
+    UndoPartialAppend(file, start, end);
+    return DosWriteErrorFromErrno(err);
+  }
+  if (start % off_t(file.RecordSize) != 0) {
+    UndoPartialAppend(file, start, end);
+    return DosLockViolation;
+  }
+  if (file.Created && int64_t(end) > file.KnownLength) file.KnownLength = int64_t(end);
+  file.Position = int64_t(end) / file.RecordSize;
+  firstRecord = int64_t(start) / file.RecordSize;
+  return DosOk;
+}
+
+int TrySecondsSinceChange(RecordFile& file, int64_t& seconds) {
+  struct stat st;
+  if (fstat(file.Fd, &st) != 0) return DosErrorFromErrno(errno);
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  seconds = int64_t(now.tv_sec) - int64_t(st.st_mtim.tv_sec);
   return DosOk;
 }

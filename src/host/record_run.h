@@ -37,3 +37,18 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 int TryIdentityOf(RecordFile& file, FileIdentity& id);
+
+// What tells this file apart from a later one that the system gave the same
+// inode (a listing deleted and written anew): its birth time where the
+// file system keeps one, and its inode generation where it has one, folded
+// into one number; 0 where it has neither.
+int TryBirthOf(RecordFile& file, uint64_t& born);
+
+// Appends count zero-filled records in one write at the true end of the
+// file, as TryAppendRecordRun does, without holding them in memory: room
+// that a later positioned write fills. When the file ended in a partial
+// record (another program may be writing it in pieces), the append is
+// taken back and the call fails with 33: no record is placed over it.
+int TryAppendBlankRun(RecordFile& file, int64_t count, int64_t& firstRecord);
+// Whole seconds since the file's contents last changed, by the system clock.
+int TrySecondsSinceChange(RecordFile& file, int64_t& seconds);

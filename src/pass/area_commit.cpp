@@ -4,107 +4,132 @@
 // notes by number.
 //
 // 1. The live files. The BBS holds <name>.FB and <name>.FBE open and
-//    writes them while the program runs: it appends the blocks of an
-//    upload to the .FBE, then, some time later, the record pointing at them
-//    to the .FB, then the index entry; and it rewrites fields of records in
-//    place (a download count). The live files are therefore never replaced
-//    or renamed, only written in place, and nothing the BBS wrote is ever
-//    written over: not a block or record it appended (notes 6, 7), not a
-//    field it rewrote (note 8).
+//    writes them while the program runs, on one node or several: it appends
+//    the blocks of an upload to the .FBE, then, some time later, the record
+//    pointing at them to the .FB, then the index entry; and it rewrites
+//    fields of records in place (a download count). The live files are
+//    therefore never replaced or renamed, only written in place, and
+//    nothing the BBS wrote is written over: not a block or record it
+//    appended (notes 6, 7), not a field it rewrote (note 8).
 //
 // 2. The temporaries. <name>.$B holds the commit header in record 0 (pass/
-//    commit_header.h), the staged listing in records 1 to n in its new
-//    order, and after them the source table: for each staged record, the
-//    live record it was read from and the fields the pass changed (8 bytes
-//    each: 32-bit position, 16-bit field set, 2 zero bytes), padded to whole
+//    commit_header.h), then the staged listing in its new order, then the
+//    source table (for each staged record, the live record it was read
+//    from and the fields the pass changed: 8 bytes each, 32-bit position,
+//    16-bit field set, 2 zero bytes), then, for a sorted listing, the image
+//    of the live records as the seal read them, then, for a pack, the final
+//    place of each pack block (32 bits each); each part padded to whole
 //    records. <name>.$BE holds the packed blocks, numbered from 0, linked in
 //    that numbering. Both are created new, exclusively and without
 //    following links: a file, directory or link under either name is not
-//    this program's and is refused (note 10).
+//    this program's and is refused (note 10). Their names are made durable
+//    in order: <name>.$B's entry is flushed before <name>.$BE is created,
+//    and <name>.$BE's removal is flushed before <name>.$B is deleted, so
+//    that no power loss leaves a <name>.$BE without the header that claims
+//    it.
 //
 // 3. The phases, in the header. Building is written when <name>.$B is
-//    created, with the device and inode of the live pair, so that an
-//    incomplete commit is known as this area's; with a pack it is flushed
-//    before <name>.$BE is created, which is this commit's only while a
-//    header says so. Complete, the mark, is written only after the live
-//    .FBE (note 4), every staged byte, the pack and the directory entries
-//    of both temporaries are flushed; it carries the checksums
-//    (XXH3, chained record by record) of the staged records with the table
-//    and of the pack, the live pair's device, inode and length, and what
-//    the copy-back does to the .FBE (note 7). The mark is flushed before
-//    the first live byte is written. Copied is written and flushed after
-//    the copy-back is flushed, before either temporary is deleted.
+//    created, with the identity of the live pair (device, inode and a birth
+//    stamp, host/record_run.h: TryBirthOf, so that a listing deleted and
+//    written anew under the same inode is not taken for it). Complete, the
+//    mark, is written only after everything it covers is flushed (note 4);
+//    it carries the checksums (XXH3, chained record by record) of all that
+//    follows the header and of the pack, the live pair's identity and
+//    length, and where the pack's blocks go (note 7). Writing (a sorted
+//    listing) is flushed before the first live record is written; Pointed
+//    (a pack) after every record points at the staged copy of its chain;
+//    Copied after the copy-back is flushed, before either temporary goes.
 //
 // 4. What a mark guarantees. A Complete header on disk means that every
-//    byte it covers is on disk (the flushes of note 3 came first) and that
-//    the room the copy-back needs is reserved (note 5). A marked commit is
-//    applied only to the pair it names, when the .FB holds at least its
-//    records and the .FBE at least the blocks the copy-back writes (it was
-//    flushed before the mark, so no power loss makes it shorter; the .FB
-//    the pass never appends to, the imports flush what they append), and
-//    only when every staged byte is there and checks. Otherwise it is
-//    never applied and never deleted: the run ends with error 5 naming it,
-//    before anything of the area changes (the README tells the operator
-//    what to do).
+//    byte it covers is on disk and that the room the copy-back needs is
+//    reserved (note 5). A marked commit is applied only to the pair it
+//    names, when the .FB holds at least its records and the .FBE the blocks
+//    the phase needs (its staged copy was flushed before the mark), and only
+//    when every staged byte is there and checks. Otherwise it is never
+//    applied and never deleted: the run ends with error 5 naming it, before
+//    anything of the area changes (the README tells the operator what to do).
 //
-// 5. Room. The copy-back writes only over bytes the live files already
-//    have, and those are reserved (fallocate) before the mark; what the pack
-//    needs beyond them (note 7) is appended before the mark. After the mark
-//    no write can fail for want of space. A reservation that fails leaves
-//    the area uncommitted: the temporaries are deleted, the live files are
-//    as they were (an append that failed takes its own bytes back) and the
-//    closing report says there was not enough space.
+// 5. Room. The listing's room is reserved (fallocate) before the mark; the
+//    pack's staged copy is appended before it. After the mark no write
+//    needs room the files do not have. A reservation or append that fails
+//    leaves the area uncommitted: the temporaries are deleted, the live
+//    files are as they were (an append that failed takes its own bytes
+//    back) and the closing report says there was not enough space.
 //
 // 6. Late uploads (pass/late_uploads.cpp). Before the mark the listing is
 //    counted once more; every record beyond those staged is staged after
 //    them with its chain packed as it is (the pass's treatment is not
 //    applied to it). Records the BBS appends after that count are never
 //    written: the copy-back writes records 0 to n-1 only, and their blocks
-//    lie where note 7 never writes.
+//    are kept (note 7).
 //
-// 7. Blocks. ReachedEnd is 1 + the highest live block a packed chain
-//    reached. A block at or after it may be an upload whose record is
-//    still to come (the BBS appends blocks at the end, one upload after
-//    another), so the copy-back never writes there: the first
-//    min(packed, ReachedEnd) pack blocks go over the live .FBE from block
-//    0 (each old block there was packed, or lies before a block whose
-//    record came, and nothing reaches it), and the rest, when a chain
-//    reached from two records made the pack longer, are appended to the
-//    live .FBE before the mark (their place is in the header, the links
-//    into them are mapped as they are copied). The .FBE is cut after the
-//    pack only when at the mark it ended exactly at ReachedEnd with nothing
-//    appended, under a write lease (host/file_lease.h) and while its length
-//    is still that: without the lease the dead blocks stay, for a later run.
+// 7. Blocks. The pack never writes a block some record may point at. It
+//    goes in three steps, so that at every moment every record points at a
+//    complete chain of its own text:
+//    - before the mark, the packed chains are appended to the live .FBE as
+//      one run (the staged copy, at StagingAt, linked in live numbers), and
+//      flushed; nothing points there yet;
+//    - the records are written pointing at the staged copy (Pointed);
+//    - then the chains are written to their final places from block 0, the
+//      records are pointed there, and the .FBE is cut after the last final
+//      or kept block, which drops the staged copy and every dead block.
+//    Kept blocks, never written or moved: the blocks no packed chain
+//    reached that an upload may still be on its way to (its record not yet
+//    in the listing): every such block appended after the area began, and,
+//    when the BBS wrote the .FBE less than QuietSeconds before the area
+//    began, every such block at all. A BBS quiet that long has finished
+//    every upload it started (it writes the record right after the
+//    blocks), so its unreached blocks are dead and go. When the final
+//    places would reach the staged copy (a chain reached from two records
+//    made the pack longer than the blocks before it), the staged copy stays
+//    where it is and the front of the file stays dead until the next pack.
+//    A .FBE that ends in a partial block (another program writing one in
+//    pieces) is not packed in this run. The cut is made only when the
+//    file's length is still the one the pack left, under a byte-range lock
+//    on the tail (host/record_lock.h) and, where the system grants one, a
+//    write lease; otherwise the staged copy stays, dead, for a later pack.
 //
 // 8. Records. Each staged record takes from the staged copy the fields the
-//    pass changed, and every other field from the live record it stands
-//    for (pass/commit_recovery.h: LiveCounterpart), read right before it is
-//    written: a field the BBS rewrote since the pass read the record keeps
-//    the BBS's value. Under a write lease on the .FB nothing can write in
-//    between; without it a sorted listing is read in one call and written
-//    in the next, an unsorted one chunk by chunk the same way.
+//    pass changed, and every other field from the live record it was read
+//    from: its own record, by position, never another that happens to name
+//    the same file. It is read right before it is written (an unsorted
+//    listing chunk by chunk, a sorted one in one read, then one write), so
+//    a field the BBS rewrote since the pass read the record keeps the BBS's
+//    value. A sorted listing writes records over other records' places: a
+//    copy-back cut off there is finished from the image the seal took
+//    (phase Writing), losing only a field the BBS rewrote between the seal
+//    and the crash. After each write the records are read back: one that
+//    the BBS wrote back stale in between (read before our write, written
+//    after it) is repaired: the fields it changed go to the record's new
+//    place, and ours are written again. What holds without the lease: a
+//    BBS write that lands between our read and our write of the same
+//    record (microseconds) is lost; one it prepared before our write and
+//    writes after our check (a download that began before the commit and
+//    ended after it) writes the old record's fields over the new record at
+//    that place. Under a write lease on the .FB nothing can write in
+//    between.
 //
-// 9. The copy-back. Pack blocks, then records, then the cut, then both
-//    live files flushed, then the Copied mark flushed; then <name>.$BE is
-//    deleted, then <name>.$B. Writing the same bytes again is harmless, so
-//    a copy-back that was cut off is simply done again (the merge of note
-//    8 finds each record where it is). Between the block copy and the
-//    record copy a reader sees new blocks with the old listing; a crash
-//    there is finished by the next run.
+// 9. The copy-back. Records (pointing at the staged copy, for a pack),
+//    flushed; Pointed; the final blocks, flushed; the records pointed at
+//    them, flushed; the cut; both files flushed; Copied, flushed; then
+//    <name>.$BE is deleted, the directory flushed, then <name>.$B. Each
+//    step writes the same bytes when it is done again, so a copy-back
+//    that was cut off is simply done again from its phase.
 //
 // 10. Recovery, at the start of every area whose files open, processed or
 //    skipped, before anything else: the choice is ChooseRecovery (pass/
 //    commit_recovery.h), a pure function of what is found and of the names
-//    the run needs. Complete: checked (note 4), copied back, deleted.
-//    Copied: checked, deleted. Building, or created empty: deleted. A file
-//    that is not this program's (no header, a link, another area's): left
-//    alone, or refused with error 5 naming it when the run needs the name.
+//    the run needs. Complete, Writing or Pointed: checked (note 4), copied
+//    back from its phase, deleted. Copied: deleted. Building, or created
+//    empty: deleted. A file that is not this program's (no header, a link,
+//    another area's): left alone, or refused with error 5 naming it when
+//    the run needs the name.
 //
 // 11. What an interrupted run leaves, in every case: before the mark, the
 //    live files as they were, with only what the pass writes in place
-//    (note 12) and the dead blocks of a failed overflow; after it, a marked
-//    commit the next run of any option set finishes. The BBS's own writes
-//    are kept in both.
+//    (note 12) and the dead blocks of a staged copy not marked; after it, a
+//    marked commit the next run of any option set finishes. The BBS's own
+//    writes are kept in both.
 //
 // 12. Written in place during the pass, before any mark: /F formats blocks
 //    over the live .FBE, one block per write, each line only from text it
@@ -125,6 +150,7 @@
 #include "host/dos_error.h"
 #include "host/file_lease.h"
 #include "host/file_ops.h"
+#include "host/record_lock.h"
 #include "pass/commit_header.h"
 #include "pass/commit_recovery.h"
 #include "pass/late_uploads.h"
@@ -136,9 +162,15 @@ namespace {
 
 constexpr int64_t ChunkRecords = 256;  // records or blocks per call when copying
 constexpr size_t SourceBytes = 8;      // one entry of the source table (note 2)
+constexpr size_t MapBytes = 4;         // one final place (note 2)
+constexpr int CutLockWaitMs = 200;     // how long the cut waits for a lock on the tail
+// Blocks left between the end of the .FBE and the staged copy (note 7): an
+// upload whose program took the length before the copy was appended writes
+// its chain there, where its record points, not over the copy.
+constexpr int64_t GapBlocks = 32;
 
-int64_t TableRecordsFor(int64_t records) {
-  return (records * int64_t(SourceBytes) + int64_t(FileRecord::Size) - 1) / int64_t(FileRecord::Size);
+int64_t RecordsFor(int64_t entries, size_t bytes) {
+  return (entries * int64_t(bytes) + int64_t(FileRecord::Size) - 1) / int64_t(FileRecord::Size);
 }
 
 uint64_t SumRecords(uint64_t sum, const uint8_t* bytes, int64_t count, size_t size) {
@@ -148,12 +180,25 @@ uint64_t SumRecords(uint64_t sum, const uint8_t* bytes, int64_t count, size_t si
 
 LiveFileMark MarkOf(RecordFile& file) {
   FileIdentity id = IdentityOf(file);
-  return LiveFileMark{id.Device, id.Inode, id.Length};
+  return LiveFileMark{id.Device, id.Inode, id.Length, BirthOf(file)};
 }
 
-bool SameFile(const LiveFileMark& a, const LiveFileMark& b) { return a.Device == b.Device && a.Inode == b.Inode; }
+bool SameFile(const LiveFileMark& a, const LiveFileMark& b) {
+  return a.Device == b.Device && a.Inode == b.Inode && a.Born == b.Born;
+}
 
 void WriteHeader(RecordFile& staged, const CommitHeader& h) { WriteFileRecord(staged, 0, EncodeHeader(h)); }
+
+void WritePhase(RecordFile& staged, CommitHeader& h, uint8_t phase) {
+  h.Phase = phase;
+  WriteHeader(staged, h);
+  FlushRecordFile(staged);
+}
+
+// Where each part of <name>.$B begins (note 2).
+int64_t TableAt(const CommitHeader& h) { return 1 + h.Records; }
+int64_t ImageAt(const CommitHeader& h) { return TableAt(h) + h.TableRecords; }
+int64_t MapAt(const CommitHeader& h) { return ImageAt(h) + h.ImageRecords; }
 
 // --- Staging -------------------------------------------------------------
 
@@ -161,6 +206,15 @@ void WriteStaged(AreaCommit& c, const uint8_t* records, int64_t count) {
   WriteRecordsAt(c.Staged, 1 + c.Written, count, records);
   c.ListingSum = SumRecords(c.ListingSum, records, count, FileRecord::Size);
   c.Written += count;
+}
+
+// A part after the staged records, padded to whole records.
+int64_t WritePart(AreaCommit& c, int64_t at, std::vector<uint8_t> bytes) {
+  int64_t records = RecordsFor(int64_t(bytes.size()), 1);
+  bytes.resize(size_t(records) * FileRecord::Size, 0);
+  WriteRecordsAt(c.Staged, at, records, bytes.data());
+  c.ListingSum = SumRecords(c.ListingSum, bytes.data(), records, FileRecord::Size);
+  return records;
 }
 
 void FlushPending(AreaCommit& c) {
@@ -180,11 +234,10 @@ std::vector<uint32_t> NewOrder(const AreaCommit& c) {
 
 // Held records go out in the new order, in runs of ChunkRecords.
 void WriteHeldRecords(AreaCommit& c, const std::vector<uint32_t>& order) {
-  int64_t first = c.Written;  // the records written before holding began: none
   std::vector<uint8_t> chunk;
   chunk.reserve(ChunkRecords * FileRecord::Size);
-  for (size_t j = size_t(first); j < order.size(); ++j) {
-    const uint8_t* record = c.Pending.data() + (size_t(order[j]) - size_t(first)) * FileRecord::Size;
+  for (size_t j = 0; j < order.size(); ++j) {
+    const uint8_t* record = c.Pending.data() + size_t(order[j]) * FileRecord::Size;
     chunk.insert(chunk.end(), record, record + FileRecord::Size);
     if (chunk.size() == ChunkRecords * FileRecord::Size) {
       WriteStaged(c, chunk.data(), ChunkRecords);
@@ -195,17 +248,17 @@ void WriteHeldRecords(AreaCommit& c, const std::vector<uint32_t>& order) {
   std::vector<uint8_t>().swap(c.Pending);  // the copy-back needs the room
 }
 
-// The source table (note 2), after the records, in the new order.
-int64_t WriteSourceTable(AreaCommit& c, const std::vector<uint32_t>& order) {
-  int64_t records = TableRecordsFor(int64_t(order.size()));
-  std::vector<uint8_t> table(size_t(records) * FileRecord::Size, 0);
+// The source table (note 2), in the new order. A pack renumbers every
+// chain, so the start pointer is always the pass's, even where the new
+// number happens to equal the old one.
+int64_t WriteSourceTable(AreaCommit& c, int64_t at, const std::vector<uint32_t>& order) {
+  std::vector<uint8_t> table(order.size() * SourceBytes, 0);
+  FieldSet forced = c.Pack ? ExtDescStartField : FieldSet(0);
   for (size_t j = 0; j < order.size(); ++j) {
     SetU32(table.data(), j * SourceBytes, order[j]);
-    SetU16(table.data(), j * SourceBytes + 4, c.Changed[order[j]]);
+    SetU16(table.data(), j * SourceBytes + 4, FieldSet(c.Changed[order[j]] | forced));
   }
-  WriteRecordsAt(c.Staged, 1 + c.Written, records, table.data());
-  c.ListingSum = SumRecords(c.ListingSum, table.data(), records, FileRecord::Size);
-  return records;
+  return WritePart(c, at, std::move(table));
 }
 
 void DeleteTemporary(const CountedString& name) {
@@ -213,13 +266,20 @@ void DeleteTemporary(const CountedString& name) {
   if (error != 0 && error != DosFileNotFound) RuntimeError(error, name);
 }
 
-// The pack file goes first: a listing temporary without it can still be
-// told, a pack file without its listing temporary is never used.
+// Note 2: the pack file goes first, and its removal is durable before the
+// listing temporary that claims it goes.
+void DeleteTemporaries(const AreaFiles& live, bool pack, RecordFile& staged) {
+  if (pack) {
+    DeleteTemporary(AreaFileName(live, ".$BE"));
+    FlushDirectoryOf(staged);
+  }
+  CloseRecordFile(staged);
+  DeleteTemporary(AreaFileName(live, ".$B"));
+}
+
 void CloseAndDeleteTemporaries(const AreaFiles& live, AreaCommit& c) {
   if (c.Pack) CloseRecordFile(c.PackFile);
-  CloseRecordFile(c.Staged);
-  if (c.Pack) DeleteTemporary(AreaFileName(live, ".$BE"));
-  DeleteTemporary(AreaFileName(live, ".$B"));
+  DeleteTemporaries(live, c.Pack, c.Staged);
 }
 
 void CloseLiveFiles(AreaFiles& live, const AreaCommit& c) {
@@ -234,126 +294,336 @@ struct SourceEntry {
   FieldSet Changed = 0;
 };
 
+// What the copy-back reads of <name>.$B besides the records.
+struct CommitParts {
+  std::vector<SourceEntry> Table;
+  std::vector<FileRecord> Image;  // sorted listings only
+  std::vector<int32_t> Final;     // packs only
+};
+
 void ReadExactly(RecordFile& file, int64_t first, int64_t count, void* into) {
   if (ReadRecordRun(file, first, count, into) != count) RuntimeError(DosReadError, file.DosName);
 }
 
-std::vector<SourceEntry> ReadSourceTable(RecordFile& staged, const CommitHeader& h) {
-  std::vector<uint8_t> bytes(size_t(h.TableRecords) * FileRecord::Size);
-  ReadExactly(staged, 1 + h.Records, h.TableRecords, bytes.data());
-  std::vector<SourceEntry> table(size_t(h.Records));
-  for (size_t j = 0; j < table.size(); ++j) {
-    table[j].Position = GetU32(bytes.data(), j * SourceBytes);
-    table[j].Changed = GetU16(bytes.data(), j * SourceBytes + 4);
-  }
-  return table;
+std::vector<uint8_t> ReadPart(RecordFile& staged, int64_t at, int64_t records) {
+  std::vector<uint8_t> bytes(size_t(records) * FileRecord::Size);
+  ReadExactly(staged, at, records, bytes.data());
+  return bytes;
 }
 
-// Pack blocks [from, to) to the live .FBE from block `at`, their links
-// mapped to where their blocks land.
-void CopyBlocks(AreaFiles& live, const CommitHeader& h, RecordFile& pack, int64_t from, int64_t to, int64_t at) {
-  std::vector<ExtDescRecord> blocks(size_t(std::min(ChunkRecords, std::max<int64_t>(to - from, 1))));
-  for (int64_t done = from; done < to;) {
-    int64_t n = std::min(ChunkRecords, to - done);
-    ReadExactly(pack, done, n, blocks.data());
-    if (h.PackBlocks > h.InPlace) {
-      for (int64_t k = 0; k < n; ++k) blocks[size_t(k)].SetNextBlock(LiveBlockNumber(h, blocks[size_t(k)].NextBlock()));
+CommitParts ReadParts(RecordFile& staged, const CommitHeader& h) {
+  CommitParts parts;
+  std::vector<uint8_t> table = ReadPart(staged, TableAt(h), h.TableRecords);
+  parts.Table.resize(size_t(h.Records));
+  for (size_t j = 0; j < parts.Table.size(); ++j) {
+    parts.Table[j].Position = GetU32(table.data(), j * SourceBytes);
+    parts.Table[j].Changed = GetU16(table.data(), j * SourceBytes + 4);
+  }
+  if (h.ImageRecords > 0) {
+    parts.Image.resize(size_t(h.ImageRecords));
+    ReadExactly(staged, ImageAt(h), h.ImageRecords, parts.Image.data());
+  }
+  std::vector<uint8_t> map = ReadPart(staged, MapAt(h), h.MapRecords);
+  parts.Final.resize(size_t(h.PackBlocks));
+  for (size_t k = 0; k < parts.Final.size(); ++k) parts.Final[k] = GetI32(map.data(), k * MapBytes);
+  return parts;
+}
+
+// Pack blocks [from, from + n) with their links renumbered by `place`.
+void ReadPackRun(RecordFile& pack, int64_t from, int64_t n, std::vector<ExtDescRecord>& blocks,
+                 const std::vector<int32_t>* place, const CommitHeader& h) {
+  blocks.resize(size_t(n));
+  ReadExactly(pack, from, n, blocks.data());
+  for (ExtDescRecord& b : blocks) {
+    int32_t next = b.NextBlock();
+    if (next < 0) continue;
+    b.SetNextBlock(place != nullptr ? (*place)[size_t(next)] : StagedBlockNumber(h, next));
+  }
+}
+
+// The staged copy (note 7): every pack block at StagingAt + its number.
+void CopyStagedChains(AreaFiles& live, const CommitHeader& h, RecordFile& pack) {
+  std::vector<ExtDescRecord> blocks;
+  for (int64_t done = 0; done < h.PackBlocks; done += ChunkRecords) {
+    int64_t n = std::min(ChunkRecords, h.PackBlocks - done);
+    ReadPackRun(pack, done, n, blocks, nullptr, h);
+    WriteRecordsAt(live.ExtDescFile, h.StagingAt + done, n, blocks.data());
+  }
+}
+
+// The final chains (note 7): each pack block at its place, neighbours
+// joined into one write.
+void MoveChains(AreaFiles& live, const CommitHeader& h, RecordFile& pack, const std::vector<int32_t>& place) {
+  std::vector<ExtDescRecord> blocks;
+  for (int64_t done = 0; done < h.PackBlocks; done += ChunkRecords) {
+    int64_t n = std::min(ChunkRecords, h.PackBlocks - done);
+    ReadPackRun(pack, done, n, blocks, &place, h);
+    for (int64_t k = 0; k < n;) {
+      int64_t run = 1;
+      while (k + run < n && place[size_t(done + k + run)] == place[size_t(done + k)] + run) ++run;
+      WriteRecordsAt(live.ExtDescFile, place[size_t(done + k)], run, blocks.data() + k);
+      k += run;
     }
-    WriteRecordsAt(live.ExtDescFile, at + (done - from), n, blocks.data());
-    done += n;
   }
 }
 
-FileRecord Merged(const FileRecord& staged, const SourceEntry& s, const FileRecord* atPosition,
-                  const FileRecord* atSource) {
-  const FileRecord* live = LiveCounterpart(staged, atPosition, atSource);
-  return live == nullptr ? staged : MergeFields(staged, s.Changed, *live);
+// The record a staged one becomes over `base`, the live record it stands
+// for (note 8); a pack's start pointer goes to the staged copy.
+FileRecord Merged(const FileRecord& staged, const SourceEntry& s, const FileRecord& base, const CommitHeader& h) {
+  FileRecord merged = MergeFields(staged, s.Changed, base);
+  if (h.Pack) merged.SetExtDescStart(StagedBlockNumber(h, staged.ExtDescStart()));
+  return merged;
 }
 
-// Records [first, first + n) of the staged listing over the live one,
-// merged (note 8). `live` holds liveCount live records from first on.
-void MergeRun(std::vector<FileRecord>& staged, const std::vector<SourceEntry>& table, int64_t first,
-              const std::vector<FileRecord>& live, int64_t liveCount) {
-  auto at = [&](int64_t k) { return k >= first && k < first + liveCount ? &live[size_t(k - first)] : nullptr; };
-  for (size_t k = 0; k < staged.size(); ++k) {
-    int64_t j = first + int64_t(k);
-    const SourceEntry& s = table[size_t(j)];
-    staged[k] = Merged(staged[k], s, at(j), at(int64_t(s.Position)));
+// Note 8: a record read back other than written was written by the BBS in
+// between. When it is the old record of that place with the BBS's change
+// (fewer fields differ from what was there than from ours), the change
+// goes to the record's new place, `home` (the same place unless sorted).
+bool RepairStale(const FileRecord& before, FileRecord& ours, FileRecord& home, const FileRecord& found) {
+  if (found.Bytes == ours.Bytes) return false;
+  FieldSet fromBefore = ChangedFields(before, found);
+  FieldSet fromOurs = ChangedFields(ours, found);
+  if (std::popcount(fromBefore) >= std::popcount(fromOurs)) return false;  // a write over ours: kept
+  home = MergeFields(found, fromBefore, home);
+  return true;
+}
+
+// Writes records [first, first + n) of the merged listing, reads them back
+// and repairs a stale write (note 8). `before` holds what was live there.
+void WriteChecked(AreaFiles& live, int64_t first, std::vector<FileRecord>& merged,
+                  const std::vector<FileRecord>& before, const std::vector<int64_t>& homeOf) {
+  int64_t n = int64_t(merged.size());
+  WriteRecordsAt(live.ListingFile, first, n, merged.data());
+  std::vector<FileRecord> found(static_cast<size_t>(n));
+  int64_t got = ReadRecordRun(live.ListingFile, first, n, found.data());
+  bool repaired = false;
+  for (int64_t k = 0; k < got; ++k) {
+    int64_t home = homeOf.empty() ? k : homeOf[size_t(k)];
+    if (home < 0 || home >= n) continue;
+    if (RepairStale(before[size_t(k)], merged[size_t(k)], merged[size_t(home)], found[size_t(k)])) repaired = true;
   }
+  if (repaired) WriteRecordsAt(live.ListingFile, first, n, merged.data());
 }
 
-void CopyRecords(AreaFiles& live, const CommitHeader& h, RecordFile& stagedFile) {
-  std::vector<SourceEntry> table = ReadSourceTable(stagedFile, h);
-  // A sorted listing takes its fields from anywhere in the live one: read
-  // whole, then written whole. Otherwise each run stands for itself.
-  int64_t run = h.Sorted ? std::max<int64_t>(h.Records, 1) : ChunkRecords;
-  bool leased = TakeWriteLease(live.ListingFile);
-  for (int64_t first = 0; first < h.Records; first += run) {
-    int64_t n = std::min(run, h.Records - first);
-    std::vector<FileRecord> staged(static_cast<size_t>(n)), current(static_cast<size_t>(n));
-    ReadExactly(stagedFile, 1 + first, n, staged.data());
+// Note 8, a listing in pass order: chunk by chunk, each record over its own.
+void CopyRecordsInOrder(AreaFiles& live, const CommitHeader& h, RecordFile& stagedFile, const CommitParts& parts) {
+  for (int64_t first = 0; first < h.Records; first += ChunkRecords) {
+    int64_t n = std::min(ChunkRecords, h.Records - first);
+    std::vector<FileRecord> merged(static_cast<size_t>(n)), current(static_cast<size_t>(n));
+    ReadExactly(stagedFile, 1 + first, n, merged.data());
     int64_t got = ReadRecordRun(live.ListingFile, first, n, current.data());
-    MergeRun(staged, table, first, current, got);
-    WriteRecordsAt(live.ListingFile, first, n, staged.data());
+    for (int64_t k = 0; k < n; ++k) {
+      const FileRecord& base = k < got ? current[size_t(k)] : merged[size_t(k)];
+      merged[size_t(k)] = Merged(merged[size_t(k)], parts.Table[size_t(first + k)], base, h);
+    }
+    WriteChecked(live, first, merged, current, {});
   }
-  if (leased) ReleaseWriteLease(live.ListingFile);
 }
 
-// Note 7: the cut, only under the lease and only at the length of the mark.
-void CutPackedFile(AreaFiles& live, const CommitHeader& h) {
-  if (h.CutAt < 0 || !TakeWriteLease(live.ExtDescFile)) return;
-  if (IdentityOf(live.ExtDescFile).Length == h.CutIfBytes) {
+// Note 8, a sorted listing: read whole, merged, written whole. Before the
+// first write the phase says that the image, not the live listing, holds
+// the records' old fields from now on.
+void CopyRecordsSorted(AreaFiles& live, CommitHeader& h, RecordFile& stagedFile, const CommitParts& parts) {
+  int64_t n = h.Records;
+  std::vector<FileRecord> merged(static_cast<size_t>(n)), current(static_cast<size_t>(n));
+  ReadExactly(stagedFile, 1, n, merged.data());
+  const std::vector<FileRecord>* base = &parts.Image;
+  if (h.Phase == Complete) {
+    WritePhase(stagedFile, h, Writing);
+    if (ReadRecordRun(live.ListingFile, 0, n, current.data()) == n) base = &current;
+  }
+  std::vector<int64_t> homeOf(size_t(n), -1);
+  for (int64_t j = 0; j < n; ++j) {
+    const SourceEntry& s = parts.Table[size_t(j)];
+    merged[size_t(j)] = Merged(merged[size_t(j)], s, (*base)[s.Position], h);
+    homeOf[s.Position] = j;
+  }
+  WriteChecked(live, 0, merged, *base, homeOf);
+}
+
+// Note 7: every start pointer into the staged copy goes to the final place.
+void PointAtFinalChains(AreaFiles& live, const CommitHeader& h, const std::vector<int32_t>& place) {
+  auto repoint = [&](std::vector<FileRecord>& records) {
+    bool any = false;
+    for (FileRecord& r : records) {
+      int64_t k = int64_t(r.ExtDescStart()) - h.StagingAt;
+      if (k < 0 || k >= h.PackBlocks) continue;
+      r.SetExtDescStart(place[size_t(k)]);
+      any = true;
+    }
+    return any;
+  };
+  for (int64_t first = 0; first < h.Records; first += ChunkRecords) {
+    int64_t n = std::min(ChunkRecords, h.Records - first);
+    std::vector<FileRecord> records(static_cast<size_t>(n));
+    // Read back after the write: a record the BBS wrote back with an old
+    // pointer in between is pointed again (note 8).
+    for (int pass = 0; pass < 2; ++pass) {
+      records.resize(size_t(ReadRecordRun(live.ListingFile, first, n, records.data())));
+      if (!repoint(records)) break;
+      WriteRecordsAt(live.ListingFile, first, int64_t(records.size()), records.data());
+      records.resize(size_t(n));
+    }
+  }
+}
+
+// Note 7: the cut, only at the length the pack left, with the tail locked.
+bool CutPackedFile(AreaFiles& live, const CommitHeader& h) {
+  if (h.CutAt < 0) return false;
+  int64_t from = h.CutAt * int64_t(ExtDescRecord::Size);
+  if (!TryLockRange(live.ExtDescFile, from, 0, CutLockWaitMs)) return false;
+  bool leased = TakeWriteLease(live.ExtDescFile);
+  bool cut = IdentityOf(live.ExtDescFile).Length == h.CutIfBytes;
+  if (cut) {
     SeekRecord(live.ExtDescFile, h.CutAt);
     TruncateAtPosition(live.ExtDescFile);
   }
-  ReleaseWriteLease(live.ExtDescFile);
+  if (leased) ReleaseWriteLease(live.ExtDescFile);
+  UnlockRange(live.ExtDescFile, from, 0);
+  return cut;
 }
 
-// Notes 8 and 9: from the mark to the flushed Copied mark.
-void CopyBack(AreaFiles& live, CommitHeader& h, RecordFile& staged, RecordFile& pack) {
-  if (h.Pack) {
-    CopyBlocks(live, h, pack, 0, h.InPlace, 0);
-    CopyBlocks(live, h, pack, h.InPlace, h.PackBlocks, h.OverflowAt);
+// Notes 7 to 9: from the phase on disk to the flushed Copied mark. True
+// when the .FBE was cut.
+bool CopyBack(AreaFiles& live, CommitHeader& h, RecordFile& staged, RecordFile& pack) {
+  CommitParts parts = ReadParts(staged, h);
+  bool cut = false;
+  if (h.Phase == Complete || h.Phase == Writing) {
+    if (h.Sorted) {
+      CopyRecordsSorted(live, h, staged, parts);
+    } else {
+      CopyRecordsInOrder(live, h, staged, parts);
+    }
+    FlushRecordFile(live.ListingFile);
+    if (h.Pack) WritePhase(staged, h, Pointed);
   }
-  CopyRecords(live, h, staged);
-  if (h.Pack) {
-    CutPackedFile(live, h);
+  if (h.Pack && h.Move) {
+    MoveChains(live, h, pack, parts.Final);
+    FlushRecordFile(live.ExtDescFile);
+    PointAtFinalChains(live, h, parts.Final);
+    FlushRecordFile(live.ListingFile);
+    cut = CutPackedFile(live, h);
     FlushRecordFile(live.ExtDescFile);
   }
-  FlushRecordFile(live.ListingFile);
-  h.Phase = Copied;
-  WriteHeader(staged, h);
-  FlushRecordFile(staged);
+  WritePhase(staged, h, Copied);
+  return cut;
 }
 
 // --- The seal: from the last staged record to the mark (notes 3 to 7) ------
 
-// Fills in the pack's part of the header: what goes in place, what must
-// be appended, whether the file may be cut. False when the overflow could
-// not be appended for want of room.
-bool PlacePack(AreaFiles& live, AreaCommit& c, CommitHeader& h) {
-  h.PackBlocks = c.PackedBlocks;
-  int64_t length = IdentityOf(live.ExtDescFile).Length;
-  int64_t reached = std::min(c.ReachedEnd, length / int64_t(ExtDescRecord::Size));
-  h.InPlace = std::min(h.PackBlocks, reached);
-  int64_t overflow = h.PackBlocks - h.InPlace;
-  if (overflow == 0 && length == reached * int64_t(ExtDescRecord::Size)) {
-    h.CutAt = h.PackBlocks;
-    h.CutIfBytes = length;
-  }
-  int64_t room = overflow > 0 ? length + overflow * int64_t(ExtDescRecord::Size)
-                              : h.InPlace * int64_t(ExtDescRecord::Size);
-  if (TryReserveSpace(live.ExtDescFile, room) != 0) return false;
-  if (overflow == 0) return true;
-  // Blank blocks that end every chain: until the copy-back, nothing reaches
-  // them, and a run stopped before its mark leaves them as dead blocks.
+// A block of the gap as this program writes it: empty, ending any chain
+// that is led into it.
+ExtDescRecord GapBlock() {
   ExtDescRecord blank;
   blank.SetNextBlock(-1);
-  std::vector<ExtDescRecord> blanks(size_t(overflow), blank);
-  int64_t first = 0;
-  if (TryAppendRecordRun(live.ExtDescFile, blanks.data(), overflow, first) != 0) return false;
-  h.OverflowAt = first;
-  return true;
+  return blank;
+}
+
+// The blocks of the gap that still hold what this program wrote there;
+// the others were written by an upload and are kept.
+void MarkOwnGap(AreaFiles& live, int64_t from, int64_t to, std::vector<uint64_t>& own) {
+  std::vector<ExtDescRecord> gap(static_cast<size_t>(to - from));
+  int64_t got = ReadRecordRun(live.ExtDescFile, from, to - from, gap.data());
+  ExtDescRecord blank = GapBlock();
+  for (int64_t k = 0; k < got; ++k) {
+    if (gap[size_t(k)].Bytes == blank.Bytes) MarkBlock(own, from + k);
+  }
+}
+
+// Whether live block b stays where it is (note 7): no packed chain
+// reached it, this program did not append it, and an upload may be on its
+// way to it.
+bool KeptBlock(const AreaCommit& c, const std::vector<uint64_t>& own, int64_t b) {
+  return !BlockMarked(c.Reached, b) && !BlockMarked(own, b) && (c.ExtDescRecent || b >= c.BlocksAtStart);
+}
+
+std::vector<uint64_t> OwnAppends(const RecordFile& file, int64_t below) {
+  std::vector<uint64_t> own;
+  for (const auto& [first, count] : file.Appended) {
+    for (int64_t b = first; b < first + count && b < below; ++b) MarkBlock(own, b);
+  }
+  return own;
+}
+
+// The final place of each pack block: from block 0 on, around the kept
+// ones. Fills in the header's move, cut and kept count.
+std::vector<int32_t> PlaceChains(const AreaCommit& c, AreaFiles& live, int64_t gapAt, CommitHeader& h,
+                                 int64_t& dropped) {
+  std::vector<uint64_t> own = OwnAppends(live.ExtDescFile, h.StagingAt);
+  MarkOwnGap(live, gapAt, h.StagingAt, own);
+  std::vector<int32_t> place(size_t(h.PackBlocks));
+  int64_t at = 0;
+  int64_t lastKept = -1;
+  h.KeptBlocks = 0;
+  dropped = 0;
+  for (int64_t b = 0; b < h.StagingAt; ++b) {
+    if (KeptBlock(c, own, b)) {
+      ++h.KeptBlocks;
+      lastKept = b;
+    } else if (b < gapAt && !BlockMarked(c.Reached, b)) {
+      ++dropped;  // a dead block of the file as it was
+    }
+  }
+  for (size_t k = 0; k < place.size(); ++k) {
+    while (at < h.StagingAt && KeptBlock(c, own, at)) ++at;
+    place[k] = int32_t(at++);
+  }
+  h.Move = place.empty() || place.back() < h.StagingAt;
+  if (!h.Move) {
+    // The staged copy is final; the blocks before it all stay until the next pack.
+    h.KeptBlocks = h.StagingAt;
+    h.CutAt = -1;
+    dropped = 0;
+    return place;
+  }
+  h.CutAt = std::max<int64_t>(place.empty() ? 0 : place.back() + 1, lastKept + 1);
+  h.CutIfBytes = (h.StagingAt + h.PackBlocks) * int64_t(ExtDescRecord::Size);
+  return place;
+}
+
+std::vector<uint8_t> MapBytesOf(const std::vector<int32_t>& place) {
+  std::vector<uint8_t> bytes(place.size() * MapBytes, 0);
+  for (size_t k = 0; k < place.size(); ++k) SetI32(bytes.data(), k * MapBytes, place[k]);
+  return bytes;
+}
+
+// Note 7: a pointer past the end of the .FBE ends its chain; once the
+// staged copy lies there, it would lead into another file's blocks. Each
+// is ended in place first (the reader sees no change), and flushed.
+void EndBrokenPointers(AreaFiles& live, const AreaCommit& c) {
+  if (c.BrokenStarts.empty() && c.BrokenLinks.empty()) return;
+  int64_t blocks = RecordCount(live.ExtDescFile);
+  uint8_t none[4];
+  SetI32(none, 0, -1);
+  for (int64_t p : c.BrokenStarts) {
+    FileRecord r;
+    ReadFileRecord(live.ListingFile, p, r);
+    if (r.ExtDescStart() >= blocks) WriteBytesAt(live.ListingFile, p * int64_t(FileRecord::Size) + 59, none, 4);
+  }
+  for (int32_t b : c.BrokenLinks) {
+    ExtDescRecord block;
+    ReadExtDescRecord(live.ExtDescFile, b, block);
+    if (block.NextBlock() >= blocks) WriteBytesAt(live.ExtDescFile, int64_t(b) * int64_t(ExtDescRecord::Size) + 243, none, 4);
+  }
+  FlushRecordFile(live.ListingFile);
+  FlushRecordFile(live.ExtDescFile);
+}
+
+// Note 7: the staged copy appended after its gap and flushed, the final
+// places chosen.
+SealResult StageChains(AreaFiles& live, AreaCommit& c, CommitHeader& h, std::vector<int32_t>& place) {
+  h.PackBlocks = c.PackedBlocks;
+  EndBrokenPointers(live, c);
+  int64_t at = 0;
+  int error = TryAppendBlankRun(live.ExtDescFile, GapBlocks + h.PackBlocks, at);
+  if (error == DosLockViolation) return SealResult::UploadUnderWay;
+  if (error != 0) return SealResult::NoRoom;
+  std::vector<ExtDescRecord> gap(size_t(GapBlocks), GapBlock());
+  WriteRecordsAt(live.ExtDescFile, at, GapBlocks, gap.data());
+  h.StagingAt = at + GapBlocks;
+  CopyStagedChains(live, h, c.PackFile);
+  place = PlaceChains(c, live, at, h, c.Dropped);
+  return SealResult::Sealed;
 }
 
 // Note 6: each late record with its chain packed as it is.
@@ -369,29 +639,33 @@ void StageLateUploads(AreaContext& area) {
   }
 }
 
-// The blocks before `end` that no packed walk reached.
-int64_t BlocksLeftOut(const AreaCommit& c, int64_t end) {
-  int64_t left = 0;
-  for (int64_t b = 0; b < end; ++b) left += !BlockMarked(c.Reached, b);
-  return left;
-}
-
-bool Abandon(AreaFiles& live, AreaCommit& c) {
+SealResult Abandon(AreaFiles& live, AreaCommit& c, SealResult why) {
   CloseAndDeleteTemporaries(live, c);
   CloseLiveFiles(live, c);
   c = AreaCommit{};
-  return false;
+  return why;
+}
+
+// The live records as the seal reads them, by position (note 8).
+std::vector<uint8_t> LiveImage(AreaFiles& live, int64_t records) {
+  std::vector<uint8_t> image(size_t(records) * FileRecord::Size);
+  ReadExactly(live.ListingFile, 0, records, image.data());
+  return image;
 }
 
 }  // namespace
 
 int64_t StagedListingBytes(int64_t records) {
-  return (records + 1 + TableRecordsFor(records)) * int64_t(FileRecord::Size);
+  return (records + 1 + RecordsFor(records, SourceBytes) + records) * int64_t(FileRecord::Size);
 }
 
 void BeginStaging(AreaFiles& live, AreaCommit& c, bool withPack) {
   if (c.Active) return;
+  int64_t blocksAtStart = c.BlocksAtStart;
+  bool recent = c.ExtDescRecent;
   c = AreaCommit{};
+  c.BlocksAtStart = blocksAtStart;
+  c.ExtDescRecent = recent;
   c.Active = true;
   c.Pack = withPack;
   MustCreateNewRecordFile(c.Staged, AreaFileName(live, ".$B"), FileRecord::Size);
@@ -401,10 +675,16 @@ void BeginStaging(AreaFiles& live, AreaCommit& c, bool withPack) {
   if (withPack) h.ExtDesc = MarkOf(live.ExtDescFile);
   WriteHeader(c.Staged, h);
   if (!withPack) return;
-  // Note 3: the pack file is this commit's only while a header says so, so
-  // the header is on disk before the pack file is created.
+  // Note 2: the pack file is this commit's only while a header says so, so
+  // the header and its name are on disk before the pack file is created.
   FlushRecordFile(c.Staged);
+  FlushDirectoryOf(c.Staged);
   MustCreateNewRecordFile(c.PackFile, AreaFileName(live, ".$BE"), ExtDescRecord::Size);
+}
+
+void NoteExtDescAtStart(AreaCommit& c, int64_t blocks, int64_t secondsSinceChange) {
+  c.BlocksAtStart = blocks;
+  c.ExtDescRecent = secondsSinceChange < QuietSeconds;
 }
 
 bool Staging(const AreaCommit& c) { return c.Active; }
@@ -424,11 +704,14 @@ int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) 
   block.SetNextBlock(last ? -1 : number + 1);
   WriteRecordsAt(c.PackFile, number, 1, block.Bytes.data());
   c.PackSum = ChainSum(c.PackSum, block.Bytes.data(), ExtDescRecord::Size);
-  c.ReachedEnd = std::max<int64_t>(c.ReachedEnd, int64_t(from) + 1);
   MarkBlock(c.Reached, from);
   ++c.PackedBlocks;
   return number;
 }
+
+void NoteBrokenStart(AreaCommit& c) { c.BrokenStarts.push_back(StagedCount(c)); }
+
+void NoteBrokenLink(AreaCommit& c, int32_t block) { c.BrokenLinks.push_back(block); }
 
 int32_t NextPackBlock(const AreaCommit& c) { return static_cast<int32_t>(c.PackedBlocks); }
 
@@ -439,18 +722,27 @@ void CommitArea(AreaContext& area) {
     CloseRecordFile(area.Files.ListingFile);
     return;
   }
-  if (!SealCommit(area)) {
-    area.Outcome.NoSpaceToSort = true;
+  SealResult sealed = SealCommit(area);
+  if (sealed != SealResult::Sealed) {
+    if (sealed == SealResult::NoRoom) area.Outcome.NoSpaceToSort = true;
+    if (sealed == SealResult::UploadUnderWay) area.Outcome.PackPutOff = true;
     area.SortThisArea = false;  // nothing was committed: the listing keeps its order
     return;
   }
-  // The blocks no chain reaches before the last one any chain does: gone
-  // from the listing's view, and from the file once it is cut (note 7).
-  if (area.Commit.Pack) area.Outcome.BlocksDropped = BlocksLeftOut(area.Commit, area.Commit.ReachedEnd);
-  FinishCommit(area);
+  const CommitHeader h = area.Commit.Header;  // the commit is gone once finished
+  if (h.Pack) {
+    area.Outcome.BlocksDropped = area.Commit.Dropped;
+    area.Outcome.BlocksKept = h.KeptBlocks;
+    area.Outcome.KeptWhy = !h.Move ? KeptBlocksReason::PackGrew
+                           : h.KeptBlocks > 0 ? KeptBlocksReason::UploadMayBeUnderWay
+                                              : KeptBlocksReason::None;
+  }
+  if (!FinishCommit(area) && h.Pack && h.Move && area.Outcome.KeptWhy == KeptBlocksReason::None) {
+    area.Outcome.KeptWhy = KeptBlocksReason::NotCut;
+  }
 }
 
-bool SealCommit(AreaContext& area) {
+SealResult SealCommit(AreaContext& area) {
   AreaFiles& live = area.Files;
   AreaCommit& c = area.Commit;
   if (c.Pack) StageLateUploads(area);
@@ -464,35 +756,42 @@ bool SealCommit(AreaContext& area) {
   h.Pack = c.Pack;
   h.Sorted = c.Hold && !c.Order.empty();
   h.Records = c.Written;
-  h.TableRecords = WriteSourceTable(c, order);
+  h.TableRecords = WriteSourceTable(c, TableAt(h), order);
+  if (h.Sorted) h.ImageRecords = WritePart(c, ImageAt(h), LiveImage(live, h.Records));
+  // Note 5: the room first; nothing after the mark may need any.
+  if (TryReserveSpace(live.ListingFile, h.Records * int64_t(FileRecord::Size)) != 0) {
+    return Abandon(live, c, SealResult::NoRoom);
+  }
+  if (c.Pack) {
+    std::vector<int32_t> place;
+    SealResult staged = StageChains(live, c, h, place);
+    if (staged != SealResult::Sealed) return Abandon(live, c, staged);
+    h.MapRecords = WritePart(c, MapAt(h), MapBytesOf(place));
+    // Note 4: the staged copy and the .FBE's length the mark names are on
+    // disk (the blocks the pass appended, a re-imported description's, are
+    // flushed with them).
+    FlushRecordFile(live.ExtDescFile);
+  }
   h.ListingSum = c.ListingSum;
   h.PackSum = c.PackSum;
-  // Note 5: the room first; nothing after the mark may need any.
-  if (TryReserveSpace(live.ListingFile, h.Records * int64_t(FileRecord::Size)) != 0) return Abandon(live, c);
-  if (c.Pack && !PlacePack(live, c, h)) return Abandon(live, c);
-  // Note 4: the .FBE's length the mark names is on disk, so that a power
-  // loss cannot make it shorter than the mark says (the blocks the pass
-  // appended, a re-imported description's, are flushed with it).
-  if (c.Pack) FlushRecordFile(live.ExtDescFile);
   h.Listing = MarkOf(live.ListingFile);
   if (c.Pack) h.ExtDesc = MarkOf(live.ExtDescFile);
   // Note 3: everything the mark covers is on disk before the mark.
   if (c.Pack) FlushRecordFile(c.PackFile);
   FlushRecordFile(c.Staged);
   FlushDirectoryOf(c.Staged);
-  h.Phase = Complete;
-  WriteHeader(c.Staged, h);
-  FlushRecordFile(c.Staged);
-  return true;
+  WritePhase(c.Staged, h, Complete);
+  return SealResult::Sealed;
 }
 
-void FinishCommit(AreaContext& area) {
+bool FinishCommit(AreaContext& area) {
   AreaFiles& live = area.Files;
   AreaCommit& c = area.Commit;
-  CopyBack(live, c.Header, c.Staged, c.PackFile);
+  bool cut = CopyBack(live, c.Header, c.Staged, c.PackFile);
   CloseLiveFiles(live, c);
   CloseAndDeleteTemporaries(live, c);
   c = AreaCommit{};
+  return cut;
 }
 
 // --- Recovery (notes 4 and 10) ---------------------------------------------
@@ -522,13 +821,15 @@ uint64_t SumOfFile(RecordFile& file, int64_t first, int64_t count, size_t size, 
 }
 
 // The live pair is the one the commit was staged from, and long enough
-// for everything the copy-back writes.
+// for everything the copy-back still writes.
 bool Bound(AreaFiles& live, const CommitHeader& h) {
   LiveFileMark listing = MarkOf(live.ListingFile);
-  if (!SameFile(listing, h.Listing) || listing.Bytes < h.Records * int64_t(FileRecord::Size)) return false;
+  if (!SameFile(listing, h.Listing)) return false;
+  if (h.Phase != Copied && listing.Bytes < h.Records * int64_t(FileRecord::Size)) return false;
   if (!h.Pack) return true;
   LiveFileMark ext = MarkOf(live.ExtDescFile);
-  return SameFile(ext, h.ExtDesc) && ext.Bytes >= ExtDescBlocksNeeded(h) * int64_t(ExtDescRecord::Size);
+  if (!SameFile(ext, h.ExtDesc)) return false;
+  return h.Phase == Copied || ext.Bytes >= ExtDescBlocksNeeded(h) * int64_t(ExtDescRecord::Size);
 }
 
 void LookAtStaged(AreaFiles& live, FoundTemporaries& t, const CountedString& name) {
@@ -558,11 +859,11 @@ void LookAtStaged(AreaFiles& live, FoundTemporaries& t, const CountedString& nam
     return;
   }
   f.Staged = StagedFound::Marked;
-  f.Phase = h.Phase;
+  f.Phase = h.Phase == Copied ? Copied : Complete;
   f.PackExpected = h.Pack;
   f.Bound = Bound(live, h);
   f.StagedWhole = true;
-  uint64_t sum = SumOfFile(t.Staged, 1, h.Records + h.TableRecords, FileRecord::Size, f.StagedWhole);
+  uint64_t sum = SumOfFile(t.Staged, 1, MapAt(h) + h.MapRecords - 1, FileRecord::Size, f.StagedWhole);
   f.StagedWhole = f.StagedWhole && sum == h.ListingSum;
 }
 
@@ -595,7 +896,10 @@ void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName) {
   }
   if (plan.CopyBack) CopyBack(live, t.Header, t.Staged, t.Pack);
   CloseQuietly(t.Pack);
+  if (plan.DeletePack) {
+    DeleteTemporary(packFile);
+    if (IsOpen(t.Staged)) FlushDirectoryOf(t.Staged);
+  }
   CloseQuietly(t.Staged);
-  if (plan.DeletePack) DeleteTemporary(packFile);
   if (plan.DeleteStaged) DeleteTemporary(stagedFile);
 }

@@ -24,6 +24,13 @@
 #include "state/area_context.h"
 #include "state/commit_state.h"
 
+// A BBS that has not written an area's .FBE for this long has no upload
+// on its way there (note 7 at the head of pass/area_commit.cpp).
+constexpr int64_t QuietSeconds = 10 * 60;
+
+// How a seal ended: marked, or abandoned with nothing of the area changed.
+enum class SealResult { Sealed, NoRoom, UploadUnderWay };
+
 // The bytes a staged listing of this many records takes on disk.
 int64_t StagedListingBytes(int64_t records);
 
@@ -39,6 +46,9 @@ void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName);
 // the run with error 5 naming it. A second call adds nothing.
 void BeginStaging(AreaFiles& live, AreaCommit& commit, bool withPack);
 bool Staging(const AreaCommit& commit);
+// What the pack needs to know of the .FBE as the area began, before the
+// pass wrote anything: its blocks and how long ago it last changed.
+void NoteExtDescAtStart(AreaCommit& commit, int64_t blocks, int64_t secondsSinceChange);
 // Keeps the staged records in memory until the sort order is known.
 void HoldStagedRecords(AreaCommit& commit);
 // The next record of the new listing, in pass order: as the pass read it
@@ -50,6 +60,10 @@ int64_t StagedCount(const AreaCommit& commit);
 // when last, at nothing; from is the live block it was read from. Returns
 // its number in the pack.
 int32_t PackBlock(AreaCommit& commit, ExtDescRecord& block, int32_t from, bool last);
+// A start pointer of the record being staged, or the link of live block
+// `block`, that leads past the end of the .FBE (note 7).
+void NoteBrokenStart(AreaCommit& commit);
+void NoteBrokenLink(AreaCommit& commit, int32_t block);
 // The number the next packed block gets.
 int32_t NextPackBlock(const AreaCommit& commit);
 // The new order of the first staged records, by their pass numbers; the
@@ -67,7 +81,8 @@ void CommitArea(AreaContext& area);
 
 // The two halves of CommitArea, apart so that a test can stand between them
 // where a crash or another program's write would: from the last staged
-// record to the flushed mark (false when there was no room, as above), and
-// the copy-back of a sealed commit with the deletes.
-bool SealCommit(AreaContext& area);
-void FinishCommit(AreaContext& area);
+// record to the flushed mark (or why it was abandoned, as above), and
+// the copy-back of a sealed commit with the deletes (true when the .FBE
+// was cut after the pack).
+SealResult SealCommit(AreaContext& area);
+bool FinishCommit(AreaContext& area);

@@ -15,8 +15,7 @@ bool HasCommitMagic(const FileRecord& r);
 // magic number, an unknown phase, a header whose own checksum fails.
 bool DecodeHeader(const FileRecord& r, CommitHeader& h);
 
-// The pack block k's number in the live .FBE once copied back.
-int32_t LiveBlockNumber(const CommitHeader& h, int32_t k);
-// The .FBE blocks the copy-back writes up to: the in-place part, or the
-// end of the overflow.
+// The live block where pack block k's staged copy lies (note 7).
+int32_t StagedBlockNumber(const CommitHeader& h, int32_t k);
+// The .FBE blocks the live file must hold for the copy-back in its phase.
 int64_t ExtDescBlocksNeeded(const CommitHeader& h);

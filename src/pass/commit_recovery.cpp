@@ -10,10 +10,6 @@ namespace {
 // refused when the run needs the name, else left alone.
 bool RefuseStrayPack(const RecoveryFacts& f) { return f.PackPresent && !f.PackExpected && f.NeedPackName; }
 
-bool SameName(const FileRecord& a, const FileRecord& b) {
-  return std::equal(a.NameField(), a.NameField() + FileRecord::NameFieldBytes, b.NameField());
-}
-
 RecoveryPlan Refuse(Refusal which) {
   RecoveryPlan plan;
   plan.Refuse = which;
@@ -56,11 +52,4 @@ RecoveryPlan ChooseRecovery(const RecoveryFacts& f) {
       return plan;
   }
   return plan;
-}
-
-const FileRecord* LiveCounterpart(const FileRecord& staged, const FileRecord* atPosition,
-                                  const FileRecord* atSource) {
-  if (atPosition != nullptr && SameName(staged, *atPosition)) return atPosition;
-  if (atSource != nullptr && SameName(staged, *atSource)) return atSource;
-  return nullptr;
 }

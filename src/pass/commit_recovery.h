@@ -1,7 +1,6 @@
 // The choices the commit makes from what it finds on disk, as pure
 // functions: what the start of an area does with the temporaries an
-// earlier run left (note 10 at the head of pass/area_commit.cpp), and
-// which live record a staged one is merged with (note 8).
+// earlier run left (note 10 at the head of pass/area_commit.cpp).
 #pragma once
 
 #include <cstdint>
@@ -40,10 +39,3 @@ struct RecoveryPlan {
 };
 
 RecoveryPlan ChooseRecovery(const RecoveryFacts& f);
-
-// The live record whose fields the pass did not change a staged record
-// takes: the one at its new position when that already names the same
-// file (a copy-back under way wrote it there), else the one at its old
-// position when that still does, else none. Either may be absent.
-const FileRecord* LiveCounterpart(const FileRecord& staged, const FileRecord* atPosition,
-                                  const FileRecord* atSource);

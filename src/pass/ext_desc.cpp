@@ -55,6 +55,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
   int64_t blocks = RecordCount(area.Files.ExtDescFile);
   if (!area.ChainIsNew && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
   if (start >= blocks) {
+    if (area.PackThisArea) NoteBrokenStart(area.Commit);
     file.SetExtDescStart(EndOfChain);
     return;
   }
@@ -72,6 +73,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
     }
     int32_t next = block.NextBlock();
     bool last = !WalkGoesOn(area.Visited, next, blocks);
+    if (last && area.PackThisArea && next >= blocks) NoteBrokenLink(area.Commit, current);
     if (area.PackThisArea) PackBlock(area.Commit, block, current, last);
     if (last) break;
     ReadExtDescRecord(area.Files.ExtDescFile, next, block);

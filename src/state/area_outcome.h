@@ -39,6 +39,14 @@ struct DescriptionChanges {
 
 void CountDescriptionChanges(ChangeCounts& counts, const DescriptionChanges& changes);
 
+// Why the pack left blocks that no record reaches in the .FBE.
+enum class KeptBlocksReason {
+  None,
+  UploadMayBeUnderWay,  // the BBS wrote the file a short while before, or during the run
+  PackGrew,             // the packed chains outgrew the blocks before them: the next pack ends it
+  NotCut,               // another program held or grew the file's end: the next pack cuts it
+};
+
 struct AreaOutcome {
   int64_t Number = 0;        // 0-based position in FAREAS.DAT, as /#: counts
   std::string Name;          // the area's name as the BBS stores it
@@ -50,4 +58,7 @@ struct AreaOutcome {
   int64_t Moved = 0;         // records the sort put at another position (0: the order stayed)
   bool NoSpaceToSort = false;  // the sort or the pack was not committed for want of disk space
   int64_t BlocksDropped = 0;   // extended-description blocks the pack left out
+  int64_t BlocksKept = 0;      // blocks no record reaches that the pack left in place
+  KeptBlocksReason KeptWhy = KeptBlocksReason::None;
+  bool PackPutOff = false;     // the .FBE ended in a block another program was writing: not packed
 };

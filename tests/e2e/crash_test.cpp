@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -60,30 +62,46 @@ bool CompleteCommitLeft(const TreeSnapshot& tree, const std::string& listingName
   auto found = tree.find("BBS/" + listingName + ".$B");
   if (found == tree.end()) return false;
   const std::string& bytes = found->second.Bytes;
-  return bytes.size() >= 145 && bytes.compare(0, 8, std::string("\xFFZELK$B\x02", 8)) == 0 && bytes[8] >= 1;
+  return bytes.size() >= 145 && bytes.compare(0, 8, std::string("\xFFZELK$B\x03", 8)) == 0 && bytes[8] >= 1;
 }
 
-// The live files hold the old state or the new one, or a commit is left
-// that the next run finishes.
-// With /F the pass formats blocks over the live .FBE as it goes: there only
-// the listing is old or new (its blocks are each old or formatted).
-std::string StateBetween(const TreeSnapshot& initial, const TreeSnapshot& done, const TreeSnapshot& between,
-                         bool writesInPlace = false) {
-  if (CompleteCommitLeft(between)) return "";
-  if (writesInPlace) {
-    const std::string& now = between.at("BBS/AREA1.FB").Bytes;
-    bool whole = now == initial.at("BBS/AREA1.FB").Bytes || now == done.at("BBS/AREA1.FB").Bytes;
-    return whole ? "" : "BBS/AREA1.FB is neither old nor new";
-  }
-  for (const char* file : {"BBS/AREA1.FB", "BBS/AREA1.FBE"}) {
-    const std::string& now = between.at(file).Bytes;
-    if (now != initial.at(file).Bytes && now != done.at(file).Bytes) {
-      return std::string(file) + " is neither old nor new";
+// Each listed file's texts as a reader sees them: its description, then
+// the lines of the chain its record points at, by the file's name.
+std::map<std::string, std::vector<std::string>> ShownTexts(const TreeSnapshot& tree) {
+  std::vector<FileRecord> records = bbswriter::RecordsOf<FileRecord>(tree.at("BBS/AREA1.FB").Bytes);
+  std::vector<ExtDescRecord> blocks = bbswriter::RecordsOf<ExtDescRecord>(tree.at("BBS/AREA1.FBE").Bytes);
+  std::map<std::string, std::vector<std::string>> texts;
+  for (const FileRecord& r : records) {
+    std::vector<std::string>& text = texts[r.Name().Str()];
+    text.push_back(r.Description().Str());
+    std::set<int32_t> met;
+    for (int32_t at = r.ExtDescStart(); at >= 0 && at < int32_t(blocks.size()) && met.insert(at).second;
+         at = blocks[size_t(at)].NextBlock()) {
+      for (int k = 1; k <= ExtDescRecord::LineCount && !blocks[size_t(at)].Line(k).Empty(); ++k) {
+        text.push_back(blocks[size_t(at)].Line(k).Str());
+      }
     }
   }
-  if (between.at("BBS/AREA1.FB").Bytes != initial.at("BBS/AREA1.FB").Bytes &&
-      between.at("BBS/AREA1.FBE").Bytes != done.at("BBS/AREA1.FBE").Bytes) {
-    return "new listing with old blocks";
+  return texts;
+}
+
+// Whatever moment a run is stopped at, every listed file shows its own
+// texts, as before the run or as after it, and no file is lost or listed
+// twice. With /F the pass formats blocks over the live .FBE as it goes:
+// there each line is old or new on its own.
+std::string StateBetween(const TreeSnapshot& initial, const TreeSnapshot& done, const TreeSnapshot& between,
+                         bool writesInPlace = false) {
+  std::map<std::string, std::vector<std::string>> before = ShownTexts(initial), after = ShownTexts(done),
+                                                  now = ShownTexts(between);
+  if (bbswriter::RecordsOf<FileRecord>(between.at("BBS/AREA1.FB").Bytes).size() != before.size()) return "a record lost or doubled";
+  for (const auto& [name, text] : now) {
+    if (before.count(name) == 0) return name + " is not a listed file";
+    const std::vector<std::string>& old = before.at(name);
+    const std::vector<std::string>& fresh = after.at(name);
+    if (text == old || text == fresh) continue;
+    bool lineByLine = writesInPlace && text.size() == old.size() && text.size() == fresh.size();
+    for (size_t k = 0; lineByLine && k < text.size(); ++k) lineByLine = text[k] == old[k] || text[k] == fresh[k];
+    if (!lineByLine) return name + " shows a text that is not its own";
   }
   return "";
 }
@@ -172,9 +190,14 @@ TEST_P(CrashTest, AFullDiskAtAnyChangeEndsTheRunWithItsOldOrNewData) {
                   // is expected: the area is left as it was and the run goes on.
                   if (run.ExitCode == 0) {
                     EXPECT_NE(run.Output.find("Not enough free disk space"), std::string::npos) << run.Output;
-                    // /F formats blocks in place as it goes; the rest is as it was.
+                    // /F formats blocks in place as it goes, and the pack ends
+                    // a start pointer past the end before it appends (DELTA's,
+                    // record 7); the rest is as it was.
                     TreeSnapshot expected = Initial;
                     if (GetParam().WritesInPlace) expected["BBS/AREA1.FBE"] = between.at("BBS/AREA1.FBE");
+                    std::string ended = expected["BBS/AREA1.FB"].Bytes;
+                    ended.replace(7 * 145 + 59, 4, std::string(4, '\xFF'));
+                    if (between.at("BBS/AREA1.FB").Bytes == ended) expected["BBS/AREA1.FB"].Bytes = ended;
                     EXPECT_EQ(DescribeDifferences(expected, between), "");
                     return;
                   }

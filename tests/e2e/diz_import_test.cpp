@@ -217,7 +217,8 @@ TEST(DizImport, TheReplacedChainIsDroppedByPacking) {
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(area.Files()[0].ExtDescStart(), 2);
   EXPECT_EQ(blocks[0].Line(1), "O1");
-  // Packing keeps only what the listing refers to.
+  // Packing, a night later, keeps only what the listing refers to.
+  SetBackExtDescFiles(area.Bbs.Root, 3600);
   ASSERT_EQ(area.Run({"/E"}).ExitCode, 0);
   blocks = area.Blocks();
   ASSERT_EQ(blocks.size(), 1u);

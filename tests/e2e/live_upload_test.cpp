@@ -49,7 +49,8 @@ void WriteBigArea(const TestBbs& bbs, const std::string& host, int count) {
 // then the record that points at them. How many were made goes into the
 // file counted.
 [[noreturn]] void Upload(const TestBbs& bbs, const std::string& stop, const std::string& counted) {
-  int ext = ::open(bbs.Host("BBS/AREA1.FBE").c_str(), O_WRONLY | O_APPEND);
+  // A DOS program under an emulator: the end it seeks to is where it writes.
+  int ext = ::open(bbs.Host("BBS/AREA1.FBE").c_str(), O_WRONLY);
   int listing = ::open(bbs.Host("BBS/AREA1.FB").c_str(), O_WRONLY | O_APPEND);
   if (ext < 0 || listing < 0) _exit(2);
   int k = 0;
@@ -63,7 +64,7 @@ void WriteBigArea(const TestBbs& bbs, const std::string& host, int count) {
     ExtDescRecord both[2] = {first, OwnBlock(name, 2, -1)};
     std::string bytes(reinterpret_cast<const char*>(both[0].Bytes.data()), ExtDescRecord::Size);
     bytes.append(reinterpret_cast<const char*>(both[1].Bytes.data()), ExtDescRecord::Size);
-    if (::write(ext, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(3);
+    if (::pwrite(ext, bytes.data(), bytes.size(), end) != static_cast<ssize_t>(bytes.size())) _exit(3);
     FileRecord record = MakeFileRecord(name, "about " + name, at);
     if (::write(listing, record.Bytes.data(), FileRecord::Size) != static_cast<ssize_t>(FileRecord::Size)) {
       _exit(3);
@@ -167,6 +168,8 @@ TEST(LiveUploads, SigtermAndCtrlCInTheMiddleLeaveWhatTheNextRunCompletes) {
         EXPECT_TRUE(stopped.ExitCode == stop.ExitCode || stopped.ExitCode == 128 + stop.Signal)
             << stopped.ExitCode << stopped.Output;
       }
+      // The next night: the stopped run was the last to write the files.
+      SetBackExtDescFiles(bbs.Root, 3600);
       RunResult again = RunZelk(bbs, {"/S", "/E"});
       ASSERT_EQ(again.ExitCode, 0) << again.Output;
       // Each area is as after one run, or after two when the stopped run

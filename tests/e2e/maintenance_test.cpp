@@ -17,6 +17,7 @@ namespace {
 struct OneArea {
   TestBbs Bbs;
   std::string Listing, ExtDesc;
+  bool Fresh = false;  // the .FBE written a moment ago, as by a BBS at work
 
   explicit OneArea(uint16_t kbPerPoint = 0) {
     WriteStandardBbs(Bbs);
@@ -26,7 +27,11 @@ struct OneArea {
   }
   void Write(const std::vector<FileRecord>& files, const std::vector<ExtDescRecord>& blocks = {}) {
     WriteRecords(Listing, files);
-    WriteRecords(ExtDesc, blocks);
+    if (Fresh) {
+      WriteFreshRecords(ExtDesc, blocks);
+    } else {
+      WriteRecords(ExtDesc, blocks);
+    }
   }
   std::vector<FileRecord> Files() const { return ReadRecords<FileRecord>(Listing); }
   std::vector<ExtDescRecord> Blocks() const { return ReadRecords<ExtDescRecord>(ExtDesc); }
@@ -137,14 +142,28 @@ TEST(Maintenance, PackingLaysChainsOutInListingOrder) {
   EXPECT_FALSE(HostFileExists(area.Bbs.Host("BBS/AREA1.$BE")));
 }
 
-// Blocks after the last one any record reaches may be an upload whose
-// record is still to come: they stay until a record after them is packed.
-TEST(Maintenance, PackingKeepsTheBlocksAfterTheLastChainUntilAnUploadFollows) {
+// On a BBS quiet for a while every block no record reaches is dead: an
+// empty listing leaves an empty .FBE. Blocks the BBS wrote a moment ago may
+// be an upload whose record is still to come: they stay where they are,
+// the chains packed around them, until a pack on a quiet BBS.
+TEST(Maintenance, PackingDropsDeadBlocksOnAQuietBbsAndKeepsFreshOnesInPlace) {
   OneArea area;
   area.Write({}, {MakeExtBlock("X", {"left over"}, -1)});
   area.Run({"/E"});
-  EXPECT_EQ(std::filesystem::file_size(area.ExtDesc), ExtDescRecord::Size);
-  area.Write({MakeFileRecord("A.ZIP", "a", 1)}, {MakeExtBlock("X", {"left over"}, -1), MakeExtBlock("A", {"a1"}, -1)});
+  EXPECT_EQ(std::filesystem::file_size(area.ExtDesc), 0u);
+
+  area.Fresh = true;
+  area.Write({MakeFileRecord("A.ZIP", "a", 2)}, {MakeExtBlock("X", {"fresh upload"}, -1),
+                                                MakeExtBlock("Y", {"dead"}, -1), MakeExtBlock("A", {"a1"}, -1)});
+  area.Run({"/E"});
+  std::vector<ExtDescRecord> blocks = area.Blocks();
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0].Line(1).Str(), "fresh upload");
+  EXPECT_EQ(blocks[1].Line(1).Str(), "dead");
+  EXPECT_EQ(blocks[2].Line(1).Str(), "a1");
+  EXPECT_EQ(area.Files()[0].ExtDescStart(), 2);
+
+  SetBackModified(area.ExtDesc, 3600);
   area.Run({"/E"});
   ASSERT_EQ(area.Blocks().size(), 1u);
   EXPECT_EQ(area.Blocks()[0].Line(1).Str(), "a1");

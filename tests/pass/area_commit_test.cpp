@@ -53,7 +53,7 @@ class AreaCommitTest : public MaintFixture {
   int32_t AppendBlock(const std::string& name) {
     std::vector<ExtDescRecord> blocks = testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE"));
     blocks.push_back(Owned(name, -1));
-    testlib::WriteRecords(ListingHost(".FBE"), blocks);
+    testlib::WriteFreshRecords(ListingHost(".FBE"), blocks);
     return static_cast<int32_t>(blocks.size() - 1);
   }
   void AppendRecord(const std::string& name, int32_t block) {
@@ -89,7 +89,7 @@ class AreaCommitTest : public MaintFixture {
   // A run killed after its mark: the temporaries stay as they are; the
   // next run opens the area afresh.
   void CrashAfterTheMark() {
-    ASSERT_TRUE(SealCommit(Area));
+    ASSERT_EQ(SealCommit(Area), SealResult::Sealed);
     CloseQuietly(Area.Commit.Staged);
     CloseQuietly(Area.Commit.PackFile);
     CloseQuietly(Files.ListingFile);
@@ -143,7 +143,7 @@ TEST_F(AreaCommitTest, APackLongerThanTheWalkedBlocksNeverWritesOverLaterUploads
       NextRunRecovers();
       AppendRecord("W", w);
     } else {
-      ASSERT_TRUE(SealCommit(Area));
+      ASSERT_EQ(SealCommit(Area), SealResult::Sealed);
       Upload("V");
       int32_t w = AppendBlock("W");
       FinishCommit(Area);
@@ -185,20 +185,34 @@ TEST_F(AreaCommitTest, ABlockWhoseRecordComesAfterTheCommitIsKept) {
   EXPECT_EQ(BlockCount(), 3u);
 }
 
-// Cause 4: the .FBE is cut only under a lease, which no one else holding
-// the file open lets the program take; then the dead blocks stay.
-TEST_F(AreaCommitTest, TheCutWaitsForALeaseAndLeavesTheDeadBlocksWithoutOne) {
-  for (bool bbsHoldsTheFile : {false, true}) {
-    SCOPED_TRACE(bbsHoldsTheFile ? "the BBS holds the .FBE open" : "nobody else has it open");
+// Cause 4: the .FBE is cut while others hold it open, but never while
+// another program holds a lock on its end (it may be appending there):
+// then the dead blocks stay, and the outcome says why.
+TEST_F(AreaCommitTest, TheCutIsMadeUnlessAnotherProgramLocksTheEnd) {
+  enum class Bbs { Away, HoldsOpen, LocksTheEnd };
+  for (Bbs bbs : {Bbs::Away, Bbs::HoldsOpen, Bbs::LocksTheEnd}) {
+    SCOPED_TRACE(int(bbs));
     OpenListing({MakeFileRecord("A", "a", 2), MakeFileRecord("B", "b", 3)});
     OpenExtDesc({Owned("X", -1), Owned("Y", -1), Owned("A", -1), Owned("B", -1)});
     Pass();
-    int bbs = bbsHoldsTheFile ? ::open(ListingHost(".FBE").c_str(), O_RDWR) : -1;
+    int fd = bbs == Bbs::Away ? -1 : ::open(ListingHost(".FBE").c_str(), O_RDWR);
+    if (bbs == Bbs::LocksTheEnd) {
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      lock.l_start = 3 * 257;
+      lock.l_len = 0;
+      ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+    }
     CommitArea(Area);
     ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
-    if (bbs >= 0) ::close(bbs);
+    if (fd >= 0) ::close(fd);
     EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B"}));
-    EXPECT_EQ(BlockCount(), bbsHoldsTheFile ? 4u : 2u);
+    bool locked = bbs == Bbs::LocksTheEnd;
+    // Locked: the final chains at 0 and 1, then the old two, the gap of 32
+    // blank blocks an upload would write into, and the staged copy.
+    EXPECT_EQ(BlockCount(), locked ? 4u + 32u + 2u : 2u);
+    EXPECT_EQ(Area.Outcome.KeptWhy, locked ? KeptBlocksReason::NotCut : KeptBlocksReason::None);
   }
 }
 

@@ -84,19 +84,6 @@ TEST(ChooseRecovery, FromWhatIsFoundAndWhatTheRunNeeds) {
   }
 }
 
-// The live record a staged one is merged with: where it already is, else
-// where it came from, else none.
-TEST(LiveCounterpart, TheRecordThatNamesTheSameFile) {
-  FileRecord a = testlib::MakeFileRecord("A.ZIP", "a", -1), b = testlib::MakeFileRecord("B.ZIP", "b", -1);
-  FileRecord a2 = a;
-  a2.SetDownloads(5);
-  EXPECT_EQ(LiveCounterpart(a, &a2, &b), &a2);       // copied there already
-  EXPECT_EQ(LiveCounterpart(a, &b, &a2), &a2);       // still where it was
-  EXPECT_EQ(LiveCounterpart(a, &b, &b), nullptr);    // gone from both
-  EXPECT_EQ(LiveCounterpart(a, nullptr, &a2), &a2);  // the live listing ends before its new place
-  EXPECT_EQ(LiveCounterpart(a, nullptr, nullptr), nullptr);
-}
-
 // Every field survives the trip through a header; any byte flipped in it
 // is told.
 TEST(CommitHeader, RoundTripAndEveryFlippedByteIsTold) {
@@ -105,23 +92,27 @@ TEST(CommitHeader, RoundTripAndEveryFlippedByteIsTold) {
   h.Pack = h.Sorted = true;
   h.Records = 3999;
   h.TableRecords = 221;
+  h.ImageRecords = 3999;
+  h.MapRecords = 1;
   h.PackBlocks = 9;
-  h.InPlace = 7;
-  h.OverflowAt = 40;
-  h.CutAt = -1;
-  h.CutIfBytes = 5;
-  h.Listing = {1, 2, 3};
-  h.ExtDesc = {4, 5, 6};
+  h.StagingAt = 40;
+  h.Move = true;
+  h.CutAt = 12;
+  h.CutIfBytes = 49 * 257;
+  h.KeptBlocks = 3;
+  h.Listing = {1, 2, 3, 7};
+  h.ExtDesc = {4, 5, 6, 8};
   h.ListingSum = 0x1122334455667788u;
   h.PackSum = 0x99AABBCCDDEEFF00u;
   FileRecord r = EncodeHeader(h);
   CommitHeader back;
   ASSERT_TRUE(DecodeHeader(r, back));
   EXPECT_EQ(EncodeHeader(back).Bytes, r.Bytes);
-  EXPECT_EQ(LiveBlockNumber(back, 6), 6);
-  EXPECT_EQ(LiveBlockNumber(back, 7), 40);
-  EXPECT_EQ(LiveBlockNumber(back, -1), -1);
-  EXPECT_EQ(ExtDescBlocksNeeded(back), 42);
+  EXPECT_EQ(StagedBlockNumber(back, 6), 46);
+  EXPECT_EQ(StagedBlockNumber(back, -1), -1);
+  EXPECT_EQ(ExtDescBlocksNeeded(back), 49);  // the staged copy until it is pointed at
+  back.Phase = Pointed;
+  EXPECT_EQ(ExtDescBlocksNeeded(back), 12);  // then the cut may have been made
   for (size_t b = 0; b < 144; ++b) {
     FileRecord damaged = r;
     damaged.Bytes[b] ^= 0x10;

@@ -192,9 +192,10 @@ struct FeasibilityCase {
 // The sort needs room for the staged listing: a header record and the records.
 TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
   const FeasibilityCase cases[] = {
-      // The header, the records and their source table: 346 + 20 records.
-      {"345 records with just enough room", 345, 366 * 145, true, true, false},
-      {"345 records one byte short", 345, 366 * 145 - 1, true, false, true},
+      // The header, the records, their source table and the image of the
+      // live records: 346 + 20 + 345 records.
+      {"345 records with just enough room", 345, 711 * 145, true, true, false},
+      {"345 records one byte short", 345, 711 * 145 - 1, true, false, true},
       {"1 record on a full disk", 1, 0, true, false, true},
       {"345 records on an unknown drive", 345, -1, true, false, true},
       {"3999 records with room", 3999, 2147483647, true, true, false},

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +190,24 @@ std::string ScreenText(const std::vector<uint8_t>& dump, int row, int column, in
   std::string text = ScreenRow(dump, row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(width));
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   return text;
+}
+
+void SetBackModified(const std::string& hostPath, int seconds) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  utimensat(AT_FDCWD, hostPath.c_str(), times, 0);
+}
+
+void SetBackExtDescFiles(const std::string& hostDirectory, int seconds) {
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(hostDirectory, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::string name = it->path().filename().string();
+    for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    if (it->is_regular_file(error) && name.ends_with(".FBE")) SetBackModified(it->path().string(), seconds);
+  }
 }
 
 }  // namespace testlib

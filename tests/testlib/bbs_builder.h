@@ -66,12 +66,24 @@ void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas = {
 void WriteList(const TestBbs& bbs, const std::string& relative, const std::string& text);
 
 void WriteBytes(const std::string& hostPath, const std::string& bytes);
+// Sets the file's modification time this many seconds back.
+void SetBackModified(const std::string& hostPath, int seconds);
+// The same for every .FBE under the directory, as a BBS quiet that long.
+void SetBackExtDescFiles(const std::string& hostDirectory, int seconds);
 std::string ReadBytes(const std::string& hostPath);
 bool HostFileExists(const std::string& hostPath);
 
+// A .FBE written so is an hour old, as on a BBS quiet that long: the pack
+// drops the blocks no record reaches. A test of a BBS at work writes it
+// with WriteFreshRecords.
+template <typename Record>
+void WriteFreshRecords(const std::string& hostPath, const std::vector<Record>& records) {
+  bbswriter::WriteRecordFile(hostPath, records);
+}
 template <typename Record>
 void WriteRecords(const std::string& hostPath, const std::vector<Record>& records) {
-  bbswriter::WriteRecordFile(hostPath, records);
+  WriteFreshRecords(hostPath, records);
+  if (hostPath.size() >= 4 && hostPath.compare(hostPath.size() - 4, 4, ".FBE") == 0) SetBackModified(hostPath, 3600);
 }
 
 template <typename Record>

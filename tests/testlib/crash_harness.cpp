@@ -169,6 +169,7 @@ Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
                         const std::vector<std::string>& args, const EnvChanges& env,
                         const std::string& program) {
   RestoreTree(bbs, initial);
+  SetBackExtDescFiles(bbs.Root, 3600);
   std::string countPath = bbs.Host(CountName);
   ::unlink(countPath.c_str());
   EnvChanges withCount = env;
@@ -188,6 +189,9 @@ CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial
                                  const EnvChanges& env, const std::vector<std::string>& rerunArgs,
                                  const std::string& program) {
   RestoreTree(bbs, initial);
+  // Each run finds the BBS quiet, as the undisturbed ones do: the run cut
+  // off is the last to have written the files.
+  SetBackExtDescFiles(bbs.Root, 3600);
   EnvChanges faulted = env;
   faulted["ZELK_FAULT"] = faultSpec;
   CrashOutcome outcome;
@@ -195,6 +199,7 @@ CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial
   outcome.Between = SnapshotTree(bbs);
   EnvChanges clean = env;
   clean["ZELK_FAULT"] = std::nullopt;
+  SetBackExtDescFiles(bbs.Root, 3600);
   outcome.Rerun = RunProgram(program.empty() ? ZELK_BINARY : program, bbs, rerunArgs.empty() ? args : rerunArgs,
                              clean);
   outcome.After = SnapshotTree(bbs);
