@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -58,28 +57,6 @@ bool UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
   struct stat st;
   if (end <= start || fstat(file.Fd, &st) != 0 || st.st_size != end) return false;
   return ftruncate(file.Fd, start) == 0;
-}
-
-// One appending write of size zero bytes, gathered from one zero buffer.
-int AppendZerosOnce(int fd, size_t size, ssize_t& n) {
-  static const std::vector<char> zeros(size_t(1) << 20, 0);  // 1 MiB: up to 1 GiB a write
-  std::vector<struct iovec> pieces;
-  for (size_t left = size; left > 0;) {
-    size_t piece = std::min(left, zeros.size());
-    pieces.push_back({const_cast<char*>(zeros.data()), piece});
-    left -= piece;
-    if (pieces.size() == IOV_MAX) break;
-  }
-#ifdef RWF_APPEND
-  n = pwritev2(fd, pieces.data(), int(pieces.size()), -1, RWF_APPEND);
-  if (n >= 0 || (errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)) return n < 0 ? errno : 0;
-#endif
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_APPEND) != 0) return errno;
-  n = writev(fd, pieces.data(), int(pieces.size()));
-  int err = n < 0 ? errno : 0;
-  fcntl(fd, F_SETFL, flags);
-  return err;
 }
 
 }  // namespace
@@ -162,38 +139,27 @@ int TryBirthOf(RecordFile& file, uint64_t& born) {
 }
 
 int TryAppendBlankRun(RecordFile& file, int64_t count, int64_t& firstRecord) {
-  size_t size = size_t(count) * file.RecordSize;
-  if (size == 0) {
-    struct stat st;
-    if (fstat(file.Fd, &st) != 0) return DosErrorFromErrno(errno);
-    if (st.st_size % off_t(file.RecordSize) != 0) return DosLockViolation;
-    firstRecord = int64_t(st.st_size) / file.RecordSize;
-    return DosOk;
-  }
+  struct stat st;
+  if (fstat(file.Fd, &st) != 0) return DosErrorFromErrno(errno);
+  if (st.st_size % off_t(file.RecordSize) != 0) return DosLockViolation;
+  firstRecord = int64_t(st.st_size) / file.RecordSize;
+  if (count <= 0) return DosOk;
+  off_t size = off_t(count) * off_t(file.RecordSize);
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
     return injected;
   }
   if (int err = OverlayBeforeChange(file.HostPath)) return err;
   file.OpenStatFresh = false;
-  // A blank run larger than one gathered write holds is refused as a full
-  // disk would be: in two pieces it could interleave with another program's.
-  ssize_t n = 0;
-  int err = AppendZerosOnce(file.Fd, size, n);
-  if (err == 0 && size_t(n) != size) err = ENOSPC;
-  off_t end = lseek(file.Fd, 0, SEEK_CUR);
-  if (end < 0) return DosErrorFromErrno(errno);
-  off_t start = end - off_t(std::max<ssize_t>(n, 0));
-  if (err != 0) {
-    UndoPartialAppend(file, start, end);
-    return DosWriteErrorFromErrno(err);
+  // The file's length moves to the new end in one step, so that another
+  // program that looks at the length sees the old end or the new one, never
+  // a point inside the run; where the file system cannot reserve, the
+  // length is set alone.
+  if (fallocate(file.Fd, 0, st.st_size, size) != 0) {
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return DosWriteErrorFromErrno(errno);
+    if (ftruncate(file.Fd, st.st_size + size) != 0) return DosWriteErrorFromErrno(errno);
   }
-  if (start % off_t(file.RecordSize) != 0) {
-    UndoPartialAppend(file, start, end);
-    return DosLockViolation;
-  }
-  if (file.Created && int64_t(end) > file.KnownLength) file.KnownLength = int64_t(end);
-  file.Position = int64_t(end) / file.RecordSize;
-  firstRecord = int64_t(start) / file.RecordSize;
+  int64_t end = int64_t(st.st_size + size);
+  if (file.Created && end > file.KnownLength) file.KnownLength = end;
   return DosOk;
 }
 

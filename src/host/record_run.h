@@ -44,11 +44,13 @@ int TryIdentityOf(RecordFile& file, FileIdentity& id);
 // into one number; 0 where it has neither.
 int TryBirthOf(RecordFile& file, uint64_t& born);
 
-// Appends count zero-filled records in one write at the true end of the
-// file, as TryAppendRecordRun does, without holding them in memory: room
-// that a later positioned write fills. When the file ended in a partial
-// record (another program may be writing it in pieces), the append is
-// taken back and the call fails with 33: no record is placed over it.
+// Adds count zero-filled records at the end of the file as it is now, in
+// one step of its length (reserved on disk where the file system can), and
+// sets firstRecord to the first: room that later positioned writes fill.
+// A record another program appends at the same moment may land inside the
+// run; the caller tells by what it finds there. When the file ends in a
+// partial record (another program may be writing it in pieces) nothing is
+// added and the call fails with 33.
 int TryAppendBlankRun(RecordFile& file, int64_t count, int64_t& firstRecord);
 // Whole seconds since the file's contents last changed, by the system clock.
 int TrySecondsSinceChange(RecordFile& file, int64_t& seconds);

@@ -511,20 +511,12 @@ bool CopyBack(AreaFiles& live, CommitHeader& h, RecordFile& staged, RecordFile& 
 
 // --- The seal: from the last staged record to the mark (notes 3 to 7) ------
 
-// A block of the gap as this program writes it: empty, ending any chain
-// that is led into it.
-ExtDescRecord GapBlock() {
-  ExtDescRecord blank;
-  blank.SetNextBlock(-1);
-  return blank;
-}
-
-// The blocks of the gap that still hold what this program wrote there;
-// the others were written by an upload and are kept.
+// The blocks of the gap that are still as this program added them (all
+// zero); the others were written by an upload and are kept.
 void MarkOwnGap(AreaFiles& live, int64_t from, int64_t to, std::vector<uint64_t>& own) {
   std::vector<ExtDescRecord> gap(static_cast<size_t>(to - from));
   int64_t got = ReadRecordRun(live.ExtDescFile, from, to - from, gap.data());
-  ExtDescRecord blank = GapBlock();
+  ExtDescRecord blank;
   for (int64_t k = 0; k < got; ++k) {
     if (gap[size_t(k)].Bytes == blank.Bytes) MarkBlock(own, from + k);
   }
@@ -618,8 +610,6 @@ SealResult StageChains(AreaFiles& live, AreaCommit& c, CommitHeader& h, std::vec
   int error = TryAppendBlankRun(live.ExtDescFile, GapBlocks + h.PackBlocks, at);
   if (error == DosLockViolation) return SealResult::UploadUnderWay;
   if (error != 0) return SealResult::NoRoom;
-  std::vector<ExtDescRecord> gap(size_t(GapBlocks), GapBlock());
-  WriteRecordsAt(live.ExtDescFile, at, GapBlocks, gap.data());
   h.StagingAt = at + GapBlocks;
   CopyStagedChains(live, h, c.PackFile);
   place = PlaceChains(c, live, at, h, c.Dropped);
