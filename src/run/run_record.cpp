@@ -59,7 +59,7 @@ void BeginRunReport(const std::vector<std::string>& words, const LongOptions& op
 
 void BeginAreaOutcome(const AreaFiles& files) {
   AreaOutcome outcome;
-  outcome.Number = files.AreaNumber;
+  outcome.Position = files.AreaNumber;
   outcome.Name = files.CurrentArea.AreaName().Str();
   outcome.Listing = files.CurrentArea.ListingName().Str();
   Record.Report.Areas.push_back(std::move(outcome));
@@ -68,7 +68,7 @@ void BeginAreaOutcome(const AreaFiles& files) {
 
 void EndAreaOutcome(AreaOutcome outcome) {
   AreaOutcome& entry = Record.Report.Areas.back();
-  outcome.Number = entry.Number;
+  outcome.Position = entry.Position;
   outcome.Name = std::move(entry.Name);
   outcome.Listing = std::move(entry.Listing);
   entry = std::move(outcome);

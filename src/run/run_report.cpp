@@ -59,7 +59,7 @@ std::string AreaDoings(const AreaOutcome& area) {
 }
 
 std::string AreaTitle(const AreaOutcome& area) {
-  return "Area " + std::to_string(area.Number) + " " + ShownAreaName(area) + " (" + Cp437Text(area.Listing) + ")";
+  return "Area " + std::to_string(ShownAreaNumber(area)) + " " + ShownAreaName(area) + " (" + Cp437Text(area.Listing) + ")";
 }
 
 std::string SecondsText(double seconds) {
@@ -77,6 +77,8 @@ std::string OptionsText(const std::vector<std::string>& options) {
 }  // namespace
 
 std::string Cp437Text(const std::string& text) { return Cp437TextToUtf8(text); }
+
+int64_t ShownAreaNumber(const AreaOutcome& area) { return area.Position + 1; }
 
 std::string ShownAreaName(const AreaOutcome& area) {
   return Cp437Text(StripColourCodes(CountedString(area.Name)).Str());

@@ -34,6 +34,8 @@ std::string ReportJson(const RunReport& report);
 
 // A text in code page 437 as UTF-8, for both forms of the report.
 std::string Cp437Text(const std::string& text);
+// The area's number as the status screen shows it: its position + 1.
+int64_t ShownAreaNumber(const AreaOutcome& area);
 // The area's name as the status screen shows it (no colour codes), in UTF-8.
 std::string ShownAreaName(const AreaOutcome& area);
 

@@ -18,7 +18,8 @@ json AreaJson(const AreaOutcome& area) {
   json warnings = json::array();
   for (const std::string& warning : area.Warnings) warnings.push_back(warning);
   return {
-      {"number", area.Number},
+      {"number", ShownAreaNumber(area)},
+      {"position", area.Position},
       {"name", ShownAreaName(area)},
       {"listing", Cp437Text(area.Listing)},
       {"skipped", area.Skipped.empty() ? json(nullptr) : json(area.Skipped)},

@@ -40,7 +40,7 @@ struct DescriptionChanges {
 void CountDescriptionChanges(ChangeCounts& counts, const DescriptionChanges& changes);
 
 struct AreaOutcome {
-  int64_t Number = 0;        // 0-based position in FAREAS.DAT, as /#: counts
+  int64_t Position = 0;      // 0-based position in FAREAS.DAT, as /#: counts (the screen shows it + 1)
   std::string Name;          // the area's name as the BBS stores it
   std::string Listing;       // the listing name (UTILS for UTILS.FB)
   std::string Skipped;       // empty, or why it was passed over: "cd-rom", "range", "files do not open"

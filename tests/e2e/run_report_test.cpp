@@ -81,8 +81,9 @@ TEST(RunReport, TextFollowsTheFinalScreenUnlessQuiet) {
   EXPECT_LT(banner, report);
   std::string text = run.Output.substr(report);
   EXPECT_NE(text.find("with /#:0-2 /S\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Area 1 Area DISC (DISC): passed over (cd-rom)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Area 2 Area BROKEN (BROKEN): passed over (files do not open)\n"), std::string::npos) << text;
+  // Numbered as the screen numbers them, from 1.
+  EXPECT_NE(text.find("Area 2 Area DISC (DISC): passed over (cd-rom)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Area 3 Area BROKEN (BROKEN): passed over (files do not open)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Outside the /#: range: 1 area\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Totals: 1 of 4 areas worked on"), std::string::npos) << text;
   EXPECT_NE(text.find("Ended with exit code 0 after "), std::string::npos) << text;
@@ -91,6 +92,27 @@ TEST(RunReport, TextFollowsTheFinalScreenUnlessQuiet) {
   ASSERT_EQ(quiet.ExitCode, 0) << quiet.Output;
   EXPECT_EQ(quiet.Output.find("run report"), std::string::npos) << quiet.Output;
   EXPECT_NE(quiet.Output.find("ZELK v1.00 - Kestrand File Maintenance Utility"), std::string::npos);
+}
+
+// A range past the last area works on nothing, and says so with the
+// positions the BBS has; a range that selects some area says nothing.
+TEST(RunReport, ARangeThatSelectsNoAreaSaysSo) {
+  FourAreas bbs;
+  struct Case {
+    const char* Range;
+    bool Warned;
+  } cases[] = {{"/#:4-9", true}, {"/#:70-", true}, {"/#:3-9", false}, {"/#:0-0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Range);
+    RunResult run = RunZelk(bbs.Bbs, {c.Range, "/S"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    size_t warning = run.Output.find(" selects no area: FAREAS.DAT holds 4 areas, at /#: positions 0 to 3 "
+                                     "(numbers 1 to 4 on the screen)\n");
+    EXPECT_EQ(warning != std::string::npos, c.Warned) << run.Output;
+    if (c.Warned) {
+      EXPECT_NE(run.Output.find("zelk: warning: /#:"), std::string::npos) << run.Output;
+    }
+  }
 }
 
 TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
@@ -113,10 +135,11 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const json& area = report["areas"][size_t(i)];
-    EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "name", "listing", "skipped", "warnings",
+    EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "position", "name", "listing", "skipped", "warnings",
                                                     "changed", "sorted", "moved", "not_sorted",
                                                     "blocks_dropped"}));
-    EXPECT_EQ(area["number"], i);
+    EXPECT_EQ(area["number"], i + 1);  // the screen's
+    EXPECT_EQ(area["position"], i);    // what /#: takes
     EXPECT_EQ(area["name"], std::string("Area ") + listings[i]);  // as the screen shows it
     EXPECT_EQ(area["listing"], listings[i]);
     EXPECT_EQ(area["skipped"], skipped[i] ? json(skipped[i]) : json(nullptr));

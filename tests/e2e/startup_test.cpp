@@ -89,17 +89,23 @@ TEST(Startup, ShortConfigIsARuntimeError) {
             std::string::npos);
 }
 
-TEST(Startup, ReadOnlyAreaFileIsAccessDeniedEvenForRoot) {
+// A file without write bits is refused to everyone, in the same words:
+// root's open would succeed and the program refuses it, a user's open fails.
+TEST(Startup, ReadOnlyAreaFileIsAccessDeniedForEveryUser) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
   ASSERT_EQ(chmod(bbs.Host("BBS/FAREAS.DAT").c_str(), 0444), 0);
-  RunResult run = RunZelk(bbs, {"/F"});
-  EXPECT_EQ(run.ExitCode, 5);
-  EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
-      << run.Output;
-  EXPECT_NE(run.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
-                            ": read-only (no write permission bits)\n"),
-            std::string::npos);
+  std::vector<RunResult> runs{RunZelk(bbs, {"/F"})};
+  if (CanRunAsNobody()) runs.push_back(RunZelkAsNobody(bbs, {"/F"}));
+  for (const RunResult& run : runs) {
+    EXPECT_EQ(run.ExitCode, 5);
+    EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
+                              ": read-only (no write permission bits)\n"),
+              std::string::npos)
+        << run.Output;
+  }
 }
 
 TEST(Startup, ValidBbsEndsWithClosingReport) {
