@@ -6,7 +6,7 @@
 #include "util/counted_string.h"
 #include "util/text.h"
 
-const CountName CountNames[12] = {
+const CountName CountNames[13] = {
     {"offline", "set offline", "set offline", &ChangeCounts::Offline},
     {"online", "back online", "back online", &ChangeCounts::Online},
     {"size", "size", "sizes", &ChangeCounts::Size},
@@ -19,6 +19,7 @@ const CountName CountNames[12] = {
     {"imported", "imported", "imported", &ChangeCounts::Imported},
     {"duplicates", "duplicate passed over", "duplicates passed over", &ChangeCounts::Duplicates},
     {"missing", "missing passed over", "missing passed over", &ChangeCounts::Missing},
+    {"refused", "refused", "refused", &ChangeCounts::Rejected},
 };
 
 namespace {
@@ -56,6 +57,25 @@ std::string AreaDoings(const AreaOutcome& area) {
   if (area.Sorted && area.Moved > 0) AddPart(line, "sorted, " + std::to_string(area.Moved) + " moved");
   if (!line.empty() && area.Sorted && area.Moved == 0) AddPart(line, "sorted, order unchanged");
   return line;
+}
+
+// What a reason of a passed-over entry means, in words.
+const char* PassedOverWords(const std::string& reason) {
+  if (reason == "duplicate") return "a file of that name is listed already";
+  if (reason == "missing") return "no such file in the directory";
+  if (reason == "list") return "it names a list the import reads and deletes";
+  return "the name is not one plain file of the directory";
+}
+
+// One line for each list entry the area's import passed over, under the
+// area's line.
+std::string PassedOverLines(const AreaOutcome& area) {
+  std::string lines;
+  for (const PassedOverEntry& entry : area.PassedOver) {
+    lines += "  " + Cp437Text(entry.List) + " line " + std::to_string(entry.Line) + ": " + Cp437Text(entry.Name) +
+             " passed over (" + entry.Reason + ": " + PassedOverWords(entry.Reason) + ")\n";
+  }
+  return lines;
 }
 
 std::string AreaTitle(const AreaOutcome& area) {
@@ -117,7 +137,7 @@ std::string ReportText(const RunReport& report) {
     unsorted += area.NoSpaceToSort ? 1 : 0;
     blocks += area.BlocksDropped;
     std::string doings = AreaDoings(area);
-    if (!doings.empty()) text += AreaTitle(area) + ": " + doings + "\n";
+    if (!doings.empty()) text += AreaTitle(area) + ": " + doings + "\n" + PassedOverLines(area);
   }
   if (outOfRange > 0) text += "Outside the /#: range: " + AreasText(outOfRange) + "\n";
   std::string totals = CountsText(ReportTotals(report));

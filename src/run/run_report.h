@@ -47,4 +47,4 @@ struct CountName {
   const char* Words;       // and after any other number
   int64_t ChangeCounts::*Count;
 };
-extern const CountName CountNames[12];
+extern const CountName CountNames[13];

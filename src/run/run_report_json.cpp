@@ -14,6 +14,17 @@ json CountsJson(const ChangeCounts& counts) {
   return object;
 }
 
+json PassedOverJson(const AreaOutcome& area) {
+  json entries = json::array();
+  for (const PassedOverEntry& entry : area.PassedOver) {
+    entries.push_back({{"list", Cp437Text(entry.List)},
+                       {"line", entry.Line},
+                       {"name", Cp437Text(entry.Name)},
+                       {"reason", entry.Reason}});
+  }
+  return entries;
+}
+
 json AreaJson(const AreaOutcome& area) {
   json warnings = json::array();
   for (const std::string& warning : area.Warnings) warnings.push_back(warning);
@@ -25,6 +36,7 @@ json AreaJson(const AreaOutcome& area) {
       {"skipped", area.Skipped.empty() ? json(nullptr) : json(area.Skipped)},
       {"warnings", warnings},
       {"changed", CountsJson(area.Changed)},
+      {"passed_over", PassedOverJson(area)},
       {"sorted", area.Sorted},
       {"moved", area.Moved},
       {"not_sorted", area.NoSpaceToSort ? json("no space") : json(nullptr)},

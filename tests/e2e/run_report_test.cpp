@@ -41,7 +41,8 @@ struct FourAreas {
 
 const std::vector<std::string> CountKeys = {"offline",   "online",     "size",     "date",
                                             "points",    "formatted",  "uppercased", "stripped",
-                                            "diz",       "imported",   "duplicates", "missing"};
+                                            "diz",       "imported",   "duplicates", "missing",
+                                            "refused"};
 
 std::vector<std::string> Keys(const json& object) {
   std::vector<std::string> keys;
@@ -136,7 +137,7 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
     SCOPED_TRACE(i);
     const json& area = report["areas"][size_t(i)];
     EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "position", "name", "listing", "skipped", "warnings",
-                                                    "changed", "sorted", "moved", "not_sorted",
+                                                    "changed", "passed_over", "sorted", "moved", "not_sorted",
                                                     "blocks_dropped"}));
     EXPECT_EQ(area["number"], i + 1);  // the screen's
     EXPECT_EQ(area["position"], i);    // what /#: takes
