@@ -148,6 +148,6 @@ std::string ReportText(const RunReport& report) {
   if (blocks > 0) text += "; " + BlocksText(blocks);
   text += "\n";
   text += "Ended with exit code " + std::to_string(report.ExitCode) + " after " + SecondsText(report.Seconds) +
-          " seconds\n";
+          " seconds" + (report.Ending.empty() ? "" : " (" + report.Ending + ")") + "\n";
   return text;
 }

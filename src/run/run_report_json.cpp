@@ -63,6 +63,7 @@ std::string ReportJson(const RunReport& report) {
       {"dry_run", report.DryRun},
       {"not_known", NotKnownInDryRun(report)},
       {"exit_code", report.ExitCode},
+      {"ended", report.Ending},
       {"seconds", report.Seconds},
       {"started", report.Started},
       {"options", options},

@@ -144,7 +144,8 @@ TEST(DryRun, ReportCountsTheKnownDifferences) {
     EXPECT_EQ(main["skipped"], nullptr);
     json expected = {{"offline", 1}, {"online", 1},    {"size", 1},      {"date", 1},
                      {"points", 1},  {"formatted", 0}, {"uppercased", 0}, {"stripped", 1},
-                     {"diz", 0},     {"imported", 1},  {"duplicates", 1}, {"missing", 1}};
+                     {"diz", 0},     {"imported", 1},  {"duplicates", 1}, {"missing", 1},
+                     {"refused", 0}};
     EXPECT_EQ(main["changed"], expected);
     EXPECT_EQ(main["sorted"], true);
     EXPECT_EQ(main["moved"], 2);  // A and C change places; B and NEW stay

@@ -122,11 +122,12 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(run.Output.find("run report"), std::string::npos);  // --quiet leaves only the text out
   json report = bbs.Report();
-  EXPECT_EQ(Keys(report), (std::vector<std::string>{"dry_run", "not_known", "exit_code", "seconds", "started",
+  EXPECT_EQ(Keys(report), (std::vector<std::string>{"dry_run", "not_known", "exit_code", "ended", "seconds", "started",
                                                     "options", "areas", "totals"}));
   EXPECT_EQ(report["dry_run"], false);
   EXPECT_EQ(report["not_known"], json::array());
   EXPECT_EQ(report["exit_code"], 0);
+  EXPECT_EQ(report["ended"], "completed");
   EXPECT_TRUE(report["seconds"].is_number());
   EXPECT_GE(report["seconds"].get<double>(), 0.0);
   EXPECT_EQ(report["options"], json({"/CS", "--report=" + bbs.ReportPath(), "/#:0-2", "--quiet"}));
@@ -172,6 +173,8 @@ TEST(RunReport, WrittenAlsoWhenTheRunEndsByAnError) {
     EXPECT_EQ(report["exit_code"], 1);
     EXPECT_EQ(report["areas"], json::array());
     EXPECT_NE(run.Output.find("Ended with exit code 1 after"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find(" seconds (ended by a fatal error)\n"), std::string::npos) << run.Output;
+    EXPECT_EQ(report["ended"], "ended by a fatal error");
   }
   {
     // The first write of the run fails as on a full disk: the area under way
@@ -187,6 +190,25 @@ TEST(RunReport, WrittenAlsoWhenTheRunEndsByAnError) {
     ASSERT_EQ(report["areas"].size(), 1u);
     EXPECT_EQ(report["areas"][0]["listing"], "MAIN");
     EXPECT_EQ(report["areas"][0]["warnings"], json({"the run ended while this area was worked on"}));
+    EXPECT_EQ(report["ended"], "ended by run-time error 101");
+  }
+  {
+    // A list that cannot be deleted ends the run after its entries are
+    // imported: the report counts them and names what it passed over.
+    FourAreas bbs;
+    WriteBytes(bbs.Bbs.Host("FILES/ONE.ZIP"), "1");
+    WriteBytes(bbs.Bbs.Host("FILES/TWO.ZIP"), "2");
+    WriteList(bbs.Bbs, "FILES/FILES.BBS", "ONE.ZIP first\r\nTWO.ZIP second\r\nGONE.ZIP not there\r\n");
+    ASSERT_EQ(chmod(bbs.Bbs.Host("FILES/FILES.BBS").c_str(), 0444), 0);
+    RunResult run = RunZelk(bbs.Bbs, {"/I", "--report=" + bbs.ReportPath()});
+    EXPECT_EQ(run.ExitCode, 5) << run.Output;
+    json report = bbs.Report();
+    EXPECT_EQ(report["ended"], "ended by run-time error 5");
+    EXPECT_EQ(report["areas"][0]["changed"]["imported"], 2);
+    EXPECT_EQ(report["areas"][0]["changed"]["missing"], 1);
+    EXPECT_EQ(report["areas"][0]["passed_over"].size(), 1u);
+    EXPECT_EQ(report["totals"]["imported"], 2);
+    EXPECT_NE(run.Output.find("2 imported, 1 missing passed over"), std::string::npos) << run.Output;
   }
 }
 
