@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,13 +97,17 @@ constexpr uid_t NobodyId = 65534;
 
 // Hands a tree to nobody without changing a mode, so that what the test
 // made read-only stays so for the user as it was for root.
+// A file nobody owns already is left alone: even a chown to the same owner
+// would change its change time.
+void GiveOneToNobody(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && st.st_uid == NobodyId && st.st_gid == NobodyId) return;
+  if (::lchown(path.c_str(), NobodyId, NobodyId) != 0) throw std::runtime_error("chown failed: " + path);
+}
+
 void GiveToNobody(const std::string& root) {
-  if (::lchown(root.c_str(), NobodyId, NobodyId) != 0) throw std::runtime_error("chown failed: " + root);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (::lchown(entry.path().c_str(), NobodyId, NobodyId) != 0) {
-      throw std::runtime_error("chown failed: " + entry.path().string());
-    }
-  }
+  GiveOneToNobody(root);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) GiveOneToNobody(entry.path().string());
 }
 
 // The user the child of StartProgramAs becomes before the exec; 0 keeps the test's.
@@ -113,9 +118,13 @@ StartedRun StartProgramAs(uid_t user, const std::string& binary, const TestBbs& 
 
 bool CanRunAsNobody() { return ::geteuid() == 0; }
 
-RunResult RunZelkAsNobody(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env) {
+void HandToNobody(const TestBbs& bbs) {
   GiveToNobody(bbs.Root);
   GiveToNobody(bbs.Temporary.Root);
+}
+
+RunResult RunZelkAsNobody(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env) {
+  HandToNobody(bbs);
   StartedRun run = StartProgramAs(NobodyId, ZELK_BINARY, bbs, args, env, "");
   return WaitForRun(run);
 }

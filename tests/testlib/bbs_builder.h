@@ -115,6 +115,9 @@ bool CanRunAsNobody();
 // the BBS's tree and the runs' TMPDIR handed to nobody first with their
 // modes kept. Only when CanRunAsNobody().
 RunResult RunZelkAsNobody(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env = {});
+// The handing over alone (it changes the files' change times), for a test
+// that compares the tree before and after such a run.
+void HandToNobody(const TestBbs& bbs);
 
 // A run started without waiting for it: its process, the read end of its
 // standard output (standard error joined to it), what was read of it so
