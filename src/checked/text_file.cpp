@@ -55,6 +55,7 @@ void AttachTextFile(TextFile& file, const InputFile& input) {
   file.ByteLimit = SIZE_MAX;
   file.BytesRead = 0;
   file.Cut = false;
+  file.LinesRead = 0;
 }
 
 void LimitTextFile(TextFile& file, size_t bytes) { file.ByteLimit = bytes; }
@@ -68,6 +69,7 @@ bool TextFileAtEnd(TextFile& file) {
 CountedString ReadTextLine(TextFile& file) {
   CountedString line;
   file.LineBytes = 0;
+  if (Fill(file)) ++file.LinesRead;
   while (Fill(file)) {
     // Scan the block for the line end; the characters up to it are taken
     // in one piece, cut at the line's capacity.

@@ -42,6 +42,7 @@ struct TextFile {
   size_t ByteLimit = SIZE_MAX;  // how much of the file is read at most
   size_t BytesRead = 0;
   bool Cut = false;  // the file holds more than ByteLimit bytes
+  int64_t LinesRead = 0;  // lines ReadTextLine returned: the number of the last one, from 1
 };
 
 // Opens a text file for reading: 0, or the DOS error number.

@@ -23,7 +23,7 @@ namespace {
 
 // One listed file that is on disk.
 struct ListedFile {
-  int64_t Area = 0;
+  int64_t Area = 0;  // 0-based position in FAREAS.DAT
   CountedString ListingName;  // the area's
   CountedString Name;         // as stored
   std::string Path;           // host path
@@ -178,7 +178,8 @@ void EmitJson(const std::vector<Group>& groups) {
   for (const Group& group : groups) {
     json members = json::array();
     for (const ListedFile* file : group) {
-      members.push_back({{"area", file->Area},
+      members.push_back({{"area", file->Area + 1},
+                         {"position", file->Area},
                          {"listing", Utf8Of(file->ListingName)},
                          {"name", Utf8Of(file->Name)},
                          {"path", file->Path},

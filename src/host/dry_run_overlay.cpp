@@ -59,6 +59,26 @@ void NoteAdded(const std::string& hostPath, bool added) {
   }
 }
 
+// What the real change would meet in the file's directory: a file is made,
+// deleted or renamed there only by a user who may write and enter it. The
+// dry run fails where the real run would, with the same DOS error and
+// errno, so that it ends, and reports, as that run would.
+int RealChangeRefusal(const std::string& hostPath) {
+  std::string directory, name;
+  SplitHostPath(hostPath, directory, name);
+  if (directory.empty()) directory = ".";
+  return access(directory.c_str(), W_OK | X_OK) == 0 ? DosOk : DosErrorFromErrno(errno);
+}
+
+// The same for a file made anew: an existing one on disk is emptied
+// through an open for writing, which its own permissions decide.
+int RealCreateRefusal(const std::string& hostPath) {
+  if (Overlay.Gone.count(hostPath) == 0 && OnDisk(hostPath)) {
+    return access(hostPath.c_str(), W_OK) == 0 ? DosOk : DosErrorFromErrno(errno);
+  }
+  return RealChangeRefusal(hostPath);
+}
+
 // A copy without a name: a kill leaves nothing of it.
 int MakeCopyFile(mode_t mode) {
   const char* directory = Overlay.TempDirectory.c_str();
@@ -216,6 +236,7 @@ int OverlayCopyUp(const std::string& hostPath) {
 
 int OverlayCreate(const std::string& hostPath, int& fd) {
   fd = -1;
+  if (int refused = RealCreateRefusal(hostPath)) return refused;
   auto it = Overlay.Copies.find(hostPath);
   if (it != Overlay.Copies.end()) {
     if (ftruncate(it->second, 0) != 0) return DosWriteErrorFromErrno(errno);
@@ -232,6 +253,7 @@ int OverlayCreate(const std::string& hostPath, int& fd) {
 }
 
 int OverlayDelete(const std::string& hostPath) {
+  if (int refused = RealChangeRefusal(hostPath)) return refused;
   DropCopy(hostPath);
   NoteAdded(hostPath, false);
   if (OnDisk(hostPath)) Overlay.Gone.insert(hostPath);
@@ -239,6 +261,8 @@ int OverlayDelete(const std::string& hostPath) {
 }
 
 int OverlayRename(const std::string& from, const std::string& to) {
+  if (int refused = RealChangeRefusal(from)) return refused;
+  if (int refused = RealChangeRefusal(to)) return refused;
   if (int err = OverlayCopyUp(from)) return err;
   int kept = Overlay.Copies.at(from);
   Overlay.Copies.erase(from);

@@ -58,6 +58,16 @@ bool ExplainsCode(int err, int code) {
   return false;
 }
 
+// A file without write bits is refused to everyone, root included (root's
+// open succeeds and the program refuses it; an ordinary user's open fails
+// with EACCES): the one condition is told in the same words for both.
+bool IsReadOnlyFile(const CountedString& dosPath) {
+  HostPathResult host = ResolveDosPath(dosPath);
+  struct stat st;
+  return host.Error == 0 && !host.Path.empty() && ::stat(host.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         IsReadOnly(st);
+}
+
 }  // namespace
 
 std::string HostPathText(const CountedString& dosPath) {
@@ -74,6 +84,7 @@ std::string PathProblem(const CountedString& dosPath, int err) {
 }
 
 std::string FailureText(const CountedString& dosPath, int code, int err) {
+  if (code == DosAccessDenied && IsReadOnlyFile(dosPath)) return PathProblem(dosPath);
   if (ExplainsCode(err, code)) return PathProblem(dosPath, err);
   if (code == DosReadError) return HostPathText(dosPath) + ": the file ends inside a record";
   if (code == DosWriteError) return HostPathText(dosPath) + ": a write was cut short (disk full?)";

@@ -117,7 +117,9 @@ void CatchEndSignals() {
   sigaction(SIGTERM, nullptr, &EndSignals.Term);
   sigaction(SIGHUP, nullptr, &EndSignals.Hangup);
   for (const auto& [signal, before] : {std::pair{SIGTERM, &EndSignals.Term}, std::pair{SIGHUP, &EndSignals.Hangup}}) {
-    if (before->sa_handler == SIG_IGN) continue;
+    // Ignored, or caught by the run's own handler, which ends the run
+    // through its exit path (the child's group and this directory go there).
+    if (before->sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = EndRun;
     sigemptyset(&action.sa_mask);

@@ -8,7 +8,9 @@
 // installed program needs no writable directory of its own. It is removed
 // with all it holds when the run ends: by the exit chain (the caller adds
 // the hook), and when SIGTERM or SIGHUP ends the run, by their handler,
-// which also ends the child's group. Only SIGKILL leaves it behind.
+// which also ends the child's group; a program whose own handler takes
+// them (zelk's console, which ends the run through its exit chain) keeps
+// that handler. Only SIGKILL leaves it behind.
 #pragma once
 
 #include <signal.h>

@@ -11,10 +11,13 @@
 
 namespace {
 
-// Set by the SIGINT handler, read and cleared by the console.
+// The signal the handler recorded (SIGINT, SIGTERM or SIGHUP), 0 for none;
+// read and cleared by the console.
 volatile std::sig_atomic_t BreakFlag = 0;
+// The one that the console acted on, for the report of how the run ended.
+int ActedBreak = 0;
 
-void OnBreak(int) { BreakFlag = 1; }
+void OnBreak(int signal) { BreakFlag = signal; }
 
 // Writes every byte to a descriptor, going on after interrupted calls.
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -343,11 +346,30 @@ void InstallBreakHandler() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // file operations go on; the console acts on it
   ::sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    // A run started to ignore them (nohup) goes on ignoring them.
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 bool BreakPending() { return BreakFlag != 0; }
 
 void ClearBreakPending() { BreakFlag = 0; }
+
+int TakeBreak() {
+  ActedBreak = BreakFlag;
+  BreakFlag = 0;
+  return ActedBreak == SIGINT || ActedBreak == 0 ? CtrlBreakExitCode : 128 + ActedBreak;
+}
+
+std::string EndingBreak() {
+  if (ActedBreak == SIGINT) return "Ctrl-C";
+  if (ActedBreak == SIGTERM) return "SIGTERM";
+  if (ActedBreak == SIGHUP) return "SIGHUP";
+  return "";
+}
 
 std::string ScreenDumpPath() {
   const char* path = std::getenv("ZELK_SCREEN_DUMP");

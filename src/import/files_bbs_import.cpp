@@ -82,34 +82,52 @@ void SkipContinuationLines(OpenList& list) {
   }
 }
 
-// Whether an entry line's file is taken: it names one file, which is on
-// disk or imported offline under /IM, and is not offered yet. An entry
-// passed over is counted by why.
-bool Accepted(AreaContext& area, const CountedString& listingName) {
+// A name of the lists the import reads, FILES.BB? in any letter case. Such
+// an entry would list a file that the import deletes once the list is read
+// (the list itself, when it names itself), and a listed file is never to
+// vanish under the BBS.
+bool NamesAList(const CountedString& listingName) {
+  CountedString extension = UpperCase(ExtensionPart(listingName));
+  return UpperCase(TrimTrailing(NamePart(listingName), ' ')) == "FILES" && extension.Length == 4 &&
+         extension.Sub(1, 3) == ".BB";
+}
+
+// An entry passed over: counted by why, and told by name with its list and
+// line in the report.
+bool PassOver(AreaContext& area, int64_t& count, const char* reason, const CountedString& list,
+              const CountedString& word) {
+  ++count;
+  area.Outcome.PassedOver.push_back({list.Str(), area.List.File.LinesRead, word.Str(), reason});
+  return false;
+}
+
+// Whether an entry line's file is taken: it names one file, which is not a
+// list and is on disk or imported offline under /IM, and is not offered
+// yet. `word` is the name as the list gives it.
+bool Accepted(AreaContext& area, const CountedString& list, const CountedString& word,
+              const CountedString& listingName) {
   ChangeCounts& counts = area.Outcome.Changed;
   CountedString full;
   if (!NamesOneFile(listingName) || !InFileDirectory(area.Files, listingName, full)) {
-    ++counts.Rejected;
-    return false;
+    return PassOver(area, counts.Rejected, "refused", list, word);
   }
+  if (NamesAList(listingName)) return PassOver(area, counts.Rejected, "list", list, word);
   if (!FileExists(full) && !area.Run.Options.ImportMissing) {
-    ++counts.Missing;
-    return false;
+    return PassOver(area, counts.Missing, "missing", list, word);
   }
   if (IsDuplicate(area.Names, area.Files.AreaNumber, listingName)) {
-    ++counts.Duplicates;
-    return false;
+    return PassOver(area, counts.Duplicates, "duplicate", list, word);
   }
   return true;
 }
 
-// One held line: an accepted entry is imported with its continuation
-// lines; anything else passes over them.
-void ProcessHeldLine(AreaContext& area, const CountedString& line) {
+// One held line of the list: an accepted entry is imported with its
+// continuation lines; anything else passes over them.
+void ProcessHeldLine(AreaContext& area, const CountedString& list, const CountedString& line) {
   if (IsEntryLine(line)) {
     CountedString word = ExtractWord(line, 1);
     CountedString listingName = ListingNameOf(word);
-    if (Accepted(area, listingName)) {
+    if (Accepted(area, list, word, listingName)) {
       ++area.List.Imported;
       if (!ImportEntry(area, listingName, DescriptionOf(line, word))) return;
     }
@@ -181,7 +199,7 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
   list.Imported = 0;
   while (list.Holding) {
     list.Holding = false;
-    ProcessHeldLine(area, list.Held);
+    ProcessHeldLine(area, listName, list.Held);
   }
   CloseTextFile(list.File);
   CommitImportBatch(area.Files, area.ImportBatch);

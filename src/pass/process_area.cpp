@@ -143,6 +143,7 @@ void FinishArea(AreaContext& area) {
 
 AreaOutcome ProcessArea(const RunContext& run, AreaFiles& files) {
   AreaContext area{run, files};
+  files.OutcomeSoFar = &area.Outcome;
   BeginArea(area);
   WalkListing(area);
   FinishArea(area);

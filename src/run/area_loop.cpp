@@ -1,5 +1,7 @@
 #include "run/area_loop.h"
 
+#include <string>
+
 #include "bbsdata/area_file.h"
 #include "checked/record_io.h"
 #include "pass/area_commit.h"
@@ -70,6 +72,16 @@ void VisitArea(const RunContext& run, AreaFiles& files) {
   EndAreaOutcome(std::move(outcome));
 }
 
+// A range past the last area is taken as the option says, and works on
+// nothing: the operator learns why the run did nothing.
+void WarnOfEmptyRange(int32_t count) {
+  if (count == 0 || Options.FirstArea < count) return;
+  std::string first = std::to_string(Options.FirstArea);
+  WarnOnStderr("/#:" + first + "-" + std::to_string(Options.LastArea) + " selects no area: FAREAS.DAT holds " +
+               std::to_string(count) + (count == 1 ? " area" : " areas") + ", at /#: positions 0 to " +
+               std::to_string(count - 1) + " (numbers 1 to " + std::to_string(count) + " on the screen)");
+}
+
 }  // namespace
 
 void RunAreaLoop() {
@@ -78,6 +90,7 @@ void RunAreaLoop() {
   DrawStatusScreen();
   uint8_t totalBarCells = 0;
   int32_t count = AreaCount();
+  WarnOfEmptyRange(count);
   for (int32_t n = 0; n < count; ++n) {
     // A fresh record of the area each time: nothing of one area's files
     // carries over to the next.

@@ -1,6 +1,7 @@
 #include "run/fatal_error.h"
 
 #include "checked/program_exit.h"
+#include "host/exit_chain.h"
 #include "host/system.h"
 #include "host/terminal.h"
 #include "screen/console.h"
@@ -16,6 +17,15 @@ std::string PlainMessage(const CountedString& message) {
   return text.starts_with(frame) ? text.substr(frame.size()) : text;
 }
 
+// The help screen is the DOS program's and names only its options; the
+// long ones of this program follow it on standard error, after the final
+// screen.
+void TellLongOptions() {
+  WriteStderr(ProgramName() +
+              ": also --dry-run (the whole run with nothing on disk changed), --report=FILE (the run report "
+              "as JSON in FILE), --quiet (no run report on standard error), --version (the name and version)\n");
+}
+
 }  // namespace
 
 CountedString FatalMessage(const char* text) {
@@ -23,6 +33,7 @@ CountedString FatalMessage(const char* text) {
 }
 
 void ShowHelp() {
+  AddLastExitHook(TellLongOptions);
   ClearScreen();
   ShowScreenImage(HelpScreen());
   GotoXY(1, HelpScreenRows + 1);

@@ -7,6 +7,7 @@
 #include "host/replace_file.h"
 #include "host/system.h"
 #include "host/terminal.h"
+#include "state/area_outcome.h"
 #include "state/area_files.h"
 #include "run/run_report.h"
 #include "host/exit_chain.h"
@@ -19,6 +20,7 @@ struct RunRecord {
   std::string ReportFile;
   uint64_t StartMillis = 0;
   bool AreaUnderWay = false;
+  const AreaFiles* Area = nullptr;  // the area under way, while AreaUnderWay
 };
 
 RunRecord Record;
@@ -30,13 +32,35 @@ std::string DateTimeText(const DosDateTime& t) {
   return text;
 }
 
+// The pass's outcome in the entry's place, the entry's number and names kept.
+void TakeOutcome(AreaOutcome& entry, AreaOutcome outcome) {
+  outcome.Position = entry.Position;
+  outcome.Name = std::move(entry.Name);
+  outcome.Listing = std::move(entry.Listing);
+  entry = std::move(outcome);
+}
+
+// In words, from the exit code and the request to end that was acted on.
+std::string HowTheRunEnded(int exitCode) {
+  std::string signal = EndingBreak();
+  if (!signal.empty()) return "stopped by " + signal;
+  if (exitCode == 0) return "completed";
+  // A fatal error ends the run with 1, which no run-time error uses.
+  return exitCode == 1 ? "ended by a fatal error" : "ended by run-time error " + std::to_string(exitCode);
+}
+
 void TellRunReport() {
   RunReport& report = Record.Report;
   report.ExitCode = EndingExitCode();
   report.Seconds = double(MonotonicMillis() - Record.StartMillis) / 1000.0;
   if (Record.AreaUnderWay && !report.Areas.empty()) {
-    report.Areas.back().Warnings.push_back("the run ended while this area was worked on");
+    AreaOutcome& entry = report.Areas.back();
+    // The counts of what the pass did before the end: each change counted
+    // is on disk (or, in a dry run, in its copy).
+    if (Record.Area->OutcomeSoFar != nullptr) TakeOutcome(entry, *Record.Area->OutcomeSoFar);
+    entry.Warnings.push_back("the run ended while this area was worked on");
   }
+  report.Ending = HowTheRunEnded(report.ExitCode);
   if (!Record.Quiet) WriteStderr(ReportText(report));
   if (Record.ReportFile.empty()) return;
   if (int err = ReplaceHostFile(Record.ReportFile, ReportJson(report))) {
@@ -58,8 +82,9 @@ void BeginRunReport(const std::vector<std::string>& words, const LongOptions& op
 }
 
 void BeginAreaOutcome(const AreaFiles& files) {
+  Record.Area = &files;
   AreaOutcome outcome;
-  outcome.Number = files.AreaNumber;
+  outcome.Position = files.AreaNumber;
   outcome.Name = files.CurrentArea.AreaName().Str();
   outcome.Listing = files.CurrentArea.ListingName().Str();
   Record.Report.Areas.push_back(std::move(outcome));
@@ -67,11 +92,7 @@ void BeginAreaOutcome(const AreaFiles& files) {
 }
 
 void EndAreaOutcome(AreaOutcome outcome) {
-  AreaOutcome& entry = Record.Report.Areas.back();
-  outcome.Number = entry.Number;
-  outcome.Name = std::move(entry.Name);
-  outcome.Listing = std::move(entry.Listing);
-  entry = std::move(outcome);
+  TakeOutcome(Record.Report.Areas.back(), std::move(outcome));
   Record.AreaUnderWay = false;
 }
 

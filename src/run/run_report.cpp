@@ -6,7 +6,7 @@
 #include "util/counted_string.h"
 #include "util/text.h"
 
-const CountName CountNames[12] = {
+const CountName CountNames[13] = {
     {"offline", "set offline", "set offline", &ChangeCounts::Offline},
     {"online", "back online", "back online", &ChangeCounts::Online},
     {"size", "size", "sizes", &ChangeCounts::Size},
@@ -19,6 +19,7 @@ const CountName CountNames[12] = {
     {"imported", "imported", "imported", &ChangeCounts::Imported},
     {"duplicates", "duplicate passed over", "duplicates passed over", &ChangeCounts::Duplicates},
     {"missing", "missing passed over", "missing passed over", &ChangeCounts::Missing},
+    {"refused", "refused", "refused", &ChangeCounts::Rejected},
 };
 
 namespace {
@@ -58,8 +59,27 @@ std::string AreaDoings(const AreaOutcome& area) {
   return line;
 }
 
+// What a reason of a passed-over entry means, in words.
+const char* PassedOverWords(const std::string& reason) {
+  if (reason == "duplicate") return "a file of that name is listed already";
+  if (reason == "missing") return "no such file in the directory";
+  if (reason == "list") return "it names a list the import reads and deletes";
+  return "the name is not one plain file of the directory";
+}
+
+// One line for each list entry the area's import passed over, under the
+// area's line.
+std::string PassedOverLines(const AreaOutcome& area) {
+  std::string lines;
+  for (const PassedOverEntry& entry : area.PassedOver) {
+    lines += "  " + Cp437Text(entry.List) + " line " + std::to_string(entry.Line) + ": " + Cp437Text(entry.Name) +
+             " passed over (" + entry.Reason + ": " + PassedOverWords(entry.Reason) + ")\n";
+  }
+  return lines;
+}
+
 std::string AreaTitle(const AreaOutcome& area) {
-  return "Area " + std::to_string(area.Number) + " " + ShownAreaName(area) + " (" + Cp437Text(area.Listing) + ")";
+  return "Area " + std::to_string(ShownAreaNumber(area)) + " " + ShownAreaName(area) + " (" + Cp437Text(area.Listing) + ")";
 }
 
 std::string SecondsText(double seconds) {
@@ -77,6 +97,8 @@ std::string OptionsText(const std::vector<std::string>& options) {
 }  // namespace
 
 std::string Cp437Text(const std::string& text) { return Cp437TextToUtf8(text); }
+
+int64_t ShownAreaNumber(const AreaOutcome& area) { return area.Position + 1; }
 
 std::string ShownAreaName(const AreaOutcome& area) {
   return Cp437Text(StripColourCodes(CountedString(area.Name)).Str());
@@ -115,7 +137,7 @@ std::string ReportText(const RunReport& report) {
     unsorted += area.NoSpaceToSort ? 1 : 0;
     blocks += area.BlocksDropped;
     std::string doings = AreaDoings(area);
-    if (!doings.empty()) text += AreaTitle(area) + ": " + doings + "\n";
+    if (!doings.empty()) text += AreaTitle(area) + ": " + doings + "\n" + PassedOverLines(area);
   }
   if (outOfRange > 0) text += "Outside the /#: range: " + AreasText(outOfRange) + "\n";
   std::string totals = CountsText(ReportTotals(report));
@@ -126,6 +148,6 @@ std::string ReportText(const RunReport& report) {
   if (blocks > 0) text += "; " + BlocksText(blocks);
   text += "\n";
   text += "Ended with exit code " + std::to_string(report.ExitCode) + " after " + SecondsText(report.Seconds) +
-          " seconds\n";
+          " seconds" + (report.Ending.empty() ? "" : " (" + report.Ending + ")") + "\n";
   return text;
 }

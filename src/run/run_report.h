@@ -14,6 +14,9 @@ struct RunReport {
   std::string Started;               // local date and time, "2026-12-25 07:10:03"
   int ExitCode = 0;
   double Seconds = 0;
+  // How the run ended: "completed", "ended by a fatal error", "ended by
+  // run-time error 5", "stopped by Ctrl-C", "stopped by SIGTERM", ...
+  std::string Ending;
   std::vector<AreaOutcome> Areas;    // in FAREAS.DAT order; names in code page 437
 };
 
@@ -28,12 +31,14 @@ ChangeCounts ReportTotals(const RunReport& report);
 // line), the totals and the time taken. UTF-8, one line per item.
 std::string ReportText(const RunReport& report);
 
-// The same as one JSON object (keys dry_run, not_known, exit_code, seconds,
+// The same as one JSON object (keys dry_run, not_known, exit_code, ended, seconds,
 // started, options, areas, totals), UTF-8, ending in a line feed.
 std::string ReportJson(const RunReport& report);
 
 // A text in code page 437 as UTF-8, for both forms of the report.
 std::string Cp437Text(const std::string& text);
+// The area's number as the status screen shows it: its position + 1.
+int64_t ShownAreaNumber(const AreaOutcome& area);
 // The area's name as the status screen shows it (no colour codes), in UTF-8.
 std::string ShownAreaName(const AreaOutcome& area);
 
@@ -45,4 +50,4 @@ struct CountName {
   const char* Words;       // and after any other number
   int64_t ChangeCounts::*Count;
 };
-extern const CountName CountNames[12];
+extern const CountName CountNames[13];

@@ -14,16 +14,29 @@ json CountsJson(const ChangeCounts& counts) {
   return object;
 }
 
+json PassedOverJson(const AreaOutcome& area) {
+  json entries = json::array();
+  for (const PassedOverEntry& entry : area.PassedOver) {
+    entries.push_back({{"list", Cp437Text(entry.List)},
+                       {"line", entry.Line},
+                       {"name", Cp437Text(entry.Name)},
+                       {"reason", entry.Reason}});
+  }
+  return entries;
+}
+
 json AreaJson(const AreaOutcome& area) {
   json warnings = json::array();
   for (const std::string& warning : area.Warnings) warnings.push_back(warning);
   return {
-      {"number", area.Number},
+      {"number", ShownAreaNumber(area)},
+      {"position", area.Position},
       {"name", ShownAreaName(area)},
       {"listing", Cp437Text(area.Listing)},
       {"skipped", area.Skipped.empty() ? json(nullptr) : json(area.Skipped)},
       {"warnings", warnings},
       {"changed", CountsJson(area.Changed)},
+      {"passed_over", PassedOverJson(area)},
       {"sorted", area.Sorted},
       {"moved", area.Moved},
       {"not_sorted", area.NoSpaceToSort ? json("no space") : json(nullptr)},
@@ -50,6 +63,7 @@ std::string ReportJson(const RunReport& report) {
       {"dry_run", report.DryRun},
       {"not_known", NotKnownInDryRun(report)},
       {"exit_code", report.ExitCode},
+      {"ended", report.Ending},
       {"seconds", report.Seconds},
       {"started", report.Started},
       {"options", options},

@@ -135,10 +135,12 @@ inline void AfterOutput() {
 // exit path cannot be cut short or entered twice.
 inline void CheckBreak() {
   if (!BreakPending() || ExitInProgress()) return;
-  ClearBreakPending();
-  for (uint8_t ch : {'^', 'C', '\r', '\n'}) PutChar(ch);
+  int exitCode = TakeBreak();
+  if (exitCode == CtrlBreakExitCode) {
+    for (uint8_t ch : {'^', 'C', '\r', '\n'}) PutChar(ch);
+  }
   Console.Broken = true;
-  EndProgram(255);
+  EndProgram(exitCode);
 }
 
 bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }

@@ -37,7 +37,8 @@ void Report(CheckState& check, const char* kind, int64_t file, const std::string
     if (file >= 0) where += ", file " + std::to_string(file + 1) + " " + name;
     Out(where + ": " + text + "\n");
   } else {
-    json finding{{"area", check.AreaNumber + 1}, {"listing_name", check.Listing}, {"kind", kind},
+    json finding{{"area", check.AreaNumber + 1}, {"position", check.AreaNumber},
+                 {"listing_name", check.Listing},   {"kind", kind},
                  {"text", text}};
     if (file >= 0) {
       finding["file"] = file + 1;

@@ -45,6 +45,7 @@ json CountOrNull(int error, int64_t count) { return error == 0 ? json(count) : j
 
 json AreaJson(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) {
   return json{{"number", k + 1},
+              {"position", k},
               {"name", DosToUtf8(Shown(AreaNameField(area)))},
               {"listing_name", DosToUtf8(area.ListingName())},
               {"listing", DosToUtf8(files.ListingName)},

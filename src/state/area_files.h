@@ -7,6 +7,7 @@
 
 #include "bbsdata/area_file.h"
 #include "host/record_file.h"
+#include "state/area_outcome.h"
 #include "util/counted_string.h"
 
 struct AreaFiles {
@@ -14,6 +15,9 @@ struct AreaFiles {
   AreaRecord CurrentArea;
   RecordFile ListingFile;  // <name>.FB
   RecordFile ExtDescFile;  // <name>.FBE
+  // What the pass has counted so far, while it works on the area: a run
+  // that ends meanwhile (an error, a signal) reports what was done.
+  const AreaOutcome* OutcomeSoFar = nullptr;
 };
 
 // The full name of one of the area's files (ListingFileName).

@@ -22,7 +22,7 @@ struct ChangeCounts {
   int64_t Imported = 0;    // list entries added to the listing
   int64_t Duplicates = 0;  // list entries passed over as already listed
   int64_t Missing = 0;     // list entries passed over because their file is not on disk
-  int64_t Rejected = 0;    // list entries passed over because their name cannot name one file there
+  int64_t Rejected = 0;    // list entries passed over because their name cannot name one file there, or names a list
 
   void Add(const ChangeCounts& other);
   bool Any() const;
@@ -47,13 +47,23 @@ enum class KeptBlocksReason {
   NotCut,               // another program held or grew the file's end: the next pack cuts it
 };
 
+// A list entry the import passed over, told by name in the report, so that
+// a run from cron leaves a record of what it did not import.
+struct PassedOverEntry {
+  std::string List;    // the list's file name, FILES.BBS
+  int64_t Line = 0;    // the entry's line in the list, from 1
+  std::string Name;    // the file name as the list gives it
+  std::string Reason;  // "duplicate", "missing", "refused" or "names a list"
+};
+
 struct AreaOutcome {
-  int64_t Number = 0;        // 0-based position in FAREAS.DAT, as /#: counts
+  int64_t Position = 0;      // 0-based position in FAREAS.DAT, as /#: counts (the screen shows it + 1)
   std::string Name;          // the area's name as the BBS stores it
   std::string Listing;       // the listing name (UTILS for UTILS.FB)
   std::string Skipped;       // empty, or why it was passed over: "cd-rom", "range", "files do not open"
   std::vector<std::string> Warnings;
   ChangeCounts Changed;
+  std::vector<PassedOverEntry> PassedOver;  // every entry counted in Duplicates, Missing or Rejected
   bool Sorted = false;       // the listing was (in a dry run: would be) written in sorted order
   int64_t Moved = 0;         // records the sort put at another position (0: the order stayed)
   bool NoSpaceToSort = false;  // the sort or the pack was not committed for want of disk space

@@ -15,6 +15,7 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "testlib/archives.h"
 #include "testlib/bbs_builder.h"
@@ -681,22 +682,39 @@ TEST(DizImport, TheExtractionDirectoryIsPrivateToTheRun) {
 }
 
 // Ended by SIGTERM, SIGHUP or Ctrl-C while its archiver runs, a run takes
-// the archiver and its private directory with it.
-TEST(DizImport, ARunEndedBySignalLeavesNothingBehind) {
+// the archiver and its private directory with it, and leaves its report:
+// what it did before the signal, and which signal ended it.
+TEST(DizImport, ARunEndedBySignalLeavesNothingBehindButItsReport) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(signal));
+  struct Case {
+    int Signal;
+    int ExitCode;
+    const char* Ending;
+  } cases[] = {{SIGTERM, 143, "stopped by SIGTERM"}, {SIGHUP, 129, "stopped by SIGHUP"}, {SIGINT, 255, "stopped by Ctrl-C"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.Signal));
     TestBbs probe;
     std::string started = probe.Root + "/started";
-    DizArea area({{1, true, "SLP", "echo $$ > " + started + "; echo Part > ~APFILE_ID.DIZ; exec sleep 100"}});
-    WriteBytes(area.File("A.SLP"), "x");
-    area.Write({MakeFileRecord(BlankFilled("A.SLP"), "Old")});
-    StartedRun run = StartProgram(area.Zelk, area.Bbs, {"/D"}, {{"TMPDIR", area.Temporary()}});
+    std::string reportPath = probe.Root + "/report.json";
+    DizArea area({{1, true, "TXT", "echo Fast | tee ~APFILE_ID.DIZ"},
+                  {2, true, "SLP", "echo $$ > " + started + "; echo Part > ~APFILE_ID.DIZ; exec sleep 100"}});
+    WriteBytes(area.File("A.TXT"), "x");
+    WriteBytes(area.File("B.SLP"), "x");
+    area.Write({MakeFileRecord(BlankFilled("A.TXT"), "Old"), MakeFileRecord(BlankFilled("B.SLP"), "Old")});
+    StartedRun run =
+        StartProgram(area.Zelk, area.Bbs, {"/D", "--report=" + reportPath}, {{"TMPDIR", area.Temporary()}});
     ASSERT_TRUE(AppearsSoon(started));
-    kill(run.Pid, signal);
+    kill(run.Pid, c.Signal);
     RunResult result = WaitForRun(run);
-    EXPECT_NE(result.ExitCode, 0);
-    EXPECT_EQ(area.Files()[0].Description().Str(), "Old");
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Output;
+    EXPECT_EQ(area.Files()[0].Description().Str(), "Fast");
+    EXPECT_EQ(area.Files()[1].Description().Str(), "Old");
+    EXPECT_NE(result.Output.find(std::string("seconds (") + c.Ending + ")\n"), std::string::npos) << result.Output;
+    nlohmann::json report = nlohmann::json::parse(ReadBytes(reportPath));
+    EXPECT_EQ(report["ended"], c.Ending);
+    EXPECT_EQ(report["exit_code"], c.ExitCode);
+    EXPECT_EQ(report["areas"][0]["changed"]["diz"], 1);  // the file done before the signal
+    EXPECT_EQ(report["areas"][0]["warnings"], nlohmann::json({"the run ended while this area was worked on"}));
     pid_t archiver = PidIn(started);
     for (int i = 0; i < 200 && !Gone(archiver); ++i) usleep(10000);
     EXPECT_TRUE(Gone(archiver));

@@ -144,7 +144,8 @@ TEST(DryRun, ReportCountsTheKnownDifferences) {
     EXPECT_EQ(main["skipped"], nullptr);
     json expected = {{"offline", 1}, {"online", 1},    {"size", 1},      {"date", 1},
                      {"points", 1},  {"formatted", 0}, {"uppercased", 0}, {"stripped", 1},
-                     {"diz", 0},     {"imported", 1},  {"duplicates", 1}, {"missing", 1}};
+                     {"diz", 0},     {"imported", 1},  {"duplicates", 1}, {"missing", 1},
+                     {"refused", 0}};
     EXPECT_EQ(main["changed"], expected);
     EXPECT_EQ(main["sorted"], true);
     EXPECT_EQ(main["moved"], 2);  // A and C change places; B and NEW stay
@@ -231,4 +232,68 @@ TEST(DryRun, RefusedWhileAnotherRunHoldsTheBbs) {
   EXPECT_EQ(run.ExitCode, 1) << run.Output;
   EXPECT_NE(run.Output.find("Another ZELK run is working on this BBS"), std::string::npos) << run.Output;
   EXPECT_EQ(Differences(before, Snapshot(bbs.Bbs.Root)), "");
+}
+
+namespace {
+
+// As an ordinary user: root may write any directory, as the real run then
+// does, so the test run as root proves it as nobody.
+RunResult RunAsUser(const TestBbs& bbs, const std::vector<std::string>& args) {
+  return CanRunAsNobody() ? RunZelkAsNobody(bbs, args) : RunZelk(bbs, args);
+}
+
+// The line of a run-time error on standard error, empty when there is none.
+std::string RuntimeErrorLine(const std::string& output) {
+  size_t at = output.find("zelk: Runtime error ");
+  return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+}
+
+}  // namespace
+
+// What the real run cannot create, delete or rename in a directory it may
+// not write, the dry run finds too: it ends with the same error and exit
+// code, reports it, and changes nothing.
+TEST(DryRun, FailsWhereTheRealRunWould) {
+  struct Case {
+    const char* What;
+    const char* ReadOnlyDirectory;  // made 0555
+    std::vector<std::string> Args;
+    int ExitCode;
+    const char* Path;  // in the error line
+  } cases[] = {
+      {"the sort's temporary beside the listing", "BBS", {"/S"}, 5, "BBS/"},
+      {"the delete of an imported list", "FILES", {"/I"}, 5, "FILES/FILES.BBS"},
+      {"nothing refused", nullptr, {"/S", "/I"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TestBbs bbs;
+    WriteStandardBbs(bbs);
+    WriteRecords(bbs.Host("BBS/AREA1.FB"),
+                 std::vector<FileRecord>{MakeFileRecord(BlankFilled("B.ZIP"), "bee"),
+                                         MakeFileRecord(BlankFilled("A.ZIP"), "ay")});
+    WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
+    WriteFile(bbs.Host("FILES/NEW.ZIP"), 10);
+    WriteList(bbs, "FILES/FILES.BBS", "NEW.ZIP new file\r\n");
+    if (c.ReadOnlyDirectory != nullptr) {
+      ASSERT_EQ(chmod(bbs.Host(c.ReadOnlyDirectory).c_str(), 0555), 0);
+    }
+    if (CanRunAsNobody()) HandToNobody(bbs);
+    Tree before = Snapshot(bbs.Host("BBS"));
+    Tree filesBefore = Snapshot(bbs.Host("FILES"));
+    std::vector<std::string> dryArgs = c.Args;
+    dryArgs.insert(dryArgs.begin(), "--dry-run");
+    RunResult dry = RunAsUser(bbs, dryArgs);
+    EXPECT_EQ(Differences(before, Snapshot(bbs.Host("BBS"))), "");
+    EXPECT_EQ(Differences(filesBefore, Snapshot(bbs.Host("FILES"))), "");
+    RunResult real = RunAsUser(bbs, c.Args);
+    EXPECT_EQ(dry.ExitCode, c.ExitCode) << dry.Output;
+    EXPECT_EQ(real.ExitCode, c.ExitCode) << real.Output;
+    EXPECT_EQ(RuntimeErrorLine(dry.Output), RuntimeErrorLine(real.Output)) << dry.Output;
+    if (c.ExitCode != 0) {
+      EXPECT_NE(RuntimeErrorLine(dry.Output).find(bbs.Host(c.Path)), std::string::npos) << dry.Output;
+      EXPECT_NE(dry.Output.find("Ended with exit code " + std::to_string(c.ExitCode)), std::string::npos);
+      EXPECT_NE(dry.Output.find("ZELK run report (dry run"), std::string::npos) << dry.Output;
+    }
+  }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "bbsdata/file_index.h"
 #include "testlib/bbs_builder.h"
@@ -196,6 +197,69 @@ TEST(Import, RejectedEntriesAndOtherLinesSkipTheirContinuationLines) {
   EXPECT_EQ(ChainLines(bbs.Blocks(), files[0].ExtDescStart()),
             (std::vector<std::string>{"its own line", "", "", "", ""}));
   EXPECT_EQ(bbs.IndexRecords().size(), 3u);  // header, dup.zip, OK.ZIP
+}
+
+// Every entry passed over is named with its list and line, in the report on
+// standard error and in the JSON file: a run from cron keeps no screen. An
+// entry naming a list (this one or another FILES.BB?) is passed over even
+// under /IM, so the list never lists itself and is then deleted.
+TEST(Import, PassedOverEntriesAreNamedWithTheirListAndLine) {
+  for (bool importMissing : {false, true}) {
+    SCOPED_TRACE(importMissing ? "/IM" : "without /IM");
+    ImportBbs bbs;
+    bbs.File("OK.ZIP");
+    bbs.File("DUP.ZIP");
+    WriteIndex(bbs.Bbs, 1, {{"dup.zip", 4}});
+    bbs.List(
+        "OK.ZIP kept\r\n|its own line\r\n"
+        "MISSING.ZIP not on disk\r\n"
+        "DUP.ZIP in the index already\r\n"
+        "*.ZIP a wildcard\r\n"
+        "files.bbs Description File\r\n"
+        "FILES.BB1 the other list\r\n");
+    bbs.List("Second list\r\ndup.zip listed already\r\n", "FILES.BB1");
+    std::string reportPath = bbs.Bbs.Root + "/report.json";
+    std::vector<std::string> args{"/I", "--report=" + reportPath};
+    if (importMissing) args.push_back("/IM");
+    RunResult run = bbs.Run(args);
+    std::vector<std::string> names = Names(bbs.Files());
+    std::vector<std::string> expectedNames{"OK      .ZIP"};
+    if (importMissing) expectedNames.push_back("MISSING .ZIP");
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_FALSE(HostFileExists(bbs.InArea("FILES.BBS")));
+    EXPECT_FALSE(HostFileExists(bbs.InArea("FILES.BB1")));
+
+    struct Entry {
+      const char* List;
+      int Line;
+      const char* Name;
+      const char* Reason;
+      const char* Words;
+    };
+    std::vector<Entry> expected{
+        {"FILES.BBS", 4, "DUP.ZIP", "duplicate", "a file of that name is listed already"},
+        {"FILES.BBS", 5, "*.ZIP", "refused", "the name is not one plain file of the directory"},
+        {"FILES.BBS", 6, "files.bbs", "list", "it names a list the import reads and deletes"},
+        {"FILES.BBS", 7, "FILES.BB1", "list", "it names a list the import reads and deletes"},
+        {"FILES.BB1", 2, "dup.zip", "duplicate", "a file of that name is listed already"},
+    };
+    if (!importMissing) {
+      expected.insert(expected.begin(), {"FILES.BBS", 3, "MISSING.ZIP", "missing", "no such file in the directory"});
+    }
+    nlohmann::json report = nlohmann::json::parse(ReadBytes(reportPath));
+    const nlohmann::json& passed = report["areas"][0]["passed_over"];
+    ASSERT_EQ(passed.size(), expected.size()) << passed.dump();
+    for (const Entry& e : expected) {
+      SCOPED_TRACE(e.Name);
+      nlohmann::json entry{{"list", e.List}, {"line", e.Line}, {"name", e.Name}, {"reason", e.Reason}};
+      EXPECT_NE(std::find(passed.begin(), passed.end(), entry), passed.end()) << passed.dump();
+      std::string line = std::string("  ") + e.List + " line " + std::to_string(e.Line) + ": " + e.Name +
+                         " passed over (" + e.Reason + ": " + e.Words + ")\n";
+      EXPECT_NE(run.Output.find(line), std::string::npos) << run.Output;
+    }
+    EXPECT_EQ(report["areas"][0]["changed"]["refused"], 3);
+    EXPECT_EQ(report["totals"]["duplicates"], 2);
+  }
 }
 
 TEST(Import, MissingFilesUnderIM) {

@@ -41,7 +41,8 @@ struct FourAreas {
 
 const std::vector<std::string> CountKeys = {"offline",   "online",     "size",     "date",
                                             "points",    "formatted",  "uppercased", "stripped",
-                                            "diz",       "imported",   "duplicates", "missing"};
+                                            "diz",       "imported",   "duplicates", "missing",
+                                            "refused"};
 
 std::vector<std::string> Keys(const json& object) {
   std::vector<std::string> keys;
@@ -81,8 +82,9 @@ TEST(RunReport, TextFollowsTheFinalScreenUnlessQuiet) {
   EXPECT_LT(banner, report);
   std::string text = run.Output.substr(report);
   EXPECT_NE(text.find("with /#:0-2 /S\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Area 1 Area DISC (DISC): passed over (cd-rom)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Area 2 Area BROKEN (BROKEN): passed over (files do not open)\n"), std::string::npos) << text;
+  // Numbered as the screen numbers them, from 1.
+  EXPECT_NE(text.find("Area 2 Area DISC (DISC): passed over (cd-rom)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Area 3 Area BROKEN (BROKEN): passed over (files do not open)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Outside the /#: range: 1 area\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Totals: 1 of 4 areas worked on"), std::string::npos) << text;
   EXPECT_NE(text.find("Ended with exit code 0 after "), std::string::npos) << text;
@@ -93,17 +95,39 @@ TEST(RunReport, TextFollowsTheFinalScreenUnlessQuiet) {
   EXPECT_NE(quiet.Output.find("ZELK v1.00 - Kestrand File Maintenance Utility"), std::string::npos);
 }
 
+// A range past the last area works on nothing, and says so with the
+// positions the BBS has; a range that selects some area says nothing.
+TEST(RunReport, ARangeThatSelectsNoAreaSaysSo) {
+  FourAreas bbs;
+  struct Case {
+    const char* Range;
+    bool Warned;
+  } cases[] = {{"/#:4-9", true}, {"/#:70-", true}, {"/#:3-9", false}, {"/#:0-0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Range);
+    RunResult run = RunZelk(bbs.Bbs, {c.Range, "/S"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    size_t warning = run.Output.find(" selects no area: FAREAS.DAT holds 4 areas, at /#: positions 0 to 3 "
+                                     "(numbers 1 to 4 on the screen)\n");
+    EXPECT_EQ(warning != std::string::npos, c.Warned) << run.Output;
+    if (c.Warned) {
+      EXPECT_NE(run.Output.find("zelk: warning: /#:"), std::string::npos) << run.Output;
+    }
+  }
+}
+
 TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
   FourAreas bbs;
   RunResult run = RunZelk(bbs.Bbs, {"/CS", "--report=" + bbs.ReportPath(), "/#:0-2", "--quiet"});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(run.Output.find("run report"), std::string::npos);  // --quiet leaves only the text out
   json report = bbs.Report();
-  EXPECT_EQ(Keys(report), (std::vector<std::string>{"dry_run", "not_known", "exit_code", "seconds", "started",
+  EXPECT_EQ(Keys(report), (std::vector<std::string>{"dry_run", "not_known", "exit_code", "ended", "seconds", "started",
                                                     "options", "areas", "totals"}));
   EXPECT_EQ(report["dry_run"], false);
   EXPECT_EQ(report["not_known"], json::array());
   EXPECT_EQ(report["exit_code"], 0);
+  EXPECT_EQ(report["ended"], "completed");
   EXPECT_TRUE(report["seconds"].is_number());
   EXPECT_GE(report["seconds"].get<double>(), 0.0);
   EXPECT_EQ(report["options"], json({"/CS", "--report=" + bbs.ReportPath(), "/#:0-2", "--quiet"}));
@@ -113,10 +137,11 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const json& area = report["areas"][size_t(i)];
-    EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "name", "listing", "skipped", "warnings",
-                                                    "changed", "sorted", "moved", "not_sorted",
+    EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "position", "name", "listing", "skipped", "warnings",
+                                                    "changed", "passed_over", "sorted", "moved", "not_sorted",
                                                     "blocks_dropped"}));
-    EXPECT_EQ(area["number"], i);
+    EXPECT_EQ(area["number"], i + 1);  // the screen's
+    EXPECT_EQ(area["position"], i);    // what /#: takes
     EXPECT_EQ(area["name"], std::string("Area ") + listings[i]);  // as the screen shows it
     EXPECT_EQ(area["listing"], listings[i]);
     EXPECT_EQ(area["skipped"], skipped[i] ? json(skipped[i]) : json(nullptr));
@@ -148,6 +173,8 @@ TEST(RunReport, WrittenAlsoWhenTheRunEndsByAnError) {
     EXPECT_EQ(report["exit_code"], 1);
     EXPECT_EQ(report["areas"], json::array());
     EXPECT_NE(run.Output.find("Ended with exit code 1 after"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find(" seconds (ended by a fatal error)\n"), std::string::npos) << run.Output;
+    EXPECT_EQ(report["ended"], "ended by a fatal error");
   }
   {
     // The first write of the run fails as on a full disk: the area under way
@@ -163,6 +190,25 @@ TEST(RunReport, WrittenAlsoWhenTheRunEndsByAnError) {
     ASSERT_EQ(report["areas"].size(), 1u);
     EXPECT_EQ(report["areas"][0]["listing"], "MAIN");
     EXPECT_EQ(report["areas"][0]["warnings"], json({"the run ended while this area was worked on"}));
+    EXPECT_EQ(report["ended"], "ended by run-time error 101");
+  }
+  {
+    // A list that cannot be deleted ends the run after its entries are
+    // imported: the report counts them and names what it passed over.
+    FourAreas bbs;
+    WriteBytes(bbs.Bbs.Host("FILES/ONE.ZIP"), "1");
+    WriteBytes(bbs.Bbs.Host("FILES/TWO.ZIP"), "2");
+    WriteList(bbs.Bbs, "FILES/FILES.BBS", "ONE.ZIP first\r\nTWO.ZIP second\r\nGONE.ZIP not there\r\n");
+    ASSERT_EQ(chmod(bbs.Bbs.Host("FILES/FILES.BBS").c_str(), 0444), 0);
+    RunResult run = RunZelk(bbs.Bbs, {"/I", "--report=" + bbs.ReportPath()});
+    EXPECT_EQ(run.ExitCode, 5) << run.Output;
+    json report = bbs.Report();
+    EXPECT_EQ(report["ended"], "ended by run-time error 5");
+    EXPECT_EQ(report["areas"][0]["changed"]["imported"], 2);
+    EXPECT_EQ(report["areas"][0]["changed"]["missing"], 1);
+    EXPECT_EQ(report["areas"][0]["passed_over"].size(), 1u);
+    EXPECT_EQ(report["totals"]["imported"], 2);
+    EXPECT_NE(run.Output.find("2 imported, 1 missing passed over"), std::string::npos) << run.Output;
   }
 }
 

@@ -89,17 +89,23 @@ TEST(Startup, ShortConfigIsARuntimeError) {
             std::string::npos);
 }
 
-TEST(Startup, ReadOnlyAreaFileIsAccessDeniedEvenForRoot) {
+// A file without write bits is refused to everyone, in the same words:
+// root's open would succeed and the program refuses it, a user's open fails.
+TEST(Startup, ReadOnlyAreaFileIsAccessDeniedForEveryUser) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
   ASSERT_EQ(chmod(bbs.Host("BBS/FAREAS.DAT").c_str(), 0444), 0);
-  RunResult run = RunZelk(bbs, {"/F"});
-  EXPECT_EQ(run.ExitCode, 5);
-  EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
-      << run.Output;
-  EXPECT_NE(run.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
-                            ": read-only (no write permission bits)\n"),
-            std::string::npos);
+  std::vector<RunResult> runs{RunZelk(bbs, {"/F"})};
+  if (CanRunAsNobody()) runs.push_back(RunZelkAsNobody(bbs, {"/F"}));
+  for (const RunResult& run : runs) {
+    EXPECT_EQ(run.ExitCode, 5);
+    EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
+                              ": read-only (no write permission bits)\n"),
+              std::string::npos)
+        << run.Output;
+  }
 }
 
 TEST(Startup, ValidBbsEndsWithClosingReport) {
@@ -223,8 +229,22 @@ TEST(Startup, HelpWordsShowTheHelpScreenWithExitCodeZero) {
     EXPECT_EQ(ScreenText(run.Dump, 22), "");
     EXPECT_EQ(CursorRow(run.Dump), 22);
     EXPECT_EQ(run.Output.find("ERROR"), std::string::npos) << run.Output;
-    EXPECT_NE(run.Output.find("Syntax  - ZELK.EXE [options]"), std::string::npos);
+    size_t screen = run.Output.find("Syntax  - ZELK.EXE [options]");
+    EXPECT_NE(screen, std::string::npos);
+    // The long options, which the DOS screen does not know, in one line after it.
+    size_t longOptions = run.Output.find("\nzelk: also --dry-run ");
+    ASSERT_NE(longOptions, std::string::npos) << run.Output;
+    EXPECT_GT(longOptions, screen);
+    std::string line = run.Output.substr(longOptions + 1);
+    for (const char* option : {"--dry-run", "--report=FILE", "--quiet", "--version"}) {
+      EXPECT_NE(line.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
   }
+  // A fatal error shows the help screen without the line.
+  TestBbs bbs;
+  EXPECT_EQ(RunZelk(bbs, {}).Output.find("also --dry-run"), std::string::npos);
 }
 
 TEST(Startup, VersionIsOneLine) {

@@ -63,9 +63,11 @@ TEST(FilesDupes, EqualContentsAreGroupedAcrossAreas) {
 
   json groups = json::parse(RunFiles(bbs, {"dupes", "--json"}).Out);
   ASSERT_EQ(groups.size(), 2u);
-  EXPECT_EQ(groups[0][1], json({{"area", 1}, {"listing", "TWO"}, {"name", "COPY    .ZIP"},
+  // The areas numbered as in the text and on the screen; the position is what /#: takes.
+  EXPECT_EQ(groups[0][1], json({{"area", 2}, {"position", 1}, {"listing", "TWO"}, {"name", "COPY    .ZIP"},
                                 {"path", bbs.Host("FILES/TWO/copy.zip")}, {"size", 300000}}));
-  EXPECT_EQ(groups[1][1]["area"], 2);
+  EXPECT_EQ(groups[1][1]["area"], 3);
+  EXPECT_EQ(groups[1][1]["position"], 2);
 }
 
 // A file that is not there, or not a file, is named and the rest goes on.

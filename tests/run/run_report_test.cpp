@@ -5,9 +5,9 @@
 
 namespace {
 
-AreaOutcome Area(int64_t number, const char* name, const char* listing) {
+AreaOutcome Area(int64_t position, const char* name, const char* listing) {
   AreaOutcome area;
-  area.Number = number;
+  area.Position = position;
   area.Name = name;
   area.Listing = listing;
   return area;
@@ -43,10 +43,10 @@ TEST(RunReportText, OnlyWhatChangedOrWhyPassedOver) {
   std::string expected =
       "ZELK run report\n"
       "Started 2026-12-25 07:00:00 with /CS /CD /S\n"
-      "Area 0 Utilities \u00e4 (UTILS): 3 sizes, 1 date; sorted, order unchanged\n"
-      "Area 2 Disc (DISC): passed over (cd-rom)\n"
-      "Area 3 Full (FULL): 7 blocks dropped by the pack; not sorted: no space; warning: no directory C:\\GONE\\\n"
-      "Area 6 Moved (MOVED): sorted, 4 moved\n"
+      "Area 1 Utilities \u00e4 (UTILS): 3 sizes, 1 date; sorted, order unchanged\n"
+      "Area 3 Disc (DISC): passed over (cd-rom)\n"
+      "Area 4 Full (FULL): 7 blocks dropped by the pack; not sorted: no space; warning: no directory C:\\GONE\\\n"
+      "Area 7 Moved (MOVED): sorted, 4 moved\n"
       "Outside the /#: range: 2 areas\n"
       "Totals: 4 of 7 areas worked on; 3 sizes, 1 date; 3 sorted; 1 not sorted for want of space; "
       "7 blocks dropped by the pack\n"

@@ -75,6 +75,9 @@ TEST(ZelkShow, ListsTheAreasAsTextAndJson) {
   ASSERT_EQ(list["areas"].size(), 2u);
   const json& first = list["areas"][0];
   EXPECT_EQ(first["number"], 1);
+  EXPECT_EQ(first["position"], 0);  // what /#: takes
+  EXPECT_EQ(list["areas"][1]["number"], 2);
+  EXPECT_EQ(list["areas"][1]["position"], 1);
   EXPECT_EQ(first["name"], "|11Utilities");
   EXPECT_EQ(first["listing"], "C:\\BBS\\UTILS.FB");
   EXPECT_EQ(first["file_path"], "C:\\FILES\\UTILS\\");
@@ -367,7 +370,12 @@ TEST(ZelkShow, CheckFindsEachPlantedFaultAndNothingOnACleanArea) {
 
   json check = ParsedJson(RunShow(bbs, {"--check", "--json", "BAD"}));
   std::multiset<std::string> kinds;
-  for (const json& finding : check["findings"]) kinds.insert(finding["kind"].get<std::string>());
+  for (const json& finding : check["findings"]) {
+    kinds.insert(finding["kind"].get<std::string>());
+    // Numbered as the text numbers it, with the position /#: takes beside.
+    EXPECT_EQ(finding["area"], 1);
+    EXPECT_EQ(finding["position"], 0);
+  }
   EXPECT_EQ(kinds, (std::multiset<std::string>{"partial_record", "loop", "start_out_of_range", "past_end",
                                                "missing_file", "orphan_blocks"}));
   EXPECT_EQ(check["count"], 6);

@@ -1,10 +1,11 @@
 #include "testlib/bbs_builder.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -91,9 +92,55 @@ StartedRun StartZelk(const TestBbs& bbs, const std::vector<std::string>& args,
   return StartProgram(ZELK_BINARY, bbs, args, env, cwd);
 }
 
+namespace {
+
+// The user the runs of RunZelkAsNobody become: nobody, nogroup.
+constexpr uid_t NobodyId = 65534;
+
+// Hands a tree to nobody without changing a mode, so that what the test
+// made read-only stays so for the user as it was for root.
+// A file nobody owns already is left alone: even a chown to the same owner
+// would change its change time.
+void GiveOneToNobody(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && st.st_uid == NobodyId && st.st_gid == NobodyId) return;
+  if (::lchown(path.c_str(), NobodyId, NobodyId) != 0) throw std::runtime_error("chown failed: " + path);
+}
+
+void GiveToNobody(const std::string& root) {
+  GiveOneToNobody(root);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) GiveOneToNobody(entry.path().string());
+}
+
+// The user the child of StartProgramAs becomes before the exec; 0 keeps the test's.
+StartedRun StartProgramAs(uid_t user, const std::string& binary, const TestBbs& bbs,
+                          const std::vector<std::string>& args, const EnvChanges& env, const std::string& cwd);
+
+}  // namespace
+
+bool CanRunAsNobody() { return ::geteuid() == 0; }
+
+void HandToNobody(const TestBbs& bbs) {
+  GiveToNobody(bbs.Root);
+  GiveToNobody(bbs.Temporary.Root);
+}
+
+RunResult RunZelkAsNobody(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env) {
+  HandToNobody(bbs);
+  StartedRun run = StartProgramAs(NobodyId, ZELK_BINARY, bbs, args, env, "");
+  return WaitForRun(run);
+}
+
 StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
                         const std::vector<std::string>& args, const EnvChanges& env,
                         const std::string& cwd) {
+  return StartProgramAs(0, binary, bbs, args, env, cwd);
+}
+
+namespace {
+
+StartedRun StartProgramAs(uid_t user, const std::string& binary, const TestBbs& bbs,
+                          const std::vector<std::string>& args, const EnvChanges& env, const std::string& cwd) {
   StartedRun run;
   std::map<std::string, std::string> vars;
   if (const char* path = std::getenv("PATH")) vars["PATH"] = path;
@@ -122,6 +169,7 @@ StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
     dup2(pipeFds[1], 2);
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
+    if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) _exit(125);
     if (chdir((cwd.empty() ? bbs.Root : cwd).c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -137,6 +185,8 @@ StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
   run.OutputFd = pipeFds[0];
   return run;
 }
+
+}  // namespace
 
 bool ReadSomeOutput(StartedRun& run) {
   char buffer[4096];

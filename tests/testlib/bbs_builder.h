@@ -119,6 +119,18 @@ RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
                      const std::vector<std::string>& args, const EnvChanges& env = {},
                      const std::string& cwd = "");
 
+// Whether a test can also run the program as an ordinary user: only root
+// can become another. A test run as root proves with it what a user meets;
+// run as a user it meets it already.
+bool CanRunAsNobody();
+// Runs the program as RunZelk does, as the user nobody (uid and gid 65534),
+// the BBS's tree and the runs' TMPDIR handed to nobody first with their
+// modes kept. Only when CanRunAsNobody().
+RunResult RunZelkAsNobody(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env = {});
+// The handing over alone (it changes the files' change times), for a test
+// that compares the tree before and after such a run.
+void HandToNobody(const TestBbs& bbs);
+
 // A run started without waiting for it: its process, the read end of its
 // standard output (standard error joined to it), what was read of it so
 // far, and the dump file (empty when the run has none).
