@@ -1,34 +1,84 @@
 #include "pass/formatter.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
-#include "util/text.h"
+
+// The formatter runs over every description and every extended line of a
+// maintenance run, so it is one pass over the line with a table lookup per
+// character. The rules read as two passes: first every character is cased
+// (capital after a casing delimiter, lower case elsewhere), then the word
+// rules run over an upper-cased copy and overwrite what they match. Done in
+// one pass, a rule that matches writes ahead of the pass, and the pass
+// leaves those positions alone (WrittenUntil); the upper-cased copy is
+// never made, as the word rules compare through the upper-case table.
 
 namespace {
 
-constexpr uint8_t Blank = ' ';
-constexpr uint8_t Apostrophe = '\'';
+// ---------------------------------------------------------------- character classes
+
+enum : uint8_t {
+  CasingDelimiter = 1,  // the character after it starts a capitalised word
+  WordEnd = 2,          // a whole kept word or an extension may end before it
+  WordCharacter = 4,    // a letter or digit: no word starts right after it
+  Letter = 8,           // an ASCII letter, of either case
+  Digit = 16,
+  Blank = 32,
+  Apostrophe = 64,
+  AddressMark = 128,  // may make the blank-separated word an address (see NoteAddressMark)
+};
 
 // A character after one of these starts a capitalised word.
 constexpr std::string_view CasingDelimiters = " .-[({*/\\<>&\":_";
-
 // A whole kept word or an extension must be followed by one of these (or by
 // the end of the line); apostrophe and comma end a word without restarting
 // the capitals.
 constexpr std::string_view WordEndDelimiters = " ',.-[({*/\\<>&\":_";
+// What may stand before an address in the same blank-separated word.
+constexpr std::string_view AddressOpeners = "(<[{\"'";
+constexpr std::string_view AddressMarks = " @:.wW(<[{\"'";
 
-// Matched against the upper-cased line only, so lower-case letters count too
-// and bytes above 127 never do.
-constexpr std::string_view WordCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+using ClassTable = std::array<uint8_t, 256>;
 
-// A stand-alone file extension: a dot and three letters.
-constexpr std::string_view ExtensionPattern = ".@@@";
+constexpr void Mark(ClassTable& table, std::string_view members, uint8_t bit) {
+  for (char ch : members) table[static_cast<uint8_t>(ch)] |= bit;
+}
 
-// The pattern character that stands for a casing delimiter or a text end.
-constexpr uint8_t DelimiterOrEnd = 1;
+constexpr ClassTable MakeClasses() {
+  ClassTable table{};
+  for (int ch = 'A'; ch <= 'Z'; ++ch) {
+    table[size_t(ch)] |= Letter | WordCharacter;
+    table[size_t(ch + 32)] |= Letter | WordCharacter;
+  }
+  for (int ch = '0'; ch <= '9'; ++ch) table[size_t(ch)] |= Digit | WordCharacter;
+  Mark(table, CasingDelimiters, CasingDelimiter);
+  Mark(table, WordEndDelimiters, WordEnd);
+  Mark(table, " ", Blank);
+  Mark(table, "'", Apostrophe);
+  Mark(table, AddressMarks, AddressMark);
+  return table;
+}
+
+constexpr ClassTable Classes = MakeClasses();
+
+// ASCII letters only; every other byte stays as it is.
+constexpr ClassTable MakeCase(bool upper) {
+  ClassTable table{};
+  for (int ch = 0; ch < 256; ++ch) {
+    bool from = upper ? (ch >= 'a' && ch <= 'z') : (ch >= 'A' && ch <= 'Z');
+    table[size_t(ch)] = uint8_t(from ? (upper ? ch - 32 : ch + 32) : ch);
+  }
+  return table;
+}
+
+constexpr ClassTable Upper = MakeCase(true);
+constexpr ClassTable Lower = MakeCase(false);
+
+bool Has(uint8_t ch, uint8_t bits) { return (Classes[ch] & bits) != 0; }
+
+// ---------------------------------------------------------------- word rules
 
 struct KeptWord {
   std::string_view Word;  // in capitals, as it is written into the line
@@ -60,134 +110,198 @@ constexpr std::array<KeptWord, 25> SecondGroup = {{
     {"NEW!", true},  {"[NEW]", true}, {"(NEW)", true}, {"*NEW*", true}, {"<NEW>", true},
 }};
 
-// A character set as a table of 256 answers, so that a test is one load.
-using CharSet = std::array<bool, 256>;
+// For each byte of the line, the entries of a group that begin with it in
+// either case, as bits in list order: a word start whose character begins
+// no entry costs one load.
+using GroupIndex = std::array<uint64_t, 256>;
 
-constexpr CharSet MakeSet(std::string_view members) {
-  CharSet set{};
-  for (char ch : members) set[static_cast<uint8_t>(ch)] = true;
-  return set;
-}
-
-constexpr CharSet CasingDelimiterSet = MakeSet(CasingDelimiters);
-constexpr CharSet WordEndDelimiterSet = MakeSet(WordEndDelimiters);
-constexpr CharSet WordCharacterSet = MakeSet(WordCharacters);
-
-bool IsIn(const CharSet& set, uint8_t ch) { return set[ch]; }
-
-bool IsAsciiLetter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
-
-// The line being rewritten: S is written, U (upper-cased once, never
-// updated) is read, I is the 1-based position of the word pass. Both are
-// plain bytes here, as the pass runs over every line of every description.
-struct FormatState {
-  uint8_t* S = nullptr;  // the N characters of the result
-  uint8_t U[CountedString::Capacity];
-  int N = 0;
-  int I = 1;
-
-  // U at a 1-based position, 0 outside the text.
-  uint8_t UAt(int pos) const { return pos >= 1 && pos <= N ? U[pos - 1] : 0; }
-};
-
-// The whole-word test: the word ending at position last is followed by the
-// end of the text or by a word end.
-bool EndsWord(const FormatState& state, int last) {
-  return last == state.N || IsIn(WordEndDelimiterSet, state.UAt(last + 1));
-}
-
-// Writes the entry in capitals when U holds it at i and moves i to its last
-// character, or for a whole word onto the delimiter after it.
-bool ApplyKeptWord(const KeptWord& entry, FormatState& state) {
-  int n = static_cast<int>(entry.Word.size());
-  int last = state.I + n - 1;
-  if (last > state.N) return false;
-  const uint8_t* at = state.U + state.I - 1;
-  for (int k = 0; k < n; ++k) {
-    if (at[k] != static_cast<uint8_t>(entry.Word[static_cast<size_t>(k)])) return false;
-  }
-  if (entry.WholeWord && !EndsWord(state, last)) return false;
-  std::copy(entry.Word.begin(), entry.Word.end(), state.S + state.I - 1);
-  state.I = entry.WholeWord ? last + 1 : last;
-  return true;
-}
-
-// For each character, the entries of a group that begin with it, as bits
-// in list order, so that a word start costs one lookup when nothing fits.
 template <size_t N>
-constexpr std::array<uint64_t, 256> FirstCharacterIndex(const std::array<KeptWord, N>& group) {
+constexpr GroupIndex IndexOf(const std::array<KeptWord, N>& group) {
   static_assert(N <= 64);
-  std::array<uint64_t, 256> index{};
-  for (size_t k = 0; k < N; ++k) index[static_cast<uint8_t>(group[k].Word[0])] |= uint64_t{1} << k;
+  GroupIndex index{};
+  for (size_t k = 0; k < N; ++k) {
+    uint8_t first = static_cast<uint8_t>(group[k].Word[0]);
+    index[first] |= uint64_t{1} << k;
+    index[Lower[first]] |= uint64_t{1} << k;
+  }
   return index;
 }
 
-constexpr std::array<uint64_t, 256> FirstGroupIndex = FirstCharacterIndex(FirstGroup);
-constexpr std::array<uint64_t, 256> SecondGroupIndex = FirstCharacterIndex(SecondGroup);
+constexpr GroupIndex FirstGroupIndex = IndexOf(FirstGroup);
+constexpr GroupIndex SecondGroupIndex = IndexOf(SecondGroup);
 
-// Tries the entries in list order; only those that begin with the character
-// at i can apply.
-template <size_t N>
-void ApplyFirstOf(const std::array<KeptWord, N>& group, const std::array<uint64_t, 256>& index,
-                  FormatState& state) {
-  for (uint64_t candidates = index[state.UAt(state.I)]; candidates != 0; candidates &= candidates - 1) {
-    if (ApplyKeptWord(group[static_cast<size_t>(__builtin_ctzll(candidates))], state)) return;
-  }
+// Bytes at which some word rule may apply: the version's "v", the
+// extension's dot, and the first characters of the kept words.
+constexpr std::array<bool, 256> MakeRuleStarts() {
+  std::array<bool, 256> starts{};
+  for (int ch = 0; ch < 256; ++ch) starts[size_t(ch)] = FirstGroupIndex[size_t(ch)] != 0 || SecondGroupIndex[size_t(ch)] != 0;
+  starts['V'] = starts['v'] = starts['.'] = true;
+  return starts;
 }
 
-// Trailing blanks go; every character is lower-cased except the first and
-// those after a casing delimiter or after a blank and an apostrophe.
-CountedString ApplyCasing(const CountedString& line) {
-  CountedString s = TrimTrailing(line, Blank);
-  uint8_t* c = reinterpret_cast<uint8_t*>(s.Chars);  // 0-based here
-  if (s.Empty()) return s;
-  c[0] = UpperCaseChar(c[0]);
-  for (int i = 1; i < s.Size(); ++i) {
-    uint8_t ch = LowerCaseChar(c[i]);
-    bool afterDelimiter = IsIn(CasingDelimiterSet, c[i - 1]);
-    bool afterQuote = i > 1 && c[i - 2] == Blank && c[i - 1] == Apostrophe;
-    c[i] = afterDelimiter || afterQuote ? UpperCaseChar(ch) : ch;
+constexpr std::array<bool, 256> RuleStarts = MakeRuleStarts();
+
+// ---------------------------------------------------------------- the pass
+
+struct FormatPass {
+  const uint8_t* In = nullptr;  // the line as given
+  uint8_t* Out = nullptr;       // the result, written as the pass goes
+  int N = 0;                    // the line's length without trailing blanks
+  int WrittenUntil = -1;        // positions up to this one a word rule wrote
+  int NextWordStart = 0;        // no rule is tried before it: a rule moved past
+  // The blank-separated word the pass is in, and what it has seen of an
+  // address in it: openers only so far up to LeadEnd, an '@' after a letter
+  // or digit, a match.
+  int TokenStart = 0;
+  int LeadEnd = 0;
+  bool AtSeen = false;
+  bool Address = false;
+};
+
+void Write(FormatPass& pass, int at, std::string_view text) {
+  std::memcpy(pass.Out + at, text.data(), text.size());
+  if (at + int(text.size()) - 1 > pass.WrittenUntil) pass.WrittenUntil = at + int(text.size()) - 1;
+}
+
+// The whole-word test: the word ending before position after is followed by
+// the end of the line or by a word end.
+bool EndsWord(const FormatPass& pass, int after) { return after == pass.N || Has(pass.In[after], WordEnd); }
+
+// Writes the entry in capitals when the line holds it at i (in any case) and
+// moves i to its last character, or for a whole word onto the delimiter
+// after it.
+bool ApplyKeptWord(const KeptWord& entry, FormatPass& pass, int& i) {
+  int n = int(entry.Word.size());
+  if (i + n > pass.N) return false;
+  for (int k = 0; k < n; ++k) {
+    if (Upper[pass.In[i + k]] != static_cast<uint8_t>(entry.Word[size_t(k)])) return false;
   }
-  return s;
+  if (entry.WholeWord && !EndsWord(pass, i + n)) return false;
+  Write(pass, i, entry.Word);
+  i = entry.WholeWord ? i + n : i + n - 1;
+  return true;
+}
+
+template <size_t N>
+bool ApplyFirstOf(const std::array<KeptWord, N>& group, const GroupIndex& index, FormatPass& pass, int& i) {
+  if (i >= pass.N) return false;
+  for (uint64_t candidates = index[pass.In[i]]; candidates != 0; candidates &= candidates - 1) {
+    if (ApplyKeptWord(group[size_t(__builtin_ctzll(candidates))], pass, i)) return true;
+  }
+  return false;
 }
 
 // A version number like «V1.0» keeps a lower-case "v".
-bool ApplyVersionRule(FormatState& state) {
-  if (state.UAt(state.I) != 'V' || !IsDigit(state.UAt(state.I + 1))) return false;
-  state.S[state.I - 1] = 'v';
+bool ApplyVersionRule(FormatPass& pass, int i) {
+  if (Upper[pass.In[i]] != 'V' || i + 1 >= pass.N || !Has(pass.In[i + 1], Digit)) return false;
+  pass.Out[i] = 'v';
   return true;
 }
 
 // A dot and three letters followed by a word end are written in capitals.
-bool ApplyExtensionRule(FormatState& state) {
-  constexpr int length = static_cast<int>(ExtensionPattern.size());
-  if (state.UAt(state.I) != static_cast<uint8_t>(ExtensionPattern[0])) return false;  // the dot
-  int room = std::min(length, state.N - state.I + 1);
-  CountedString window(std::string_view(reinterpret_cast<const char*>(state.U + state.I - 1),
-                                        static_cast<size_t>(room)));
-  if (MatchPattern(ExtensionPattern, window) == 0) return false;
-  if (!EndsWord(state, state.I + length - 1)) return false;
-  for (int k = 0; k < length; ++k) state.S[state.I - 1 + k] = UpperCaseChar(state.S[state.I - 1 + k]);
+bool ApplyExtensionRule(FormatPass& pass, int i) {
+  const uint8_t* at = pass.In + i;
+  if (at[0] != '.' || i + 4 > pass.N) return false;
+  if (!Has(at[1], Letter) || !Has(at[2], Letter) || !Has(at[3], Letter) || !EndsWord(pass, i + 4)) return false;
+  uint8_t word[4] = {'.', Upper[at[1]], Upper[at[2]], Upper[at[3]]};
+  Write(pass, i, std::string_view(reinterpret_cast<const char*>(word), 4));
   return true;
 }
 
-// One step of the word pass at a position where a word may start.
-void FormatWordAt(FormatState& state) {
-  if (!ApplyVersionRule(state) && !ApplyExtensionRule(state)) {
-    ApplyFirstOf(FirstGroup, FirstGroupIndex, state);
-  }
-  ApplyFirstOf(SecondGroup, SecondGroupIndex, state);
+// The word rules at a word start; the second group is tried on wherever
+// the first has moved to. Returns the position the pass may next try one.
+int ApplyWordRules(FormatPass& pass, int i) {
+  if (!ApplyVersionRule(pass, i) && !ApplyExtensionRule(pass, i)) ApplyFirstOf(FirstGroup, FirstGroupIndex, pass, i);
+  ApplyFirstOf(SecondGroup, SecondGroupIndex, pass, i);
+  return i + 1;
 }
+
+// ---------------------------------------------------------------- addresses
+
+// A web address or an e-mail address means something only as it is written:
+// the whole blank-separated word it stands in is given back unchanged.
+// Where the word ends, everything written into it is final (no kept word
+// holds a blank), so it is put back from the input then.
+void EndToken(FormatPass& pass, int end) {
+  if (pass.Address) std::memcpy(pass.Out + pass.TokenStart, pass.In + pass.TokenStart, size_t(end - pass.TokenStart));
+  pass.TokenStart = pass.LeadEnd = end + 1;
+  pass.AtSeen = pass.Address = false;
+}
+
+bool AlnumAt(const FormatPass& pass, int k) { return k >= 0 && k < pass.N && Has(pass.In[k], Letter | Digit); }
+
+// A word is an address when it holds "://" after a letter (a scheme), starts
+// with "www." and more (after any opening brackets or quotes), or holds an
+// '@' after a letter or digit and, later, a dot before one.
+void NoteAddressMark(FormatPass& pass, int k) {
+  const uint8_t* in = pass.In;
+  switch (in[k]) {
+    case ' ': EndToken(pass, k); return;
+    case '@': pass.AtSeen |= AlnumAt(pass, k - 1); return;
+    case '.': pass.Address |= pass.AtSeen && AlnumAt(pass, k + 1); return;
+    case ':':
+      pass.Address |= k > 0 && Has(in[k - 1], Letter) && k + 2 < pass.N && in[k + 1] == '/' && in[k + 2] == '/';
+      return;
+    case 'w':
+    case 'W':
+      pass.Address |= k == pass.LeadEnd && k + 4 < pass.N && Upper[in[k + 1]] == 'W' && Upper[in[k + 2]] == 'W' &&
+                      in[k + 3] == '.' && AlnumAt(pass, k + 4);
+      return;
+    default:
+      if (k == pass.LeadEnd && AddressOpeners.find(char(in[k])) != std::string_view::npos) pass.LeadEnd = k + 1;
+      return;
+  }
+}
+
+}  // namespace
+
+CountedString FormatDescription(const CountedString& line) {
+  CountedString result;
+  FormatPass pass;
+  pass.In = reinterpret_cast<const uint8_t*>(line.Chars);
+  pass.Out = reinterpret_cast<uint8_t*>(result.Chars);
+  pass.N = line.Size();
+  while (pass.N > 0 && pass.In[pass.N - 1] == ' ') --pass.N;
+  result.Length = uint8_t(pass.N);
+  // The loop's state lives in locals: the pass writes bytes, which the
+  // compiler must otherwise assume may change any field it reads.
+  const uint8_t* in = pass.In;
+  uint8_t* out = pass.Out;
+  const int n = pass.N;
+  int writtenUntil = -1;
+  int nextWordStart = 0;
+  bool capital = true;   // the casing of this position: the first is a capital
+  uint8_t previous = 0;  // the class of the character before
+  for (int k = 0; k < n; ++k) {
+    uint8_t ch = in[k];
+    uint8_t classes = Classes[ch];
+    if (classes & AddressMark) NoteAddressMark(pass, k);
+    if (k > writtenUntil) out[k] = capital ? Upper[ch] : Lower[ch];
+    if (k >= nextWordStart && !(previous & WordCharacter) && RuleStarts[ch]) {
+      pass.WrittenUntil = writtenUntil;
+      nextWordStart = ApplyWordRules(pass, k);
+      writtenUntil = pass.WrittenUntil;
+    }
+    // A blank and an apostrophe capitalise the letter after them too.
+    capital = (classes & CasingDelimiter) || ((classes & Apostrophe) && (previous & Blank));
+    previous = classes;
+  }
+  EndToken(pass, n);
+  return result;
+}
+
+namespace {
+
+// The pattern character that stands for a casing delimiter or a text end.
+constexpr uint8_t DelimiterOrEnd = 1;
 
 bool PatternCharMatches(uint8_t pc, const CountedString& text, int pos) {
   uint8_t tc = text.At(pos);
   switch (pc) {
-    case '@': return IsAsciiLetter(tc);
-    case '#': return IsDigit(tc);
+    case '@': return Has(tc, Letter);
+    case '#': return Has(tc, Digit);
     case '?': return true;
-    case DelimiterOrEnd: return IsIn(CasingDelimiterSet, tc) || pos == 1 || pos == text.Size();
+    case DelimiterOrEnd: return Has(tc, CasingDelimiter) || pos == 1 || pos == text.Size();
     default: return pc == tc;
   }
 }
@@ -200,20 +314,6 @@ bool MatchesAt(const CountedString& pattern, const CountedString& text, int star
 }
 
 }  // namespace
-
-CountedString FormatDescription(const CountedString& line) {
-  CountedString result = ApplyCasing(line);
-  FormatState state;
-  state.S = reinterpret_cast<uint8_t*>(result.Chars);
-  state.N = result.Size();
-  for (int k = 0; k < state.N; ++k) state.U[k] = UpperCaseChar(state.S[k]);
-  // i may be moved past the end by a whole word at the end of the line.
-  for (state.I = 1; state.I <= state.N; ++state.I) {
-    bool wordStart = state.I == 1 || !IsIn(WordCharacterSet, state.U[state.I - 2]);
-    if (wordStart) FormatWordAt(state);
-  }
-  return result;
-}
 
 int MatchPattern(const CountedString& pattern, const CountedString& text) {
   if (pattern.Empty() || pattern.Size() > text.Size()) return 0;
