@@ -110,45 +110,110 @@ constexpr std::array<KeptWord, 25> SecondGroup = {{
     {"NEW!", true},  {"[NEW]", true}, {"(NEW)", true}, {"*NEW*", true}, {"<NEW>", true},
 }};
 
-// For each byte of the line, the entries of a group that begin with it in
-// either case, as bits in list order: a word start whose character begins
-// no entry costs one load.
+// For each byte, the entries of a group that hold it (in either case) at
+// one position, as bits in list order; an entry too short to reach that
+// position holds every byte there. Three of them together leave, at a word
+// start, nearly always no entry or only the one that applies.
 using GroupIndex = std::array<uint64_t, 256>;
 
 template <size_t N>
-constexpr GroupIndex IndexOf(const std::array<KeptWord, N>& group) {
+constexpr GroupIndex IndexAt(const std::array<KeptWord, N>& group, size_t pos) {
   static_assert(N <= 64);
   GroupIndex index{};
   for (size_t k = 0; k < N; ++k) {
-    uint8_t first = static_cast<uint8_t>(group[k].Word[0]);
-    index[first] |= uint64_t{1} << k;
-    index[Lower[first]] |= uint64_t{1} << k;
+    uint64_t bit = uint64_t{1} << k;
+    if (pos >= group[k].Word.size()) {
+      for (uint64_t& entry : index) entry |= bit;
+      continue;
+    }
+    uint8_t ch = static_cast<uint8_t>(group[k].Word[pos]);
+    index[ch] |= bit;
+    index[Lower[ch]] |= bit;
   }
   return index;
 }
 
-constexpr GroupIndex FirstGroupIndex = IndexOf(FirstGroup);
-constexpr GroupIndex SecondGroupIndex = IndexOf(SecondGroup);
+template <size_t N>
+struct GroupIndexes {
+  const std::array<KeptWord, N>& Group;
+  std::array<GroupIndex, 3> At;
+};
+
+constexpr GroupIndexes<32> First = {FirstGroup, {IndexAt(FirstGroup, 0), IndexAt(FirstGroup, 1), IndexAt(FirstGroup, 2)}};
+constexpr GroupIndexes<25> Second = {SecondGroup, {IndexAt(SecondGroup, 0), IndexAt(SecondGroup, 1), IndexAt(SecondGroup, 2)}};
 
 // Bytes at which some word rule may apply: the version's "v", the
 // extension's dot, and the first characters of the kept words.
 constexpr std::array<bool, 256> MakeRuleStarts() {
   std::array<bool, 256> starts{};
-  for (int ch = 0; ch < 256; ++ch) starts[size_t(ch)] = FirstGroupIndex[size_t(ch)] != 0 || SecondGroupIndex[size_t(ch)] != 0;
+  for (size_t ch = 0; ch < 256; ++ch) starts[ch] = First.At[0][ch] != 0 || Second.At[0][ch] != 0;
   starts['V'] = starts['v'] = starts['.'] = true;
   return starts;
 }
 
 constexpr std::array<bool, 256> RuleStarts = MakeRuleStarts();
 
+// ---------------------------------------------------------------- the casing, as a table
+
+// What the pass knows of the characters before the one it is at.
+enum : uint8_t {
+  CapitalHere = 1,  // after a casing delimiter, or at the start
+  AfterBlank = 2,
+  AfterWordCharacter = 4,  // so no word starts here
+  States = 8,
+};
+
+// One step: the character written, the state for the next one, and whether
+// the slow path has work here.
+enum : uint16_t {
+  NeedsAddressLook = 1 << 11,
+  NeedsWordRules = 1 << 12,
+};
+
+using StepTable = std::array<uint16_t, States * 256>;
+
+constexpr StepTable MakeSteps() {
+  StepTable steps{};
+  for (uint8_t state = 0; state < States; ++state) {
+    for (int c = 0; c < 256; ++c) {
+      uint8_t classes = Classes[size_t(c)];
+      uint16_t written = (state & CapitalHere) ? Upper[size_t(c)] : Lower[size_t(c)];
+      // A blank and an apostrophe capitalise the letter after them too.
+      bool capital = (classes & CasingDelimiter) || ((classes & Apostrophe) && (state & AfterBlank));
+      uint16_t next = (capital ? CapitalHere : 0) | ((classes & Blank) ? AfterBlank : 0) |
+                      ((classes & WordCharacter) ? AfterWordCharacter : 0);
+      uint16_t slow = ((classes & AddressMark) ? NeedsAddressLook : 0) |
+                      (!(state & AfterWordCharacter) && RuleStarts[size_t(c)] ? NeedsWordRules : 0);
+      steps[size_t(state) * 256 + size_t(c)] = uint16_t(written | next << 8 | slow);
+    }
+  }
+  return steps;
+}
+
+constexpr StepTable Steps = MakeSteps();
+
 // ---------------------------------------------------------------- the pass
 
+// A write of the word rules or of an address, made once the casing is done
+// (in the order found: a later one wins where they overlap).
+enum class Source : uint8_t { UpperInput, LowerV, Input, KeptFirst, KeptSecond };
+
+struct Overwrite {
+  uint8_t At;
+  uint8_t Length;
+  Source From;
+  uint8_t Entry;  // of the kept-word group
+};
+
 struct FormatPass {
-  const uint8_t* In = nullptr;  // the line as given
-  uint8_t* Out = nullptr;       // the result, written as the pass goes
-  int N = 0;                    // the line's length without trailing blanks
-  int WrittenUntil = -1;        // positions up to this one a word rule wrote
-  int NextWordStart = 0;        // no rule is tried before it: a rule moved past
+  // The line, followed by zeros, so that the rules may look a few bytes
+  // ahead without a test of the length.
+  uint8_t In[CountedString::Capacity + 8];
+  int N = 0;                // the line's length without trailing blanks
+  int NextWordStart = 0;    // no rule is tried before it: a rule moved past
+  // At most two rule writes a position and an address every other one.
+  Overwrite Writes[2 * CountedString::Capacity + CountedString::Capacity / 2 + 1];
+  int WriteCount = 0;
   // The blank-separated word the pass is in, and what it has seen of an
   // address in it: openers only so far up to LeadEnd, an '@' after a letter
   // or digit, a match.
@@ -158,43 +223,45 @@ struct FormatPass {
   bool Address = false;
 };
 
-void Write(FormatPass& pass, int at, std::string_view text) {
-  std::memcpy(pass.Out + at, text.data(), text.size());
-  if (at + int(text.size()) - 1 > pass.WrittenUntil) pass.WrittenUntil = at + int(text.size()) - 1;
+void Note(FormatPass& pass, int at, int length, Source from, size_t entry = 0) {
+  pass.Writes[pass.WriteCount++] = {uint8_t(at), uint8_t(length), from, uint8_t(entry)};
 }
 
 // The whole-word test: the word ending before position after is followed by
 // the end of the line or by a word end.
 bool EndsWord(const FormatPass& pass, int after) { return after == pass.N || Has(pass.In[after], WordEnd); }
 
-// Writes the entry in capitals when the line holds it at i (in any case) and
+// Notes the entry in capitals when the line holds it at i (in any case) and
 // moves i to its last character, or for a whole word onto the delimiter
 // after it.
-bool ApplyKeptWord(const KeptWord& entry, FormatPass& pass, int& i) {
+template <size_t N>
+bool ApplyKeptWord(const GroupIndexes<N>& group, size_t k, Source from, FormatPass& pass, int& i) {
+  const KeptWord& entry = group.Group[k];
   int n = int(entry.Word.size());
   if (i + n > pass.N) return false;
-  for (int k = 0; k < n; ++k) {
-    if (Upper[pass.In[i + k]] != static_cast<uint8_t>(entry.Word[size_t(k)])) return false;
+  for (int j = 3; j < n; ++j) {  // the first three are known from the indexes
+    if (Upper[pass.In[i + j]] != static_cast<uint8_t>(entry.Word[size_t(j)])) return false;
   }
   if (entry.WholeWord && !EndsWord(pass, i + n)) return false;
-  Write(pass, i, entry.Word);
+  Note(pass, i, n, from, k);
   i = entry.WholeWord ? i + n : i + n - 1;
   return true;
 }
 
 template <size_t N>
-bool ApplyFirstOf(const std::array<KeptWord, N>& group, const GroupIndex& index, FormatPass& pass, int& i) {
-  if (i >= pass.N) return false;
-  for (uint64_t candidates = index[pass.In[i]]; candidates != 0; candidates &= candidates - 1) {
-    if (ApplyKeptWord(group[size_t(__builtin_ctzll(candidates))], pass, i)) return true;
+void ApplyFirstOf(const GroupIndexes<N>& group, Source from, FormatPass& pass, int& i) {
+  if (i >= pass.N) return;
+  const uint8_t* at = pass.In + i;
+  uint64_t candidates = group.At[0][at[0]] & group.At[1][at[1]] & group.At[2][at[2]];
+  for (; candidates != 0; candidates &= candidates - 1) {
+    if (ApplyKeptWord(group, size_t(__builtin_ctzll(candidates)), from, pass, i)) return;
   }
-  return false;
 }
 
 // A version number like «V1.0» keeps a lower-case "v".
 bool ApplyVersionRule(FormatPass& pass, int i) {
-  if (Upper[pass.In[i]] != 'V' || i + 1 >= pass.N || !Has(pass.In[i + 1], Digit)) return false;
-  pass.Out[i] = 'v';
+  if (Upper[pass.In[i]] != 'V' || !Has(pass.In[i + 1], Digit) || i + 1 >= pass.N) return false;
+  Note(pass, i, 1, Source::LowerV);
   return true;
 }
 
@@ -203,27 +270,25 @@ bool ApplyExtensionRule(FormatPass& pass, int i) {
   const uint8_t* at = pass.In + i;
   if (at[0] != '.' || i + 4 > pass.N) return false;
   if (!Has(at[1], Letter) || !Has(at[2], Letter) || !Has(at[3], Letter) || !EndsWord(pass, i + 4)) return false;
-  uint8_t word[4] = {'.', Upper[at[1]], Upper[at[2]], Upper[at[3]]};
-  Write(pass, i, std::string_view(reinterpret_cast<const char*>(word), 4));
+  Note(pass, i, 4, Source::UpperInput);
   return true;
 }
 
 // The word rules at a word start; the second group is tried on wherever
 // the first has moved to. Returns the position the pass may next try one.
 int ApplyWordRules(FormatPass& pass, int i) {
-  if (!ApplyVersionRule(pass, i) && !ApplyExtensionRule(pass, i)) ApplyFirstOf(FirstGroup, FirstGroupIndex, pass, i);
-  ApplyFirstOf(SecondGroup, SecondGroupIndex, pass, i);
+  if (!ApplyVersionRule(pass, i) && !ApplyExtensionRule(pass, i)) ApplyFirstOf(First, Source::KeptFirst, pass, i);
+  ApplyFirstOf(Second, Source::KeptSecond, pass, i);
   return i + 1;
 }
 
 // ---------------------------------------------------------------- addresses
 
 // A web address or an e-mail address means something only as it is written:
-// the whole blank-separated word it stands in is given back unchanged.
-// Where the word ends, everything written into it is final (no kept word
-// holds a blank), so it is put back from the input then.
+// the whole blank-separated word it stands in is given back unchanged,
+// after whatever the rules wrote into it (no kept word holds a blank).
 void EndToken(FormatPass& pass, int end) {
-  if (pass.Address) std::memcpy(pass.Out + pass.TokenStart, pass.In + pass.TokenStart, size_t(end - pass.TokenStart));
+  if (pass.Address) Note(pass, pass.TokenStart, end - pass.TokenStart, Source::Input);
   pass.TokenStart = pass.LeadEnd = end + 1;
   pass.AtSeen = pass.Address = false;
 }
@@ -239,13 +304,11 @@ void NoteAddressMark(FormatPass& pass, int k) {
     case ' ': EndToken(pass, k); return;
     case '@': pass.AtSeen |= AlnumAt(pass, k - 1); return;
     case '.': pass.Address |= pass.AtSeen && AlnumAt(pass, k + 1); return;
-    case ':':
-      pass.Address |= k > 0 && Has(in[k - 1], Letter) && k + 2 < pass.N && in[k + 1] == '/' && in[k + 2] == '/';
-      return;
+    case ':': pass.Address |= k > 0 && Has(in[k - 1], Letter) && in[k + 1] == '/' && in[k + 2] == '/' && k + 2 < pass.N; return;
     case 'w':
     case 'W':
-      pass.Address |= k == pass.LeadEnd && k + 4 < pass.N && Upper[in[k + 1]] == 'W' && Upper[in[k + 2]] == 'W' &&
-                      in[k + 3] == '.' && AlnumAt(pass, k + 4);
+      pass.Address |= k == pass.LeadEnd && Upper[in[k + 1]] == 'W' && Upper[in[k + 2]] == 'W' && in[k + 3] == '.' &&
+                      AlnumAt(pass, k + 4);
       return;
     default:
       if (k == pass.LeadEnd && AddressOpeners.find(char(in[k])) != std::string_view::npos) pass.LeadEnd = k + 1;
@@ -253,40 +316,50 @@ void NoteAddressMark(FormatPass& pass, int k) {
   }
 }
 
+void ApplyWrites(const FormatPass& pass, uint8_t* out) {
+  for (int w = 0; w < pass.WriteCount; ++w) {
+    const Overwrite& write = pass.Writes[w];
+    uint8_t* to = out + write.At;
+    const uint8_t* from = pass.In + write.At;
+    switch (write.From) {
+      case Source::UpperInput:
+        for (int j = 0; j < write.Length; ++j) to[j] = Upper[from[j]];
+        break;
+      case Source::LowerV: *to = 'v'; break;
+      case Source::Input: std::memcpy(to, from, write.Length); break;
+      case Source::KeptFirst: std::memcpy(to, FirstGroup[write.Entry].Word.data(), write.Length); break;
+      case Source::KeptSecond: std::memcpy(to, SecondGroup[write.Entry].Word.data(), write.Length); break;
+    }
+  }
+}
+
 }  // namespace
 
 CountedString FormatDescription(const CountedString& line) {
-  CountedString result;
   FormatPass pass;
-  pass.In = reinterpret_cast<const uint8_t*>(line.Chars);
-  pass.Out = reinterpret_cast<uint8_t*>(result.Chars);
   pass.N = line.Size();
-  while (pass.N > 0 && pass.In[pass.N - 1] == ' ') --pass.N;
+  while (pass.N > 0 && line.Chars[pass.N - 1] == ' ') --pass.N;
+  std::memcpy(pass.In, line.Chars, size_t(pass.N));
+  std::memset(pass.In + pass.N, 0, 8);
+  CountedString result;
   result.Length = uint8_t(pass.N);
-  // The loop's state lives in locals: the pass writes bytes, which the
-  // compiler must otherwise assume may change any field it reads.
+  uint8_t* out = reinterpret_cast<uint8_t*>(result.Chars);
+  // The casing of every character, and a look at the few where a rule or
+  // an address may start; what those find is written over it afterwards.
   const uint8_t* in = pass.In;
-  uint8_t* out = pass.Out;
   const int n = pass.N;
-  int writtenUntil = -1;
-  int nextWordStart = 0;
-  bool capital = true;   // the casing of this position: the first is a capital
-  uint8_t previous = 0;  // the class of the character before
+  unsigned state = CapitalHere;
   for (int k = 0; k < n; ++k) {
-    uint8_t ch = in[k];
-    uint8_t classes = Classes[ch];
-    if (classes & AddressMark) NoteAddressMark(pass, k);
-    if (k > writtenUntil) out[k] = capital ? Upper[ch] : Lower[ch];
-    if (k >= nextWordStart && !(previous & WordCharacter) && RuleStarts[ch]) {
-      pass.WrittenUntil = writtenUntil;
-      nextWordStart = ApplyWordRules(pass, k);
-      writtenUntil = pass.WrittenUntil;
+    uint16_t step = Steps[state * 256 + in[k]];
+    out[k] = uint8_t(step);
+    if (step & (NeedsAddressLook | NeedsWordRules)) [[unlikely]] {
+      if (step & NeedsAddressLook) NoteAddressMark(pass, k);
+      if ((step & NeedsWordRules) && k >= pass.NextWordStart) pass.NextWordStart = ApplyWordRules(pass, k);
     }
-    // A blank and an apostrophe capitalise the letter after them too.
-    capital = (classes & CasingDelimiter) || ((classes & Apostrophe) && (previous & Blank));
-    previous = classes;
+    state = (step >> 8) & (States - 1);
   }
   EndToken(pass, n);
+  ApplyWrites(pass, out);
   return result;
 }
 
