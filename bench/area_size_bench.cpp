@@ -17,6 +17,11 @@
 // too, and its growth per directory entry between the single-area cases.
 //
 //   area_size_bench [--repeat N] [--only NAME] [--keep] [--dir DIR] [--zelk PATH]
+//                   [--no-notices]
+//
+// --no-notices runs the program as on a file system that gives no change
+// notices (a network share): the system refuses them to it, so its
+// directory cache has only the directories' time stamps to go by.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +34,7 @@ namespace {
 
 struct Options {
   std::string Only;  // one case by name, or every case
+  bool NoNotices = false;
   CommonOptions Common;  // --keep leaves each BBS behind with fresh listings, for a run by hand
 };
 
@@ -38,6 +44,7 @@ Options ParseArguments(int argc, char** argv) {
     if (CommonArgument(argc, argv, k, options.Common)) continue;
     std::string word = argv[k];
     if (word == "--only" && k + 1 < argc) options.Only = argv[++k];
+    else if (word == "--no-notices") options.NoNotices = true;
     else Die("unknown argument %s (see the comment at the top of area_size_bench.cpp)", argv[k]);
   }
   return options;
@@ -81,6 +88,7 @@ Result TimeCase(const Case& c, const Options& options) {
   WriteBbsFiles(root, c.Shape);
   WriteAreaFiles(root, c.Shape);
   Command command = ZelkCommand(root, options.Common.Zelk, c.Switches);
+  if (options.NoNotices) command.Env.push_back(std::string("LD_PRELOAD=") + ZELK_NO_NOTICES_LIBRARY);
   Result result;
   for (int r = 0; r < options.Common.Repeat; ++r) {
     WriteListings(root, c.Shape);
@@ -130,7 +138,8 @@ int main(int argc, char** argv) {
   if (::access(options.Common.Zelk.c_str(), X_OK) != 0) Die("no program at %s (build the zelk target)", options.Common.Zelk.c_str());
   std::vector<Case> cases = Cases();
   std::vector<Result> results(cases.size());
-  std::printf("best of %d runs each\n", options.Common.Repeat);
+  std::printf("best of %d runs each%s\n", options.Common.Repeat,
+              options.NoNotices ? ", the program given no change notices" : "");
   for (size_t i = 0; i < cases.size(); ++i) {
     if (!options.Only.empty() && options.Only != cases[i].Name) continue;
     results[i] = TimeCase(cases[i], options);

@@ -36,8 +36,15 @@ struct CachedDirectory {
   timespec ModifyTime = {};
   timespec ChangeTime = {};
   // The directory changed so shortly before it was read that a later change
-  // may carry the same time stamp; every miss reads it again until it settles.
+  // may carry the same time stamp; a miss reads it again once the clock has
+  // moved on by the window since the last read, until it settles.
   bool Racy = false;
+  int64_t ReadNanos = 0;
+  int64_t RacyWindow = 0;
+  // The time stamps still matched when the program said it was about to
+  // change the directory itself: the changes it then notes are all there
+  // were, and the stamps after them are taken as known.
+  bool OwnChangeComing = false;
   uint64_t LastUse = 0;
   std::string Names;
   std::vector<DirEntry> Entries;
@@ -212,6 +219,8 @@ void RememberTimes(CachedDirectory& dir, const struct stat& st, const timespec& 
   int64_t window = st.st_mtim.tv_nsec == 0 ? 2100000000 : 50000000;
   int64_t latest = std::max(Nanos(st.st_mtim), Nanos(st.st_ctim));
   dir.Racy = latest + window > Nanos(readTime);
+  dir.ReadNanos = Nanos(readTime);
+  dir.RacyWindow = window;
 }
 
 // Ends a directory's watch unless another cached spelling of the same
@@ -376,6 +385,23 @@ CachedDirectory* Directory(const std::string& key, int& err, bool& fresh) {
   return FindCached(key);
 }
 
+bool SameStamps(const CachedDirectory& dir, const struct stat& st) {
+  return st.st_dev == dir.Device && st.st_ino == dir.Inode && st.st_mtim == dir.ModifyTime &&
+         st.st_ctim == dir.ChangeTime;
+}
+
+// A racy directory whose stamps have not moved is read again only once the
+// window has passed since it was last read: reading it at every miss while
+// the program keeps changing it (thousands of areas sharing one listing
+// directory) would cost a whole directory per name, and a change hidden
+// behind an equal stamp is still seen within the window.
+bool DueForSettling(const CachedDirectory& dir) {
+  if (!dir.Racy) return false;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanos(now) - dir.ReadNanos >= dir.RacyWindow;
+}
+
 // Reads the directory again when it changed since it was read (or may
 // have). A directory with notices is up to date already. Returns 0 or the
 // errno of a directory that went away, which is then forgotten.
@@ -385,8 +411,7 @@ int Recheck(CachedDirectory& dir) {
   int err = 0;
   if (stat(ScanPath(dir.Key).c_str(), &st) != 0) {
     err = errno;
-  } else if (dir.Racy || st.st_dev != dir.Device || st.st_ino != dir.Inode ||
-             !(st.st_mtim == dir.ModifyTime) || !(st.st_ctim == dir.ChangeTime)) {
+  } else if (!SameStamps(dir, st) || DueForSettling(dir)) {
     ++Generation;
     err = ReadDirectory(dir);
   }
@@ -519,17 +544,48 @@ DirectoryCacheFigures DirectoryCacheState() {
   return figures;
 }
 
+namespace {
+
+// After the program's own change to a directory whose stamps were known
+// just before it, the new stamps are its own: taking them saves reading the
+// whole directory again at the next miss, which for a directory shared by
+// thousands of areas would cost more than the area itself.
+void TakeOwnStamps(CachedDirectory& dir) {
+  if (!dir.OwnChangeComing) return;
+  dir.OwnChangeComing = false;
+  struct stat st;
+  if (stat(ScanPath(dir.Key).c_str(), &st) != 0 || st.st_dev != dir.Device || st.st_ino != dir.Inode) return;
+  dir.ModifyTime = st.st_mtim;
+  dir.ChangeTime = st.st_ctim;
+}
+
+}  // namespace
+
+void NoteChangeComing(const std::string& hostPath) {
+  std::string name;
+  CachedDirectory* dir = CachedParent(hostPath, name);
+  if (dir == nullptr || dir->Watch >= 0) return;
+  struct stat st;
+  dir->OwnChangeComing = stat(ScanPath(dir->Key).c_str(), &st) == 0 && SameStamps(*dir, st);
+}
+
 void NoteFileCreated(const std::string& hostPath) {
   ++Generation;
   std::string name;
-  if (CachedDirectory* dir = CachedParent(hostPath, name)) SetEntry(*dir, name, KindOnDisk(hostPath));
+  if (CachedDirectory* dir = CachedParent(hostPath, name)) {
+    SetEntry(*dir, name, KindOnDisk(hostPath));
+    TakeOwnStamps(*dir);
+  }
 }
 
 void NoteFileDeleted(const std::string& hostPath) {
   ++Generation;
   ForgetTree(hostPath);
   std::string name;
-  if (CachedDirectory* dir = CachedParent(hostPath, name)) SetEntry(*dir, name, EntryKind::Gone);
+  if (CachedDirectory* dir = CachedParent(hostPath, name)) {
+    SetEntry(*dir, name, EntryKind::Gone);
+    TakeOwnStamps(*dir);
+  }
 }
 
 void NoteNameMissing(const std::string& hostPath) {

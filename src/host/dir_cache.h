@@ -71,6 +71,12 @@ struct DirectoryCacheFigures {
 };
 DirectoryCacheFigures DirectoryCacheState();
 
+// Tells the directory cache that the program is about to create, rename or
+// delete a file in the directory of hostPath. On a directory without change
+// notices, when its time stamps are still the ones the cache knows, the
+// program's own change then noted updates the cache without making it read
+// the directory again; a change by another program before it still does.
+void NoteChangeComing(const std::string& hostPath);
 // Tells the directory cache that the program itself created, renamed or
 // deleted a file, so that later case-insensitive lookups stay right.
 void NoteFileCreated(const std::string& hostPath);

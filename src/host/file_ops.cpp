@@ -131,6 +131,8 @@ int RenameDosFile(const CountedString& from, const CountedString& to) {
     return injected;
   }
   if (OverlayOn) return OverlayRename(source.Path, target.Path);
+  NoteChangeComing(source.Path);
+  NoteChangeComing(target.Path);
   if (int err = RenameNoReplace(source.Path, target.Path)) return DosErrorFromErrno(err);
   NoteFileDeleted(source.Path);
   NoteFileCreated(target.Path);
@@ -145,6 +147,7 @@ int DeleteDosFile(const CountedString& name) {
   if (OverlaidStat(host.Path, st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = host.Path.c_str()})) return injected;
   if (OverlayOn) return OverlayDelete(host.Path);
+  NoteChangeComing(host.Path);
   if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);
   NoteFileDeleted(host.Path);
   return DosOk;
@@ -157,6 +160,7 @@ int MakeDosDirectory(const CountedString& name) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::MakeDirectory, .Path = host.Path.c_str()})) {
     return injected;
   }
+  NoteChangeComing(host.Path);
   if (mkdir(host.Path.c_str(), 0777) != 0) return DosErrorFromErrno(errno, errno == ENOENT);
   NoteFileCreated(host.Path);
   return DosOk;
@@ -169,6 +173,7 @@ int RemoveDosDirectory(const CountedString& name) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::RemoveDirectory, .Path = host.Path.c_str()})) {
     return injected;
   }
+  NoteChangeComing(host.Path);
   if (rmdir(host.Path.c_str()) != 0) return DosErrorFromErrno(errno, true);
   NoteFileDeleted(host.Path);
   return DosOk;

@@ -148,6 +148,7 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   if (OverlayOn) {
     if (int err = OverlayCreate(host.Path, fd)) return err;
   } else {
+    if (!host.Exists) NoteChangeComing(host.Path);
     fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
     if (!host.Exists) NoteFileCreated(host.Path);
@@ -168,6 +169,7 @@ int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t
   if (OverlayOn) {
     if (int err = OverlayCreate(host.Path, fd)) return err;
   } else {
+    NoteChangeComing(host.Path);
     fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return DosAccessDenied;

@@ -86,6 +86,7 @@ int CreateWholeFile(const CountedString& dosName, std::string_view bytes) {
   if (host.Exists) return DosAccessDenied;
   std::string directory = HostDirectoryOf(host.Path);
   Temporary temp;
+  NoteChangeComing(host.Path);
   int err = OpenTemporary(directory, temp);
   if (err == 0) err = WriteAndFlush(temp, bytes);
   if (err == 0) err = GiveName(temp, host.Path);

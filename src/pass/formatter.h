@@ -1,5 +1,6 @@
 // The description formatter: capitalised words, kept technical words in
-// capitals, lower-case version "v", upper-case stand-alone extensions.
+// capitals, lower-case version "v", upper-case stand-alone extensions; a
+// blank-separated word that is a web or e-mail address stays as written.
 #pragma once
 
 #include "util/counted_string.h"

@@ -165,11 +165,9 @@ TEST_P(DirCacheTest, ALargeDirectoryIsReadOnceAndSeesEveryChange) {
   EXPECT_FALSE(FileExists(dos("NEW.TMP")));
   EXPECT_FALSE(FileExists(dos("F1.ZIP")));
   EXPECT_EQ(Tree.Exists("big/NEW2.TMP"), true);
-  // With notices they cost no read; the time stamps of a directory the
-  // program changed say only that it changed.
-  if (Notices()) {
-    EXPECT_EQ(DirectoryCacheState().Reads, 2u);
-  }
+  // They cost no read: with notices, nor with time stamps, as the stamps
+  // were still the known ones right before each change.
+  EXPECT_EQ(DirectoryCacheState().Reads, 2u);
 
   // Another program renames two files in letter case only, deletes one and
   // adds one.
@@ -186,8 +184,12 @@ TEST_P(DirCacheTest, ALargeDirectoryIsReadOnceAndSeesEveryChange) {
   EXPECT_TRUE(FileExists(dos("ADDED.ZIP")));
   ASSERT_EQ(OpenRecordFile(file, dos("ADDED.ZIP"), 1), 0);
   CloseRecordFile(file);
+  // Another program's changes move the stamps: without notices the
+  // directory is read again for them.
   if (Notices()) {
     EXPECT_EQ(DirectoryCacheState().Reads, 2u);
+  } else {
+    EXPECT_GT(DirectoryCacheState().Reads, 2u);
   }
 }
 

@@ -168,6 +168,34 @@ TEST(FormatDescriptionTest, LongestLines) {
   });
 }
 
+TEST(FormatDescriptionTest, AddressesStayAsWritten) {
+  ExpectFormats({
+      {"see http://home.mnet-online.de/horst.muc/ now", "See http://home.mnet-online.de/horst.muc/ Now",
+       "a web address, with the words around it formatted"},
+      {"FTP://FTP.SIMTEL.NET/pub/msdos", "FTP://FTP.SIMTEL.NET/pub/msdos", "any scheme, capitals kept"},
+      {"(http://x.org/zip.zip) zip", "(http://x.org/zip.zip) ZIP", "brackets around it belong to the word"},
+      {"www.example.com/v2.zip", "www.example.com/v2.zip", "www. without a scheme"},
+      {"\"WWW.BBS.ORG\"", "\"WWW.BBS.ORG\"", "www. after a quote"},
+      {"mail Horst.Muc@T-Online.DE today", "Mail Horst.Muc@T-Online.DE Today", "an e-mail address"},
+      {"<sysop@bbs.gif.com>,", "<sysop@bbs.gif.com>,", "kept words inside are left alone too"},
+      {"mailto:joe@x.org", "mailto:joe@x.org", "with its scheme"},
+  });
+}
+
+TEST(FormatDescriptionTest, NearAddressesAreFormatted) {
+  ExpectFormats({
+      {"time: 10://", "Time: 10://", "a scheme needs a letter before ://"},
+      {"see: //zip", "See: //ZIP", "a colon without // after it"},
+      {"awww.zip", "Awww.ZIP", "www. must start the word"},
+      {"www.", "Www.", "www. with nothing after"},
+      {"me @ home.com", "Me @ Home.COM", "an @ standing alone"},
+      {"pay @5.00", "Pay @5.00", "nothing before the @"},
+      {"joe@home", "Joe@home", "no dot after the @"},
+      {"joe@home. zip", "Joe@home. ZIP", "no letter or digit after the dot; the next word formatted"},
+      {"x.org@joe", "X.Org@joe", "the dot before the @"},
+  });
+}
+
 struct PatternCase {
   std::string Pattern;
   std::string Text;
