@@ -48,10 +48,27 @@ void AddPart(std::string& line, const std::string& part) {
   line += part;
 }
 
+// Why the pack left dead blocks in place, in words.
+std::string KeptText(const AreaOutcome& area) {
+  switch (area.KeptWhy) {
+    case KeptBlocksReason::None:
+      return "";
+    case KeptBlocksReason::UploadMayBeUnderWay:
+      return std::to_string(area.BlocksKept) + " unreferenced blocks kept: the BBS wrote them lately, an upload may be on its way";
+    case KeptBlocksReason::PackGrew:
+      return std::to_string(area.BlocksKept) + " unreferenced blocks kept: the packed chains outgrew them, the next pack drops them";
+    case KeptBlocksReason::NotCut:
+      return "the file's end not cut: another program held or grew it, the next pack cuts it";
+  }
+  return "";
+}
+
 // What a processed area did, empty when it changed nothing worth a line.
 std::string AreaDoings(const AreaOutcome& area) {
   std::string line = CountsText(area.Changed);
   if (area.BlocksDropped > 0) AddPart(line, BlocksText(area.BlocksDropped));
+  AddPart(line, KeptText(area));
+  if (area.PackPutOff) AddPart(line, "not packed: another program is writing the extended descriptions");
   if (area.NoSpaceToSort) AddPart(line, "not sorted: no space");
   for (const std::string& warning : area.Warnings) AddPart(line, "warning: " + warning);
   if (area.Sorted && area.Moved > 0) AddPart(line, "sorted, " + std::to_string(area.Moved) + " moved");

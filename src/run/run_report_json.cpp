@@ -14,6 +14,20 @@ json CountsJson(const ChangeCounts& counts) {
   return object;
 }
 
+json KeptWhyJson(KeptBlocksReason why) {
+  switch (why) {
+    case KeptBlocksReason::None:
+      return nullptr;
+    case KeptBlocksReason::UploadMayBeUnderWay:
+      return "upload may be on its way";
+    case KeptBlocksReason::PackGrew:
+      return "pack grew";
+    case KeptBlocksReason::NotCut:
+      return "end not cut";
+  }
+  return nullptr;
+}
+
 json PassedOverJson(const AreaOutcome& area) {
   json entries = json::array();
   for (const PassedOverEntry& entry : area.PassedOver) {
@@ -41,6 +55,9 @@ json AreaJson(const AreaOutcome& area) {
       {"moved", area.Moved},
       {"not_sorted", area.NoSpaceToSort ? json("no space") : json(nullptr)},
       {"blocks_dropped", area.BlocksDropped},
+      {"blocks_kept", area.BlocksKept},
+      {"blocks_kept_why", KeptWhyJson(area.KeptWhy)},
+      {"pack_put_off", area.PackPutOff},
   };
 }
 

@@ -139,7 +139,8 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
     const json& area = report["areas"][size_t(i)];
     EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "position", "name", "listing", "skipped", "warnings",
                                                     "changed", "passed_over", "sorted", "moved", "not_sorted",
-                                                    "blocks_dropped"}));
+                                                    "blocks_dropped", "blocks_kept", "blocks_kept_why",
+                                                    "pack_put_off"}));
     EXPECT_EQ(area["number"], i + 1);  // the screen's
     EXPECT_EQ(area["position"], i);    // what /#: takes
     EXPECT_EQ(area["name"], std::string("Area ") + listings[i]);  // as the screen shows it
