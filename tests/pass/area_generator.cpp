@@ -219,8 +219,8 @@ AreaBytes GenerateArea(uint64_t seed, const GeneratorLimits& limits) {
     area.Listing += record;
   }
   for (const std::string& b : blocks) area.ExtDesc += b;
-  if (r.Chance(0.1)) area.Listing += RandomBytes(r, r.Uniform(1, RecordSize - 1));
-  if (r.Chance(0.08)) area.ExtDesc += RandomBytes(r, r.Uniform(1, BlockSize - 1));
+  if (r.Chance(0.1) && limits.PartialTails) area.Listing += RandomBytes(r, r.Uniform(1, RecordSize - 1));
+  if (r.Chance(0.08) && limits.PartialTails) area.ExtDesc += RandomBytes(r, r.Uniform(1, BlockSize - 1));
   return area;
 }
 

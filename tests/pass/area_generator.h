@@ -17,6 +17,7 @@ namespace model {
 struct GeneratorLimits {
   int MaxRecords = 300;
   bool OverlongLengths = true;  // length bytes beyond their field's capacity
+  bool PartialTails = true;     // a partial record at the end of either file, now and then
 };
 
 AreaBytes GenerateArea(uint64_t seed, const GeneratorLimits& limits = {});

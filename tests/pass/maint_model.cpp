@@ -246,6 +246,19 @@ AreaBytes ExpectedAfterRun(const AreaBytes& before, const MaintOptions& options)
   return after;
 }
 
+std::string ShownText(const std::string& record, const std::string& blocks) {
+  std::string text = ReadCounted(record, DescriptionAt, TextCapacity);
+  const size_t blockCount = blocks.size() / BlockSize;
+  int32_t start = GetInt32(record, ExtStartAt);
+  if (!ValidBlock(start, blockCount)) return text;
+  for (int32_t p : ChainFrom(blocks, start, blockCount)) {
+    for (size_t k = 0; k < LinesPerBlock; ++k) {
+      text += "\n" + ReadCounted(blocks, static_cast<size_t>(p) * BlockSize + FirstLineAt + LineStride * k, TextCapacity);
+    }
+  }
+  return text;
+}
+
 std::string ListingFieldAt(size_t at) {
   struct Field {
     size_t From;

@@ -46,6 +46,10 @@ AreaBytes ExpectedAfterRun(const AreaBytes& before, const MaintOptions& options)
 std::vector<int> SortedNameOrder(const std::vector<std::string>& names, bool descending);
 std::vector<int> SortedNumberOrder(const std::vector<int32_t>& numbers, bool descending);
 
+// The whole text a reader sees for a listing record (its description, then
+// the lines of its chain's blocks, one per line) in these blocks.
+std::string ShownText(const std::string& record, const std::string& blocks);
+
 // The layouts the model relies on.
 constexpr size_t RecordSize = 145;
 constexpr size_t BlockSize = 257;
