@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cstdio>
 #include <ctime>
@@ -13,7 +12,7 @@
 #include <random>
 
 #include "pass/area_generator.h"
-#include "testlib/bbs_builder.h"
+#include "testlib/model_run.h"
 
 namespace testlib {
 
@@ -135,11 +134,6 @@ void EndPointersBeyondTheEnd(model::AreaBytes& area) {
   for (size_t at = 0; at + model::BlockSize <= area.ExtDesc.size(); at += model::BlockSize) fix(area.ExtDesc, at + model::NextBlockAt);
 }
 
-void SetAnHourAgo(const std::string& path) {
-  time_t when = std::time(nullptr) - 3600;
-  struct utimbuf times{when, when};
-  ::utime(path.c_str(), &times);
-}
 
 }  // namespace
 
@@ -165,12 +159,8 @@ std::vector<std::string> CheckLiveRun(uint64_t seed, const MaintOptions& options
   }
 
   TestBbs bbs;
-  WriteStandardBbs(bbs);
+  WriteQuietArea(bbs, area);
   const std::string fb = bbs.Host("BBS/AREA1.FB"), fbe = bbs.Host("BBS/AREA1.FBE");
-  WriteBytes(fb, area.Listing);
-  WriteBytes(fbe, area.ExtDesc);
-  SetAnHourAgo(fb);
-  SetAnHourAgo(fbe);
 
   StartedRun run = StartZelk(bbs, model::OptionWords(options));
   std::vector<pid_t> nodes;

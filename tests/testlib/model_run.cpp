@@ -114,15 +114,20 @@ std::string RecordsVerdict(const std::string& expected, const std::string& actua
 
 }  // namespace
 
-std::vector<std::string> CompareWithModel(const model::AreaBytes& area, const MaintOptions& options,
-                                          const std::string& label, bool detail) {
-  TestBbs bbs;
+void WriteQuietArea(const TestBbs& bbs, const model::AreaBytes& area) {
   WriteStandardBbs(bbs);
   const std::string listing = bbs.Host("BBS/AREA1.FB"), extDesc = bbs.Host("BBS/AREA1.FBE");
   WriteBytes(listing, area.Listing);
   WriteBytes(extDesc, area.ExtDesc);
   SetAnHourAgo(listing);
   SetAnHourAgo(extDesc);
+}
+
+std::vector<std::string> CompareWithModel(const model::AreaBytes& area, const MaintOptions& options,
+                                          const std::string& label, bool detail) {
+  TestBbs bbs;
+  WriteQuietArea(bbs, area);
+  const std::string listing = bbs.Host("BBS/AREA1.FB"), extDesc = bbs.Host("BBS/AREA1.FBE");
 
   model::AreaBytes expected = model::ExpectedAfterRun(area, options);
   RunResult run = RunZelk(bbs, model::OptionWords(options));

@@ -9,6 +9,7 @@
 
 #include "pass/area_generator.h"
 #include "pass/maint_model.h"
+#include "testlib/bbs_builder.h"
 
 namespace testlib {
 
@@ -16,6 +17,10 @@ namespace testlib {
 // together, /E with and without them, every sort field both ways, alone and
 // with /E and the description options, and the offline flag.
 std::vector<model::MaintOptions> ModelOptionSets();
+
+// A BBS of one area holding these files, both last changed an hour ago (a
+// quiet BBS).
+void WriteQuietArea(const TestBbs& bbs, const model::AreaBytes& area);
 
 // One run of the program on a fresh BBS holding this area, its files last
 // changed an hour ago (a quiet BBS). Empty when the program left exactly
