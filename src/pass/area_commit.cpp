@@ -601,16 +601,28 @@ void EndBrokenPointers(AreaFiles& live, const AreaCommit& c) {
   FlushRecordFile(live.ExtDescFile);
 }
 
+// Note 7: the blocks between the end of the .FBE and the staged copy: the
+// gap, and more where the packed chains with the kept blocks need more room
+// than the file has, so that their final places end before the copy.
+int64_t BlanksBeforeCopy(AreaFiles& live, const AreaCommit& c, int64_t packed) {
+  int64_t end = RecordCount(live.ExtDescFile);
+  std::vector<uint64_t> own = OwnAppends(live.ExtDescFile, end);
+  int64_t kept = 0;
+  for (int64_t b = 0; b < end; ++b) kept += KeptBlock(c, own, b);
+  return std::max(GapBlocks, packed + kept + GapBlocks - end);
+}
+
 // Note 7: the staged copy appended after its gap and flushed, the final
 // places chosen.
 SealResult StageChains(AreaFiles& live, AreaCommit& c, CommitHeader& h, std::vector<int32_t>& place) {
   h.PackBlocks = c.PackedBlocks;
   EndBrokenPointers(live, c);
   int64_t at = 0;
-  int error = TryAppendBlankRun(live.ExtDescFile, GapBlocks + h.PackBlocks, at);
+  int64_t blanks = BlanksBeforeCopy(live, c, h.PackBlocks);
+  int error = TryAppendBlankRun(live.ExtDescFile, blanks + h.PackBlocks, at);
   if (error == DosLockViolation) return SealResult::UploadUnderWay;
   if (error != 0) return SealResult::NoRoom;
-  h.StagingAt = at + GapBlocks;
+  h.StagingAt = at + blanks;
   CopyStagedChains(live, h, c.PackFile);
   place = PlaceChains(c, live, at, h, c.Dropped);
   return SealResult::Sealed;

@@ -19,22 +19,24 @@ constexpr int32_t EndOfChain = -1;
 
 // The lines up to the first empty one are stripped of colour codes and
 // then reformatted, as the options ask; the lines after it stay as they are.
+// Each step stores its result in the block before the next reads it, so the
+// bytes past the final length are the ones the step before left there.
 void TreatLines(const RunOptions& options, ExtDescRecord& block, DescriptionChanges& changes) {
   for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
     CountedString line = block.Line(k);
     if (line.Empty()) break;
+    block.SetLine(k, line);  // a length byte past the field is repaired
     if (options.StripColours) {
       CountedString stripped = StripColourCodes(line);
       changes.Stripped |= stripped != line;
-      line = stripped;
+      block.SetLine(k, stripped);
+      line = block.Line(k);
     }
     if (options.FormatDescriptions) {
       CountedString formatted = FormatDescription(line);
       changes.Formatted |= formatted != line;
-      line = formatted;
+      block.SetLine(k, formatted);
     }
-    line.Truncate(ExtDescRecord::LineCapacity);
-    block.SetLine(k, line);
   }
 }
 

@@ -39,7 +39,7 @@ std::vector<std::string> CompareSeeds(const std::vector<model::MaintOptions>& se
 // the blocks after the last one reached, a length byte above a field's
 // capacity is read past the field, and /CR with /F leaves an extended line's
 // bytes past its new length as they were before /CR.
-TEST(MaintModel, DISABLED_EveryOptionSetOnFixedSeeds) {
+TEST(MaintModel, EveryOptionSetOnFixedSeeds) {
   std::vector<std::string> problems = CompareSeeds(ModelOptionSets());
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
@@ -83,7 +83,7 @@ std::string BlockBytes(const std::string& line, int32_t next) {
 
 // Small areas where each of today's faults shows on its own. Disabled with
 // the test above, for the same reason.
-TEST(MaintModel, DISABLED_SmallAreasOfRepeatedNamesAndSharedChains) {
+TEST(MaintModel, SmallAreasOfRepeatedNamesAndSharedChains) {
   struct Case {
     const char* What;
     model::AreaBytes Area;

@@ -201,7 +201,9 @@ AreaBytes ExpectedAfterRun(const AreaBytes& before, const MaintOptions& options)
   // A torn block at the end may be an upload being written: such an area is
   // not packed.
   const bool pack = options.Pack && before.ExtDesc.size() % BlockSize == 0;
-  const bool walk = pack || options.Strip || options.Format;
+  // The walk still runs with /E on such an area: its start pointers that
+  // lead nowhere are repaired all the same.
+  const bool walk = options.Pack || options.Strip || options.Format;
 
   std::string blocks = before.ExtDesc;  // treated in place
   std::string packed;

@@ -176,7 +176,7 @@ TEST(MaintModel, LinesAreTreatedUpToTheFirstEmptyLineOfEachBlock) {
 TEST(MaintModel, PartialTailsAndEmptyAreas) {
   std::string listing = Record("B", "b", 0) + Record("A", "a", 0) + std::string(10, 't');
   std::string blocks = Block({"x"}, -1) + Block({"orphan"}, -1);
-  // A torn block at the end of the .FBE: not packed, the pointers kept.
+  // A torn block at the end of the .FBE: not packed, the valid pointers kept.
   AreaBytes torn{listing, blocks + std::string(100, 'u')};
   AreaBytes afterTorn = ExpectedAfterRun(torn, {.Sort = true, .Pack = true});
   EXPECT_EQ(afterTorn.ExtDesc, torn.ExtDesc);
