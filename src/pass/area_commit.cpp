@@ -489,18 +489,24 @@ bool CopyBack(AreaFiles& live, CommitHeader& h, RecordFile& staged, RecordFile& 
   CommitParts parts = ReadParts(staged, h);
   bool cut = false;
   if (h.Phase == Complete || h.Phase == Writing) {
+    // Note 8: a BBS that opens the listing for each write waits while the
+    // lease is held; one that holds it open denies the lease.
+    bool leased = TakeWriteLease(live.ListingFile);
     if (h.Sorted) {
       CopyRecordsSorted(live, h, staged, parts);
     } else {
       CopyRecordsInOrder(live, h, staged, parts);
     }
+    if (leased) ReleaseWriteLease(live.ListingFile);
     FlushRecordFile(live.ListingFile);
     if (h.Pack) WritePhase(staged, h, Pointed);
   }
   if (h.Pack && h.Move) {
     MoveChains(live, h, pack, parts.Final);
     FlushRecordFile(live.ExtDescFile);
+    bool leased = TakeWriteLease(live.ListingFile);
     PointAtFinalChains(live, h, parts.Final);
+    if (leased) ReleaseWriteLease(live.ListingFile);
     FlushRecordFile(live.ListingFile);
     cut = CutPackedFile(live, h);
     FlushRecordFile(live.ExtDescFile);

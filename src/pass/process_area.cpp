@@ -65,7 +65,7 @@ void TreatRecord(AreaContext& area, int64_t i) {
   // to chains appended in it.
   area.ChainIsNew = i >= area.RecordsAtStart;
   const RunOptions& options = area.Run.Options;
-  if (options.ReimportDiz && ReimportListedDiz(area)) area.ChainIsNew = true;
+  if (options.ReimportDiz && !area.AppendsPutOff && ReimportListedDiz(area)) area.ChainIsNew = true;
   if (!area.ChainIsNew) DropPointerIntoThisPass(area);
   if (AnyFileCheck(options)) CheckFile(area);
   DescriptionChanges changes;
@@ -79,6 +79,24 @@ void TreatRecord(AreaContext& area, int64_t i) {
   }
 }
 
+// A listing or .FBE that ends inside a record is being written by another
+// program, perhaps in pieces: a record this program appended there would
+// take the place of its second piece. The imports of the area wait for a
+// later run; their lists stay.
+bool EndsInsideARecord(RecordFile& file) {
+  return FileLengthBytes(file) % int64_t(file.RecordSize) != 0;
+}
+
+void PutOffAppends(AreaContext& area) {
+  const RunOptions& options = area.Run.Options;
+  if (!options.ImportFilesBbs && !options.ReimportDiz) return;
+  if (!EndsInsideARecord(area.Files.ListingFile) && !EndsInsideARecord(area.Files.ExtDescFile)) return;
+  area.AppendsPutOff = true;
+  area.Outcome.Warnings.push_back(
+      "the listing or its extended descriptions end inside a record (another program is writing one): "
+      "nothing imported in this run, the lists are kept");
+}
+
 // Before the walk: what an earlier run left is settled, the pack begun,
 // the lists imported, the sort decided and its table made.
 void BeginArea(AreaContext& area) {
@@ -88,7 +106,8 @@ void BeginArea(AreaContext& area) {
   area.RecordsAtStart = RecordCount(area.Files.ListingFile);
   area.BlocksAtStart = RecordCount(area.Files.ExtDescFile);
   BeginPacking(area, AreaFreeSpace(area.Files));
-  if (options.ImportFilesBbs) ImportAreaLists(area);
+  PutOffAppends(area);
+  if (options.ImportFilesBbs && !area.AppendsPutOff) ImportAreaLists(area);
   TestSortFeasibility(area, AreaFreeSpace(area.Files));
   if (area.SortThisArea) {
     BeginStaging(area.Files, area.Commit, false);

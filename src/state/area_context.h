@@ -68,5 +68,7 @@ struct AreaContext {
   int64_t RecordsAtStart = 0;
   int64_t BlocksAtStart = -1;
   bool ChainIsNew = false;
+  // The area's files end inside a record: no import appends to them in this pass.
+  bool AppendsPutOff = false;
   AreaOutcome Outcome;
 };

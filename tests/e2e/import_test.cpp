@@ -576,3 +576,35 @@ TEST(Import, BadInputGetsASoundAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listing or .FBE that ends inside a record is being written by another
+// program, perhaps in two pieces: nothing is appended after it in that run,
+// the list stays and the report says why; once the record is whole, the
+// next run imports.
+TEST(Import, WaitsWhileAFileOfTheAreaEndsInsideARecord) {
+  for (const char* torn : {"listing", "extended descriptions"}) {
+    SCOPED_TRACE(torn);
+    ImportBbs bbs;
+    bbs.File("NEW.ZIP");
+    bbs.List("NEW.ZIP An upload\r\n");
+    std::string path = std::string(torn) == "listing" ? bbs.Listing() : bbs.ExtDesc();
+    size_t size = std::string(torn) == "listing" ? FileRecord::Size : ExtDescRecord::Size;
+    std::string firstPiece(size / 2, 'p');
+    WriteBytes(path, firstPiece);
+    RunResult run = bbs.Run({"/I"});
+    EXPECT_NE(run.Output.find("end inside a record"), std::string::npos) << run.Output;
+    EXPECT_EQ(ReadBytes(path), firstPiece);
+    EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
+    // The other program's second piece: the record is whole.
+    WriteBytes(path, firstPiece + std::string(size - size / 2, 'q'));
+    bbs.Run({"/I"});
+    EXPECT_FALSE(HostFileExists(bbs.InArea("FILES.BBS")));
+    std::vector<FileRecord> files = bbs.Files();
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.back().Name().Str(), BlankFilled("NEW.ZIP"));
+  }
+}
+
+}  // namespace
