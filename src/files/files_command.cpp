@@ -62,6 +62,7 @@ void AddExport(CLI::App& app, FilesArgs& args) {
   sub->add_option("--format", args.ExportFormat,
                   "allfiles: every area, a header each, without colour codes; files.bbs: one area in the "
                   "import's form, texts as stored")
+      ->transform(CLI::Transformer({{"all-files", "allfiles"}}))
       ->check(CLI::IsMember({"allfiles", "files.bbs"}))
       ->default_str("allfiles");
   sub->add_flag("--utf8", args.Export.Utf8, "UTF-8 with LF line ends instead of code page 437 with CR LF");
