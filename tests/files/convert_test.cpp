@@ -72,7 +72,8 @@ TEST(FilesConvert, UnplacedLinesAreNamedWithTheirNumbers) {
 }
 
 // NUL bytes, a line of 100,000 characters, Ctrl-Z, no line end at the end:
-// a message where something is cut, a complete output, never a crash.
+// a message where something is cut or changed, a complete output, never a
+// crash. A control byte has no place in a description: a blank takes it.
 TEST(FilesConvert, BadBytesGiveACompleteOutput) {
   TestBbs bbs;
   std::string longLine = "LONG.ZIP " + std::string(100000, 'y');
@@ -80,9 +81,9 @@ TEST(FilesConvert, BadBytesGiveACompleteOutput) {
                                   "LAST.ZIP no line end\x1a" "AFTER.ZIP after the end");
   FilesRun run = RunFiles(bbs, {"convert", "--from=native", bbs.Host("bad")});
   EXPECT_EQ(run.ExitCode, 1) << run.Err;
-  EXPECT_EQ(run.Out, std::string("NUL.ZIP has a \0 inside\n", 23) + "LONG.ZIP " + std::string(246, 'y') + "\n" +
-                         "LAST.ZIP no line end\n");
+  EXPECT_EQ(run.Out, "NUL.ZIP has a   inside\nLONG.ZIP " + std::string(246, 'y') + "\n" + "LAST.ZIP no line end\n");
   EXPECT_EQ(LinesWith(run.Err, "line 2 has 100009 characters"), 1) << run.Err;
+  EXPECT_EQ(LinesWith(run.Err, "line 1: a control byte \\x00 written as a blank"), 1) << run.Err;
 
   FilesRun missing = RunFiles(bbs, {"convert", bbs.Host("nosuch")});
   EXPECT_EQ(missing.ExitCode, 2);
