@@ -12,6 +12,7 @@
 #include "host/dos_error.h"
 #include "host/replace_file.h"
 #include "host/terminal.h"
+#include "host/write_check.h"
 #include "tool/tool_exit_codes.h"
 #include "util/text.h"
 
@@ -179,6 +180,11 @@ int ReplaceList(const ConvertOptions& options, const Conversion& c, const std::s
   if (c.LeftOut > 0) {
     Warn(options.File + " is left as it was: " + std::to_string(c.LeftOut) +
          " of its lines would be lost (convert it to standard output to see the result)");
+    return ToolExitFindings;
+  }
+  // A read-only list is one the operator keeps from being written, whoever runs this.
+  if (int err = OpensForWriting(CountedString(options.File))) {
+    Warn("cannot write " + options.File + ": " + DosErrorMeaning(err) + "; it is left as it was");
     return ToolExitFindings;
   }
   std::string dos;
