@@ -6,6 +6,7 @@
 #include "import/files_bbs_import.h"
 #include "files/list_columns.h"
 #include "files/list_name.h"
+#include "files/named_values.h"
 #include "util/text.h"
 
 namespace {
@@ -143,15 +144,7 @@ const char* DialectName(ListDialect dialect) {
   return "native";
 }
 
-bool DialectByName(std::string_view name, ListDialect& dialect) {
-  for (const auto& [n, d] : Names) {
-    if (name == n) {
-      dialect = d;
-      return true;
-    }
-  }
-  return false;
-}
+bool DialectByName(std::string_view name, ListDialect& dialect) { return ValueByName(Names, name, dialect); }
 
 ListLine ReadListLine(ListDialect dialect, std::string_view line) {
   ListForm form;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "files/list_name.h"
+#include "files/named_values.h"
 #include "host/terminal.h"
 
 namespace {
@@ -195,15 +196,7 @@ const char* EncodingName(ListEncoding encoding) {
   return "cp437";
 }
 
-bool EncodingByName(std::string_view name, ListEncoding& encoding) {
-  for (const auto& [n, e] : Names) {
-    if (name == n) {
-      encoding = e;
-      return true;
-    }
-  }
-  return false;
-}
+bool EncodingByName(std::string_view name, ListEncoding& encoding) { return ValueByName(Names, name, encoding); }
 
 void CountEncodingLine(EncodingVotes& votes, std::string_view line, bool cut) {
   bool wide = false;

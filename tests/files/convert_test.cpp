@@ -18,11 +18,16 @@ using filestest::FilesRun;
 using filestest::LinesWith;
 using filestest::RunFiles;
 
-TEST(FilesConvert, ColumnsListImportsWithWholeDescriptions) {
-  TestBbs bbs;
+// A BBS of one area, UTILS, whose files lie in C:\FILES\ and whose listing is empty.
+void WriteEmptyArea(const TestBbs& bbs) {
   WriteStandardBbs(bbs, {AreaSpec{"Utilities", "UTILS", "C:\\FILES\\", "C:\\BBS\\", 0}});
   WriteRecords(bbs.Host("BBS/UTILS.FB"), std::vector<FileRecord>{});
   WriteRecords(bbs.Host("BBS/UTILS.FBE"), std::vector<ExtDescRecord>{});
+}
+
+TEST(FilesConvert, ColumnsListImportsWithWholeDescriptions) {
+  TestBbs bbs;
+  WriteEmptyArea(bbs);
   for (const char* name : {"GAME.EXE", "TOOL.ZIP", "v2.ZIP"}) WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
   WriteBytes(bbs.Host("other.lst"),
              "GAME.EXE     3,000  03-03-95  A game\r\n"
@@ -210,9 +215,7 @@ TEST(FilesConvert, InPlaceReplacesTheListOnlyWhenNothingIsLost) {
 // them those dates in the listing.
 TEST(FilesConvert, SetTimesGivesTheFilesTheListsDates) {
   TestBbs bbs;
-  WriteStandardBbs(bbs, {AreaSpec{"Utilities", "UTILS", "C:\\FILES\\", "C:\\BBS\\", 0}});
-  WriteRecords(bbs.Host("BBS/UTILS.FB"), std::vector<FileRecord>{});
-  WriteRecords(bbs.Host("BBS/UTILS.FBE"), std::vector<ExtDescRecord>{});
+  WriteEmptyArea(bbs);
   for (const char* name : {"game.exe", "TOOL.ZIP", "readme"}) WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
   WriteBytes(bbs.Host("FILES/other.lst"),
              "GAME.EXE     3,000  03-03-95  A game\r\n"
