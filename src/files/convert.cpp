@@ -2,12 +2,18 @@
 
 #include <vector>
 
-#include "tool/tool_exit_codes.h"
+#include "checked/text_file.h"
 #include "files/files_output.h"
 #include "files/list_dialect.h"
+#include "files/list_directory.h"
+#include "files/list_encoding.h"
 #include "files/list_name.h"
+#include "files/list_times.h"
 #include "host/dos_error.h"
-#include "checked/text_file.h"
+#include "host/replace_file.h"
+#include "host/terminal.h"
+#include "host/write_check.h"
+#include "tool/tool_exit_codes.h"
 #include "util/text.h"
 
 namespace {
@@ -16,35 +22,46 @@ constexpr size_t LineCapacity = CountedString::Capacity;
 
 // The entry being converted and what has been left out.
 struct Conversion {
-  ListDialect Dialect = ListDialect::Native;
+  ListForm Form;
   bool Open = false;        // an entry takes further lines
   bool Described = false;   // it has a description
   bool Rejected = false;    // the entry above was left out: its further lines go with it
   int RejectedAt = 0;
   std::string Entry;        // its converted text so far
-  int LeftOut = 0;
+  int LeftOut = 0;          // lines left out or cut
+  int Replaced = 0;         // lines with a character that had to be replaced
+  std::string* Collected = nullptr;  // the output kept here instead of written (--in-place)
+  std::vector<ListedDate> Dates;     // the entries' dates, for --set-times
 };
 
 void Finish(Conversion& c) {
-  if (c.Open) Emit(c.Entry);
+  if (c.Open) {
+    if (c.Collected != nullptr) {
+      *c.Collected += c.Entry;
+    } else {
+      Emit(c.Entry);
+    }
+  }
   c.Entry.clear();
   c.Open = false;
 }
+
+void Tell(int number, const std::string& what) { Warn("line " + std::to_string(number) + ": " + what); }
 
 void LeaveOut(Conversion& c, int number, const std::string& why) {
   Warn("line " + std::to_string(number) + " left out: " + why);
   ++c.LeftOut;
 }
 
-void TakeEntry(Conversion& c, const ListLine& line) {
+void TakeEntry(Conversion& c, int number, const ListLine& line) {
   Finish(c);
   c.Open = true;
-  c.Described = false;
   c.Rejected = false;
   c.Entry = line.Name;
   if (!line.Text.empty()) c.Entry += " " + line.Text;
   c.Described = !line.Text.empty();
   c.Entry += "\n";
+  if (line.Date.Year != 0) c.Dates.push_back({number, line.Name, line.Date});
 }
 
 void TakeFurther(Conversion& c, int number, const ListLine& line) {
@@ -56,7 +73,7 @@ void TakeFurther(Conversion& c, int number, const ListLine& line) {
   }
   // An entry line that held nothing but its name (and columns) takes its
   // first further line as the description.
-  if (!c.Described && c.Dialect != ListDialect::Native) {
+  if (!c.Described && c.Form.Dialect != ListDialect::Native) {
     c.Entry.insert(c.Entry.size() - 1, " " + line.Text);
   } else {
     c.Entry += "| " + line.Text + "\n";
@@ -65,15 +82,16 @@ void TakeFurther(Conversion& c, int number, const ListLine& line) {
 }
 
 void TakeLine(Conversion& c, int number, const ListLine& line) {
+  if (!line.Note.empty()) Tell(number, line.Note);
   switch (line.Kind) {
     case LineKind::Empty:
       // To the import an empty line ends the entry above.
-      if (c.Dialect == ListDialect::Native && c.Open) {
+      if (c.Form.Dialect == ListDialect::Native && c.Open) {
         Finish(c);
         c.Rejected = false;
       }
       return;
-    case LineKind::Entry: TakeEntry(c, line); return;
+    case LineKind::Entry: TakeEntry(c, number, line); return;
     case LineKind::Further: TakeFurther(c, number, line); return;
     case LineKind::NoEntry:
       Finish(c);
@@ -96,45 +114,124 @@ int OpenList(const ConvertOptions& options, TextFile& file) {
   return err;
 }
 
-// Reads the whole list once and takes the dialect its lines point to.
-bool DecideDialect(const ConvertOptions& options, ListDialect& dialect) {
+// What one reading of the whole list says about it.
+struct ListSurvey {
+  DialectVotes Dialect;
+  EncodingVotes Encoding;
+};
+
+bool SurveyList(const ConvertOptions& options, ListSurvey& survey) {
   TextFile file;
   if (OpenList(options, file) != 0) return false;
-  DialectVotes votes;
-  votes.NamedDescriptIon = IsDescriptIonName(options.File);
-  while (!TextFileAtEnd(file)) CountDialectLine(votes, ReadTextLine(file).View());
+  survey.Dialect.NamedDescriptIon = IsDescriptIonName(options.File);
+  while (!TextFileAtEnd(file)) {
+    CountedString line = ReadTextLine(file);
+    CountDialectLine(survey.Dialect, line.View());
+    CountEncodingLine(survey.Encoding, line.View(), file.LineBytes > LineCapacity);
+  }
   CloseTextFile(file);
-  dialect = ChooseDialect(votes);
-  Warn("the list reads as the " + std::string(DialectName(dialect)) + " dialect (--from=" +
-       DialectName(dialect) + ")");
   return true;
+}
+
+// The dialect and the character set, as given or as the list shows them;
+// what was decided is said, with the option that gives it.
+bool DecideForm(const ConvertOptions& options, const ListSurvey& survey, ListForm& form, ListEncoding& encoding) {
+  ListDialect dialect = ListDialect::Native;
+  std::vector<std::string> decided;
+  if (options.From == "auto") {
+    dialect = ChooseDialect(survey.Dialect);
+    decided.push_back("the " + std::string(DialectName(dialect)) + " dialect (--from=" + DialectName(dialect) + ")");
+  } else if (!DialectByName(options.From, dialect)) {
+    Warn("no dialect " + options.From);
+    return false;
+  }
+  if (options.Encoding == "auto") {
+    encoding = ChooseEncoding(survey.Encoding);
+    decided.push_back(encoding == ListEncoding::Utf8 ? "UTF-8 (--encoding=utf-8)" : "code page 437 (--encoding=cp437)");
+  } else if (!EncodingByName(options.Encoding, encoding)) {
+    Warn("no encoding " + options.Encoding);
+    return false;
+  }
+  form = FormOf(dialect, survey.Dialect);
+  // Asked for by name, the import's own form is read exactly as the import reads it.
+  if (options.From == "native") form.DropCounters = false;
+  if (!decided.empty()) Warn("the list reads as " + decided[0] + (decided.size() > 1 ? ", in " + decided[1] : ""));
+  return true;
+}
+
+// One line of the list as code page 437 text, each replaced character named.
+std::string LineText(Conversion& c, ListEncoding encoding, const TextFile& file, const CountedString& raw, int number) {
+  bool cut = file.LineBytes > LineCapacity;
+  if (cut) {
+    Warn("line " + std::to_string(number) + " has " + std::to_string(file.LineBytes) +
+         " characters; only the first 255 are read, as the import reads them");
+    ++c.LeftOut;
+  }
+  std::vector<std::string> changes;
+  std::string text = ListLineToCp437(encoding, raw.View(), cut, changes);
+  for (const std::string& change : changes) Tell(number, change);
+  if (!changes.empty()) ++c.Replaced;
+  return text;
+}
+
+// The list replaced by its conversion, with DOS line ends as the BBS's own
+// programs write them; only when no line of it would be lost.
+int ReplaceList(const ConvertOptions& options, const Conversion& c, const std::string& converted) {
+  if (c.LeftOut > 0) {
+    Warn(options.File + " is left as it was: " + std::to_string(c.LeftOut) +
+         " of its lines would be lost (convert it to standard output to see the result)");
+    return ToolExitFindings;
+  }
+  // A read-only list is one the operator keeps from being written, whoever runs this.
+  if (int err = OpensForWriting(CountedString(options.File))) {
+    Warn("cannot write " + options.File + ": " + DosErrorMeaning(err) + "; it is left as it was");
+    return ToolExitFindings;
+  }
+  std::string dos;
+  for (char ch : converted) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  if (int err = ReplaceHostFile(options.File, dos)) {
+    Warn("cannot write " + options.File + ": " + DosErrorMeaning(DosWriteErrorFromErrno(err)) + "; it is left as it was");
+    return ToolExitFindings;
+  }
+  Warn(options.File + " is rewritten in the import's form");
+  return ToolExitOk;
 }
 
 }  // namespace
 
 int RunConvert(const ConvertOptions& options) {
-  Conversion c;
-  if (options.From == "auto") {
-    if (!DecideDialect(options, c.Dialect)) return ToolExitUsage;
-  } else if (!DialectByName(options.From, c.Dialect)) {
-    Warn("no dialect " + options.From);
+  if (!options.InPlace && StdoutIsFile(options.File)) {
+    Warn("standard output is " + options.File +
+         " itself, which the shell has emptied before zelk-files started: write to another file, or use --in-place");
     return ToolExitUsage;
   }
+  ListSurvey survey;
+  if (!SurveyList(options, survey)) return ToolExitUsage;
+  Conversion c;
+  ListEncoding encoding = ListEncoding::Cp437;
+  if (!DecideForm(options, survey, c.Form, encoding)) return ToolExitUsage;
+  ListDirectory directory = ReadListDirectory(options.File);
+  c.Form.FilesThere = &directory.Files;
+  std::string converted;
+  if (options.InPlace) c.Collected = &converted;
   TextFile file;
   if (OpenList(options, file) != 0) return ToolExitUsage;
   int number = 0;
   while (!TextFileAtEnd(file)) {
-    CountedString line = ReadTextLine(file);
+    CountedString raw = ReadTextLine(file);
     ++number;
-    if (file.LineBytes > LineCapacity) {
-      Warn("line " + std::to_string(number) + " has " + std::to_string(file.LineBytes) +
-           " characters; only the first 255 are read, as the import reads them");
-      ++c.LeftOut;
-    }
-    TakeLine(c, number, ReadListLine(c.Dialect, line.View()));
+    std::string text = LineText(c, encoding, file, raw, number);
+    TakeLine(c, number, ReadListLine(c.Form, text));
   }
   CloseTextFile(file);
   Finish(c);
   EmitFlush();
-  return c.LeftOut == 0 ? ToolExitOk : ToolExitFindings;
+  int code = c.LeftOut == 0 && c.Replaced == 0 ? ToolExitOk : ToolExitFindings;
+  if (options.InPlace && ReplaceList(options, c, converted) != ToolExitOk) code = ToolExitFindings;
+  if (options.SetTimes && c.Dates.empty()) {
+    Warn("--set-times: no entry of the list has a date column; no time set");
+  } else if (options.SetTimes && SetListedTimes(directory, c.Dates) > 0) {
+    code = ToolExitFindings;
+  }
+  return code;
 }

@@ -7,6 +7,7 @@
 #include "tool/tool_exit_codes.h"
 #include "files/files_output.h"
 #include "host/dos_error.h"
+#include "import/files_bbs_import.h"
 #include "host/system.h"
 #include "host/terminal.h"
 #include "util/calendar.h"
@@ -75,8 +76,18 @@ std::string DateOf(EpochSeconds seconds) {
   return text;
 }
 
+// The file date of an entry the import could not open (one imported with
+// /IM, its file missing): the all-zero date, which is no day of the file.
+bool HasNoFileDate(const FileRecord& record) { return record.FileDate() == ToEpochSeconds(0, 0, 0, 0, 0, 0); }
+
 bool Wanted(const ExportRun& run, const FileRecord& record) {
   return run.Options->NewDays < 0 || record.UploadDate() >= run.NewSince;
+}
+
+// The import drops the blanks after a further line's marker: the line's own
+// leading blanks go as the non-breaking blanks it turns back into blanks.
+void KeepIndentation(CountedString& line) {
+  for (int pos = 1; line.At(pos) == ' '; ++pos) line.Set(pos, IndentBlank);
 }
 
 // The further lines of a file's description, one call each, as the
@@ -87,7 +98,11 @@ void EmitFurtherLines(const ExportRun& run, ChainWalk& walk, const FileRecord& r
   while (more) {
     for (int k = 1; k <= ShownLineCount(block); ++k) {
       CountedString line = block.Line(k);
-      if (!run.Options->FilesBbs) line = StripColourCodes(line);
+      if (run.Options->FilesBbs) {
+        KeepIndentation(line);
+      } else {
+        line = StripColourCodes(line);
+      }
       EmitLine(run, indent + OutText(run, line.View()));
     }
     more = NextChainBlock(walk, block);
@@ -98,7 +113,7 @@ void EmitAllFilesEntry(const ExportRun& run, ChainWalk& walk, const FileRecord& 
   bool offline = (record.Flags() & FlagOffline) != 0;
   std::string size = offline ? "offline" : std::to_string(record.FileSize());
   std::string line = Padded(OutText(run, ListWord(record.Name())), NameWidth) + "  " + Padded(size, SizeWidth, true) +
-                     "  " + DateOf(record.FileDate()) + "  " +
+                     "  " + (HasNoFileDate(record) ? std::string(DateWidth, ' ') : DateOf(record.FileDate())) + "  " +
                      OutText(run, StripColourCodes(record.Description()).View());
   while (line.back() == ' ') line.pop_back();
   EmitLine(run, line);

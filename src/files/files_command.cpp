@@ -50,6 +50,16 @@ void AddConvert(CLI::App& app, FilesArgs& args) {
   sub->add_option("--from", args.Convert.From, "the dialect of the list")
       ->check(CLI::IsMember({"auto", "native", "columns", "indented", "tabs", "descript.ion"}))
       ->default_str("auto");
+  sub->add_option("--encoding", args.Convert.Encoding,
+                  "the list's characters: auto (UTF-8 when the whole list reads as it, else cp437), cp437, utf-8, "
+                  "latin1")
+      ->check(CLI::IsMember({"auto", "cp437", "437", "utf-8", "utf8", "latin1", "latin-1", "iso-8859-1"}))
+      ->default_str("auto");
+  sub->add_flag("--in-place", args.Convert.InPlace,
+                "replace the list itself (through a temporary) instead of writing to standard output; only when "
+                "no line is left out");
+  sub->add_flag("--set-times", args.Convert.SetTimes,
+                "give each file in the list's directory the date of its entry's date column");
   sub->add_option("FILE", args.Convert.File, "the list")->required();
 }
 
@@ -62,6 +72,7 @@ void AddExport(CLI::App& app, FilesArgs& args) {
   sub->add_option("--format", args.ExportFormat,
                   "allfiles: every area, a header each, without colour codes; files.bbs: one area in the "
                   "import's form, texts as stored")
+      ->transform(CLI::Transformer({{"all-files", "allfiles"}}))
       ->check(CLI::IsMember({"allfiles", "files.bbs"}))
       ->default_str("allfiles");
   sub->add_flag("--utf8", args.Export.Utf8, "UTF-8 with LF line ends instead of code page 437 with CR LF");

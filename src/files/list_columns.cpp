@@ -56,6 +56,58 @@ bool IsAmPm(std::string_view word, bool joined = false) {
   return up == "AM" || up == "PM" || up == "A.M." || up == "P.M." || (joined && (up == "A" || up == "P"));
 }
 
+int NumberAt(std::string_view word, size_t pos, size_t length) {
+  int value = 0;
+  for (size_t i = 0; i < length; ++i) value = value * 10 + (word[pos + i] - '0');
+  return value;
+}
+
+bool IsDay(int year, int month, int day) {
+  static constexpr int Days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1980 || month < 1 || month > 12 || day < 1 || day > Days[month - 1]) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month != 2 || day <= 28 || leap;
+}
+
+// The date of a word that DatePattern accepts: YYYY-MM-DD, DD.MM.YY(YY),
+// else MM-DD-YY or MM/DD/YY, day first when its number says so or the list does.
+void ReadDate(std::string_view word, bool dayFirst, ColumnsFound& found) {
+  size_t a = DigitRun(word, 0);
+  size_t b = DigitRun(word, a + 1);
+  size_t c = DigitRun(word, a + b + 2);
+  int first = NumberAt(word, 0, a), second = NumberAt(word, a + 1, b), third = NumberAt(word, a + b + 2, c);
+  ListDate& date = found.When;
+  if (a == 4) {
+    date.Year = first, date.Month = second, date.Day = third;
+  } else {
+    // Two-digit years: the DOS clock starts in 1980.
+    date.Year = c == 4 ? third : third >= 80 ? 1900 + third : 2000 + third;
+    found.DayFirst = first > 12;
+    found.MonthFirst = second > 12;
+    bool day = word[a] == '.' || found.DayFirst || (dayFirst && !found.MonthFirst);
+    date.Day = day ? first : second;
+    date.Month = day ? second : first;
+  }
+  date.Valid = IsDay(date.Year, date.Month, date.Day);
+}
+
+// "10:30", "23:59:58", "10:30pm"; ampm is the separate word after it, if any.
+void ReadTime(std::string_view time, std::string_view ampm, ListDate& date) {
+  size_t h = DigitRun(time, 0);
+  date.Hour = NumberAt(time, 0, h);
+  date.Minute = NumberAt(time, h + 1, 2);
+  size_t pos = h + 3;
+  if (pos < time.size() && time[pos] == ':') {
+    date.Second = NumberAt(time, pos + 1, 2);
+    pos += 3;
+  }
+  std::string suffix = UpperAscii(pos < time.size() ? time.substr(pos) : ampm);
+  bool pm = !suffix.empty() && suffix[0] == 'P';
+  if (!suffix.empty() && date.Hour == 12) date.Hour = 0;  // 12 AM is midnight, 12 PM noon
+  if (pm) date.Hour += 12;
+  if (date.Hour > 23 || date.Minute > 59 || date.Second > 59) date.Valid = false;
+}
+
 std::string_view WordAt(std::string_view text, size_t& pos, size_t& end) {
   while (pos < text.size() && IsGap(text[pos])) ++pos;
   end = pos;
@@ -77,7 +129,14 @@ bool IsSizeUnit(std::string_view word) {
 bool IsSizeColumn(std::string_view word) {
   size_t n = NumberLength(word);
   if (n == 0) return false;
-  if (n < word.size()) return IsSizeUnit(word.substr(n));
+  if (n < word.size()) {
+    // "2.04g" is a version: a size with decimals writes its unit in capitals or in full.
+    size_t separator = word.substr(0, n).find_last_of(".,'");
+    bool decimals = separator != std::string_view::npos && n - separator - 1 != 3;
+    std::string_view unit = word.substr(n);
+    if (decimals && unit.size() == 1 && unit[0] >= 'a' && unit[0] <= 'z') return false;
+    return IsSizeUnit(unit);
+  }
   // Without a unit only whole numbers: "1.5" is more likely a version.
   size_t first = DigitRun(word, 0);
   if (first == word.size()) return true;
@@ -88,6 +147,12 @@ bool IsSizeColumn(std::string_view word) {
 }
 
 bool IsDateColumn(std::string_view word) { return DatePattern(word); }
+
+bool IsCounterColumn(std::string_view word) {
+  if (word.size() < 3 || word.front() != '[' || word.back() != ']') return false;
+  size_t digits = DigitRun(word, 1);
+  return digits >= 1 && digits <= 5 && digits + 2 == word.size();
+}
 
 bool IsTimeColumn(std::string_view word) {
   size_t h = DigitRun(word, 0);
@@ -102,7 +167,7 @@ bool IsTimeColumn(std::string_view word) {
   return pos == word.size() || IsAmPm(word.substr(pos), true);
 }
 
-ColumnsFound LeadingColumns(std::string_view text) {
+ColumnsFound LeadingColumns(std::string_view text, bool dayFirst) {
   ColumnsFound found;
   size_t pos = 0, end = 0;
   for (;;) {
@@ -111,24 +176,33 @@ ColumnsFound LeadingColumns(std::string_view text) {
     if (!found.Date && IsDateColumn(word)) {
       found.Date = true;
       found.Length = end;
+      ReadDate(word, dayFirst, found);
       size_t next = end, nextEnd = 0;
       std::string_view time = WordAt(text, next, nextEnd);
       if (IsTimeColumn(time)) {
         found.Length = nextEnd;
         bool hasAmPm = !IsDigit(time.back());
         size_t ampm = nextEnd, ampmEnd = 0;
-        if (!hasAmPm && IsAmPm(WordAt(text, ampm, ampmEnd))) found.Length = ampmEnd;
+        std::string_view after = hasAmPm ? std::string_view() : WordAt(text, ampm, ampmEnd);
+        if (!IsAmPm(after)) after = {};
+        if (!after.empty()) found.Length = ampmEnd;
+        ReadTime(time, after, found.When);
       }
     } else if (!found.Size && IsSizeColumn(word)) {
       found.Size = true;
       found.Length = end;
       size_t next = end, nextEnd = 0;
-      if (NumberLength(word) == word.size() && IsSizeUnit(WordAt(text, next, nextEnd))) found.Length = nextEnd;
+      bool number = NumberLength(word) == word.size();
+      bool unit = number && IsSizeUnit(WordAt(text, next, nextEnd));
+      if (unit) found.Length = nextEnd;
+      found.PlainSize = number && !unit && DigitRun(word, 0) == word.size();
+    } else if (!found.Counter && IsCounterColumn(word)) {
+      found.Counter = true;
+      found.Length = end;
     } else {
       break;
     }
     pos = found.Length;
-    if (found.Size && found.Date) break;
   }
   return found;
 }

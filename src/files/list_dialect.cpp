@@ -6,6 +6,8 @@
 #include "import/files_bbs_import.h"
 #include "files/list_columns.h"
 #include "files/list_name.h"
+#include "files/named_values.h"
+#include "util/text.h"
 
 namespace {
 
@@ -60,23 +62,72 @@ size_t QuotedLength(std::string_view text) {
   return close == std::string_view::npos ? 0 : close + 1;
 }
 
-ListLine EntryLine(ListDialect dialect, std::string_view text) {
+std::string Quoted(std::string_view word) { return "\"" + QuotedName(word) + "\""; }
+
+// A first word without a dot names a file without an extension when the
+// list's directory holds one by that name, or, in a list of columns, when
+// a date column follows it. Else the line names no file; the message says
+// how to write such a name.
+ListLine DotlessName(const ListForm& form, std::string_view name, std::string_view rest, std::string& word) {
+  std::string reason;
+  std::string listWord = ListWordFor(name, reason);
+  if (!listWord.empty() && form.FilesThere != nullptr && form.FilesThere->count(UpperAscii(name)) != 0) {
+    word = listWord;
+    ListLine guessed;
+    guessed.Note = Quoted(name) + " taken for a file without an extension: the list's directory holds it";
+    return guessed;
+  }
+  if (!listWord.empty() && form.Dialect == ListDialect::Columns && LeadingColumns(Trimmed(rest)).Date) {
+    word = listWord;
+    ListLine guessed;
+    guessed.Note = Quoted(name) + " taken for a file without an extension: a date column follows it";
+    return guessed;
+  }
+  std::string why = "its first word holds no dot, so it names no file";
+  if (!listWord.empty()) why += " (a file without an extension is written " + QuotedName(listWord) + ")";
+  return NoEntry("", why);
+}
+
+// The description after the name: the columns of a list of columns go, and
+// the download counters of a list that has them.
+std::string_view DescriptionAfterName(const ListForm& form, std::string_view rest, ListLine& line) {
+  if (form.Dialect == ListDialect::Columns) {
+    ColumnsFound columns = LeadingColumns(rest, form.DayFirst);
+    if (form.ColumnsHaveDate && columns.Size && columns.PlainSize && !columns.Date && !columns.Counter) {
+      line.Note = "\"" + std::string(rest.substr(0, rest.find_first_of(" \t"))) +
+                  "\" kept in the description: the other entries' columns hold a date";
+      return rest;
+    }
+    if (columns.Date) line.Date = columns.When;
+    return Trimmed(rest.substr(columns.Length));
+  }
+  if (form.DropCounters) {
+    size_t end = WordEnd(ListDialect::Tabs, rest);
+    if (IsCounterColumn(rest.substr(0, end))) return Trimmed(rest.substr(end));
+  }
+  return rest;
+}
+
+ListLine EntryLine(const ListForm& form, std::string_view text) {
+  ListDialect dialect = form.Dialect;
   size_t quoted = dialect == ListDialect::DescriptIon ? QuotedLength(text) : 0;
   size_t end = quoted != 0 ? quoted : WordEnd(dialect, text);
   std::string_view name = quoted != 0 ? text.substr(1, quoted - 2) : text.substr(0, end);
   std::string_view rest = text.substr(end);
-  if (dialect != ListDialect::DescriptIon && name.find('.') == std::string_view::npos) {
-    return NoEntry("", "its first word holds no dot, so it names no file");
-  }
-  std::string reason;
-  std::string word = ListWordFor(name, reason);
-  if (word.empty()) return NoEntry(std::string(name), reason);
-  rest = Trimmed(rest, dialect != ListDialect::Native);
-  if (dialect == ListDialect::Columns) rest = Trimmed(rest.substr(LeadingColumns(rest).Length));
+  std::string word;
   ListLine line;
+  if (dialect != ListDialect::DescriptIon && name.find('.') == std::string_view::npos) {
+    line = DotlessName(form, name, rest, word);
+    if (line.Kind == LineKind::NoEntry) return line;
+  } else {
+    std::string reason;
+    word = ListWordFor(name, reason);
+    if (word.empty()) return NoEntry(std::string(name), reason);
+  }
+  rest = Trimmed(rest, dialect != ListDialect::Native);
   line.Kind = LineKind::Entry;
   line.Name = word;
-  line.Text = Described(rest);
+  line.Text = Described(DescriptionAfterName(form, rest, line));
   return line;
 }
 
@@ -93,17 +144,16 @@ const char* DialectName(ListDialect dialect) {
   return "native";
 }
 
-bool DialectByName(std::string_view name, ListDialect& dialect) {
-  for (const auto& [n, d] : Names) {
-    if (name == n) {
-      dialect = d;
-      return true;
-    }
-  }
-  return false;
-}
+bool DialectByName(std::string_view name, ListDialect& dialect) { return ValueByName(Names, name, dialect); }
 
 ListLine ReadListLine(ListDialect dialect, std::string_view line) {
+  ListForm form;
+  form.Dialect = dialect;
+  return ReadListLine(form, line);
+}
+
+ListLine ReadListLine(const ListForm& form, std::string_view line) {
+  ListDialect dialect = form.Dialect;
   // The import trims blanks only; a line of tabs is no empty line to it,
   // but it names no file either.
   std::string_view text = Trimmed(line);
@@ -120,7 +170,7 @@ ListLine ReadListLine(ListDialect dialect, std::string_view line) {
     read.Text = Described(text);
     return read;
   }
-  return EntryLine(dialect, dialect == ListDialect::Native ? Trimmed(line, false) : text);
+  return EntryLine(form, dialect == ListDialect::Native ? Trimmed(line, false) : text);
 }
 
 void CountDialectLine(DialectVotes& votes, std::string_view line) {
@@ -144,16 +194,35 @@ void CountDialectLine(DialectVotes& votes, std::string_view line) {
   if (end < text.size() && text[end] == '\t') ++votes.WithTab;
   ColumnsFound columns = LeadingColumns(Trimmed(text.substr(end)));
   if (columns.Size || columns.Date) ++votes.WithColumns;
+  if (columns.Size && columns.PlainSize && !columns.Date) ++votes.PlainColumns;
+  if (columns.Date) ++votes.WithDate;
+  if (columns.Counter) ++votes.WithCounter;
+  if (columns.Date && columns.DayFirst) ++votes.DayFirst;
+  if (columns.Date && columns.MonthFirst) ++votes.MonthFirst;
 }
 
-// Columns win when most entries have them; then tabs after the name; then
-// further lines without a marker; a DESCRIPT.ION by its name or its quotes.
+// Columns win when most entries have telling ones (a date, a size with a
+// unit or thousands separators), or when three in four have some: a
+// description that starts with "1993" here and there makes no columns.
+// Then tabs after the name; then further lines without a marker; a
+// DESCRIPT.ION by its name or its quotes.
 ListDialect ChooseDialect(const DialectVotes& votes) {
   if (votes.NamedDescriptIon || (votes.Quoted > 0 && votes.Marked == 0 && votes.Indented == 0)) {
     return ListDialect::DescriptIon;
   }
-  if (votes.Entries > 0 && votes.WithColumns * 2 > votes.Entries) return ListDialect::Columns;
+  int telling = votes.WithColumns - votes.PlainColumns;
+  if (votes.Entries > 0 && telling * 2 > votes.Entries) return ListDialect::Columns;
+  if (votes.Entries >= 2 && votes.WithColumns * 4 >= votes.Entries * 3) return ListDialect::Columns;
   if (votes.Entries > 0 && votes.WithTab * 2 > votes.Entries) return ListDialect::Tabs;
   if (votes.Indented > 0) return ListDialect::Indented;
   return ListDialect::Native;
+}
+
+ListForm FormOf(ListDialect dialect, const DialectVotes& votes) {
+  ListForm form;
+  form.Dialect = dialect;
+  form.ColumnsHaveDate = votes.WithDate * 2 > votes.WithColumns;
+  form.DayFirst = votes.DayFirst > 0 && votes.MonthFirst == 0;
+  form.DropCounters = votes.Entries > 0 && votes.WithCounter * 2 > votes.Entries;
+  return form;
 }

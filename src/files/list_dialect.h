@@ -4,8 +4,11 @@
 // file. Pure, so that every dialect is tested without a disk.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "files/list_columns.h"
 
 enum class ListDialect {
   Native,       // the import's own form: the first blank-separated word with a dot names the
@@ -33,9 +36,24 @@ struct ListLine {
   std::string Text;
   std::string Why;
   bool Marked = false;  // a further line that starts with a marker
+  ListDate Date;        // an entry's date column, when it has one
+  std::string Note;     // what was guessed about the line, for a message that names it
 };
 
-// How one line (without its line end) reads in a dialect.
+// A dialect and what the whole list has shown about its lines.
+struct ListForm {
+  ListDialect Dialect = ListDialect::Native;
+  bool ColumnsHaveDate = false;  // most entries' columns hold a date: a bare number alone is no column
+  bool DayFirst = false;         // its dates put the day first (24/12/95)
+  bool DropCounters = false;     // its entries carry download counters ("[05]") after the name
+  // The files in the list's directory, by upper-case name: a first word
+  // without a dot that is one of them names a file without an extension.
+  const std::map<std::string, std::string>* FilesThere = nullptr;
+};
+
+// How one line (without its line end) reads in a list of that form.
+ListLine ReadListLine(const ListForm& form, std::string_view line);
+// The same with nothing known of the rest of the list.
 ListLine ReadListLine(ListDialect dialect, std::string_view line);
 
 // What decides the dialect of a whole list: its lines are counted, then
@@ -43,6 +61,11 @@ ListLine ReadListLine(ListDialect dialect, std::string_view line);
 struct DialectVotes {
   int Entries = 0;         // lines that start with a word holding a dot
   int WithColumns = 0;     // ... followed by a size or a date
+  int PlainColumns = 0;    // ... of which a bare number alone ("1993"): weak evidence
+  int WithDate = 0;        // ... followed by a date
+  int WithCounter = 0;     // ... followed by a download counter ("[05]")
+  int DayFirst = 0;        // dates whose first number can only be a day
+  int MonthFirst = 0;      // dates whose second number can only be a day
   int WithTab = 0;         // ... followed by a tab
   int Indented = 0;        // indented lines without a marker after an entry
   int Marked = 0;          // lines that start with a marker
@@ -51,3 +74,5 @@ struct DialectVotes {
 };
 void CountDialectLine(DialectVotes& votes, std::string_view line);
 ListDialect ChooseDialect(const DialectVotes& votes);
+// The form of a list in a dialect, from its votes.
+ListForm FormOf(ListDialect dialect, const DialectVotes& votes);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -295,6 +296,12 @@ constexpr std::array<std::u8string_view, 256> Cp437Table = {
 }  // namespace
 
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool StdoutIsFile(const std::string& hostPath) {
+  struct stat out, file;
+  if (::fstat(STDOUT_FILENO, &out) != 0 || ::stat(hostPath.c_str(), &file) != 0) return false;
+  return out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+}
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

@@ -6,6 +6,10 @@
 #include <string_view>
 
 bool StdoutIsTerminal();
+// True when standard output is the host file itself (the same file, not a
+// copy), as after "convert LIST > LIST", which has emptied the file before
+// the program starts.
+bool StdoutIsFile(const std::string& hostPath);
 bool StderrIsTerminal();
 // The size of the terminal on standard output; false when it is unknown
 // (no terminal, or one that reports 0 x 0).

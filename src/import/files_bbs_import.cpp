@@ -34,9 +34,11 @@ CountedString ReadTrimmed(OpenList& list) {
 bool IsContinuationLine(const CountedString& line) { return IsContinuationMarker(line.At(1)); }
 
 // The extended line of a continuation line: without its marker and the
-// blanks after it.
+// blanks after it, its leading non-breaking blanks as blanks.
 CountedString ContinuationText(const CountedString& line) {
-  return TrimLeading(line.Sub(2, line.Length - 1), ' ');
+  CountedString text = TrimLeading(line.Sub(2, line.Length - 1), ' ');
+  for (int pos = 1; text.At(pos) == IndentBlank; ++pos) text.Set(pos, ' ');
+  return text;
 }
 
 // An entry line's first word holds a dot.

@@ -24,6 +24,11 @@ void ImportContinuationLines(AreaContext& area, const CountedString& listingName
 // column: + | : >
 bool IsContinuationMarker(uint8_t ch);
 
+// The blanks after a marker are dropped, so a list carries an extended
+// line's indentation as code page 437's non-breaking blanks; the import
+// stores those at the start of the line as blanks.
+constexpr uint8_t IndentBlank = 0xFF;
+
 // The listing form of a list's file name: the name part cut or blank-filled
 // to 8 characters, then the extension with its dot (at most 4).
 CountedString ListingNameOf(const CountedString& word);

@@ -27,6 +27,7 @@ struct ConsoleState {
   int Column = 1;
   int Row = 1;
   bool OnTerminal = false;      // standard output is a terminal: draw on it
+  CellColours Colours = CellColours::Colour;  // NO_COLOR: drawn without colour
   bool CursorHidden = false;    // as the program asked
   bool ShownValid = false;      // Shown holds what the terminal shows
   bool TerminalCleared = false; // the terminal was cleared before the first drawing
@@ -60,8 +61,10 @@ std::vector<std::string> HeldWarnings;
 
 void ResetState() {
   bool onTerminal = Console.OnTerminal;
+  CellColours colours = Console.Colours;
   Console = ConsoleState{};
   Console.OnTerminal = onTerminal;
+  Console.Colours = colours;
   BlankCells(Console.Cells, ScreenColumns * ScreenRows, StartAttribute);
   CurrentAttribute = StartAttribute;
 }
@@ -114,7 +117,7 @@ void DrawView() {
     out += "\x1b[0m\x1b[H\x1b[2J";
     Console.TerminalCleared = true;
   }
-  out += RenderChangedCells(Console.Cells, Console.ShownValid ? Console.Shown : nullptr);
+  out += RenderChangedCells(Console.Cells, Console.ShownValid ? Console.Shown : nullptr, Console.Colours);
   out += AnsiCursorTo(Console.Column, Console.Row);
   if (!Console.CursorHidden) out += ShowCursor;
   WriteStdout(out);
@@ -180,6 +183,8 @@ bool ApplyColourCode(int32_t code, uint8_t& attribute) {
 
 void InitConsole() {
   Console.OnTerminal = StdoutIsTerminal() && TerminalHoldsScreen();
+  // NO_COLOR set to anything but the empty text asks for no colours.
+  Console.Colours = GetEnvironment("NO_COLOR").Empty() ? CellColours::Colour : CellColours::Monochrome;
   ResetState();
   InstallBreakHandler();
 }

@@ -17,9 +17,20 @@ void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 bool IsBlank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
 
+
+std::string MonochromeAttribute(uint8_t attribute) {
+  std::string out = "\x1b[0";
+  if (attribute & 0x08) out += ";1";  // bit 3: the bright half of the colours
+  if (attribute & 0x70) out += ";7";  // bits 4-6: a background that is not black
+  if (attribute & 0x80) out += ";5";  // bit 7: blink
+  out += 'm';
+  return out;
+}
+
 }  // namespace
 
-std::string AnsiAttribute(uint8_t attribute) {
+std::string AnsiAttribute(uint8_t attribute, CellColours colours) {
+  if (colours == CellColours::Monochrome) return MonochromeAttribute(attribute);
   int foreground = attribute & 0x0F;        // bits 0-3
   int background = (attribute >> 4) & 0x07;  // bits 4-6
   std::string out = "\x1b[0;";
@@ -44,7 +55,7 @@ std::string AnsiCursorTo(int column, int row) {
   return out;
 }
 
-std::string RenderChangedCells(const uint8_t* screen, const uint8_t* shown) {
+std::string RenderChangedCells(const uint8_t* screen, const uint8_t* shown, CellColours colours) {
   std::string out;
   int lastAttribute = -1;  // none sent yet in this rendering
   for (int row = 0; row < ScreenRows; ++row) {
@@ -60,7 +71,7 @@ std::string RenderChangedCells(const uint8_t* screen, const uint8_t* shown) {
       if (!inRun) out += AnsiCursorTo(column + 1, row + 1);
       inRun = true;
       if (attribute != lastAttribute) {
-        out += AnsiAttribute(attribute);
+        out += AnsiAttribute(attribute, colours);
         lastAttribute = attribute;
       }
       out += Cp437ToUtf8(ch);

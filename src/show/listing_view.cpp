@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 
 #include "bbsdata/listing_records.h"
@@ -16,8 +17,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int NameColumnWidth = 30;
-constexpr int ListingColumnWidth = 24;
+constexpr int NameColumnWidth = 30;     // at least; wider when a name is longer
+constexpr int ListingColumnWidth = 24;  // likewise
 constexpr const char* Indent = "    ";       // description lines
 constexpr const char* ExtIndent = "      ";  // extended lines
 
@@ -60,11 +61,30 @@ std::string RecordsText(const ShownAreaFiles& files) {
   return files.ListingError == 0 ? std::to_string(files.Records) : "-";
 }
 
-void AreaListLine(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) {
+// The widths of the area list's text columns: each as wide as its longest
+// entry, so that the columns stay in line.
+struct AreaColumns {
+  int Name = NameColumnWidth;
+  int Listing = ListingColumnWidth;
+};
+
+AreaColumns MeasureAreaColumns(ToolBbs& bbs) {
+  AreaColumns widths;
+  AreaRecord area;
+  for (int64_t k = 0; k < bbs.AreaCount && ReadToolArea(bbs, k, area); ++k) {
+    widths.Name = std::max(widths.Name, ShownWidth(Shown(AreaNameField(area))));
+    widths.Listing = std::max(widths.Listing, ListingFileName(area, ".FB").Size());
+  }
+  return widths;
+}
+
+void AreaListLine(int64_t k, const AreaRecord& area, const ShownAreaFiles& files, const AreaColumns& widths) {
   Out(PaddedLeft(std::to_string(k + 1), 5) + "  " + PaddedLeft(RecordsText(files), 7) + "  " +
       Padded(area.CdRom() ? "yes" : "no", 6) + "  ");
-  OutDosTextPadded(Shown(AreaNameField(area)), NameColumnWidth);
-  Out("  " + Padded(DosToUtf8(files.ListingName), ListingColumnWidth) + "  " +
+  OutDosTextPadded(Shown(AreaNameField(area)), widths.Name);
+  // Counted in code page 437 characters, which UTF-8 may spell in several bytes.
+  Out("  " + DosToUtf8(files.ListingName) +
+      std::string(size_t(std::max(0, widths.Listing - files.ListingName.Size())), ' ') + "  " +
       DosToUtf8(area.FilePath()) + "\n");
 }
 
@@ -141,11 +161,13 @@ json FileJson(int64_t i, const FileRecord& record, ChainWalk& walk) {
 }  // namespace
 
 void ShowAreaList(ToolBbs& bbs, ViewFormat format) {
+  AreaColumns widths;
   if (format == ViewFormat::Text) {
+    widths = MeasureAreaColumns(bbs);
     Out("BBS " + DosToUtf8(bbs.Directory) + ", data in " + DosToUtf8(bbs.Config.DataPath()) + ", " +
         Counted(bbs.AreaCount, "area") + "\n");
-    Out(" Area  Records  CD-ROM  " + Padded("Name", NameColumnWidth) + "  " +
-        Padded("Listing", ListingColumnWidth) + "  Files\n");
+    Out(" Area  Records  CD-ROM  " + Padded("Name", size_t(widths.Name)) + "  " +
+        Padded("Listing", size_t(widths.Listing)) + "  Files\n");
   } else {
     Out("{\"bbs\":" + json(DosToUtf8(bbs.Directory)).dump() + ",\"areas\":[");
   }
@@ -155,7 +177,7 @@ void ShowAreaList(ToolBbs& bbs, ViewFormat format) {
     ShownAreaFiles files;
     OpenShownAreaFiles(area, files);
     if (format == ViewFormat::Text) {
-      AreaListLine(k, area, files);
+      AreaListLine(k, area, files, widths);
     } else {
       Out((k == 0 ? "\n" : ",\n") + AreaJson(k, area, files).dump());
     }

@@ -69,11 +69,15 @@ void OutDosText(const CountedString& text) {
   FlushWhenFull();
 }
 
+int ShownWidth(const CountedString& text) {
+  return ShownCodes == ColourCodes::Keep     ? text.Size()
+         : ShownCodes == ColourCodes::Colour ? ColouredLength(text)
+                                             : VisibleLength(text);
+}
+
 void OutDosTextPadded(const CountedString& text, int width) {
   OutDosText(text);
-  int shown = ShownCodes == ColourCodes::Keep     ? text.Size()
-              : ShownCodes == ColourCodes::Colour ? ColouredLength(text)
-                                                  : VisibleLength(text);
+  int shown = ShownWidth(text);
   if (shown < width) Pending.append(static_cast<size_t>(width - shown), ' ');
 }
 

@@ -21,6 +21,8 @@ void Out(std::string_view text);
 void OutDosText(const CountedString& text);
 // The same, filled with blanks on the right to width visible characters.
 void OutDosTextPadded(const CountedString& text, int width);
+// The characters OutDosText shows of a text.
+int ShownWidth(const CountedString& text);
 // Writes what is collected.
 void FlushOut();
 

@@ -158,6 +158,19 @@ TEST(Import, ContinuationLinesMakeChainedBlocks) {
   EXPECT_EQ(blocks[0].Bytes, zeroed.Bytes);
 }
 
+// The blanks after a marker go, so a list indents an extended line with
+// non-breaking blanks (byte 255); at the start of the line they are
+// stored as blanks, anywhere else as they are.
+TEST(Import, NonBreakingBlanksIndentAnExtendedLine) {
+  ImportBbs bbs;
+  bbs.File("ART.ZIP");
+  bbs.List("ART.ZIP indented lines\r\n| \xff\xff\xffthree in\r\n|\xff\r\n| a\xff" "b\r\n");
+  bbs.Run({"/I"});
+  std::vector<ExtDescRecord> blocks = bbs.Blocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(Lines(blocks[0]), (std::vector<std::string>{"   three in", " ", "a\xff" "b", "", ""}));
+}
+
 TEST(Import, HundredsOfContinuationLinesKeepOneChain) {
   ImportBbs bbs;
   bbs.File("LONG.ZIP");

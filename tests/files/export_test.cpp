@@ -37,7 +37,7 @@ void WriteArea(const TestBbs& bbs) {
   files[3].SetFlags(FlagOffline);
   WriteRecords(bbs.Host("BBS/UTILS.FB"), files);
   WriteRecords(bbs.Host("BBS/UTILS.FBE"),
-               std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"|14line 2", "line 3", "", "line 5", "line 6"}, 1),
+               std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"|14line 2", "line 3", "", "line 5", "   line 6"}, 1),
                                           MakeExtBlock("VIEW.ZIP", {"line 7", "line 8"}, -1)});
   WriteRecords(bbs.Host("BBS/EMPTY.FB"), std::vector<FileRecord>{});
   WriteRecords(bbs.Host("BBS/EMPTY.FBE"), std::vector<ExtDescRecord>{});
@@ -54,7 +54,7 @@ TEST(FilesExport, AllFilesInCodePage437OrUtf8) {
       "Area 1: Utilities (UTILS)\r\n"
       "================================================================================\r\n"
       "VIEW.ZIP            1234  1995-06-01  Views caf\x82 archives\r\n" +
-      indent + "line 2\r\n" + indent + "line 3\r\n" + indent + "\r\n" + indent + "line 5\r\n" + indent + "line 6\r\n" +
+      indent + "line 2\r\n" + indent + "line 3\r\n" + indent + "\r\n" + indent + "line 5\r\n" + indent + "   line 6\r\n" +
       indent + "line 7\r\n" + indent + "line 8\r\n" +
       "tool.zip              10  1995-06-01  lower case\r\n"
       "README.               20  1995-06-01  no extension\r\n"
@@ -115,10 +115,27 @@ TEST(FilesExport, FilesBbsFormImportsIntoAnotherBbsAsItWas) {
   EXPECT_EQ(blocks[0].Line(1).Str(), "|14line 2");
   EXPECT_EQ(blocks[0].Line(3).Str(), "");
   EXPECT_EQ(blocks[0].Line(4).Str(), "line 5");
+  EXPECT_EQ(blocks[0].Line(5).Str(), "   line 6");  // its indentation kept
   EXPECT_EQ(blocks[1].Line(2).Str(), "line 8");
   EXPECT_EQ(after[1].ExtDescStart(), -1);
 
   EXPECT_EQ(RunFiles(bbs, {"export", "--format=files.bbs"}).ExitCode, 2);
+}
+
+// An entry imported with /IM while its file was missing has no file date:
+// the column stays empty instead of showing the day before 1970.
+TEST(FilesExport, AnEntryWithoutFileDateShowsNone) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs, {AreaSpec{"Area", "AREA", "C:\\FILES\\", "C:\\BBS\\", 0}});
+  WriteRecords(bbs.Host("BBS/AREA.FB"), std::vector<FileRecord>{});
+  WriteRecords(bbs.Host("BBS/AREA.FBE"), std::vector<ExtDescRecord>{});
+  WriteBytes(bbs.Host("FILES/FILES.BBS"), "LOST.ZIP was never here\r\n");
+  ASSERT_EQ(RunZelk(bbs, {"/I", "/IM"}).ExitCode, 0);
+  ASSERT_EQ(ReadRecords<FileRecord>(bbs.Host("BBS/AREA.FB")).size(), 1u);
+  FilesRun run = RunFiles(bbs, {"export", "--format=all-files"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("LOST.ZIP         offline              was never here\r\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("1969"), std::string::npos) << run.Out;
 }
 
 // A line end or Ctrl-Z stored in a text would cut the list's line: a blank

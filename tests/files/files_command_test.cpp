@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "files/files_run.h"
 #include "testlib/bbs_builder.h"
@@ -50,6 +51,19 @@ TEST(FilesCommand, NoBbsIsExitCodeThreeWithOneLine) {
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
     EXPECT_NE(run.Err.find("no CONFIG.KS"), std::string::npos) << run.Err;
   }
+}
+
+// --bbs names the one directory looked at: with a BBS where KESTRAND points,
+// a --bbs without CONFIG.KS still finds none.
+TEST(FilesCommand, BbsOptionFallsBackToNothing) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs, {AreaSpec{"Area", "AREA", "C:\\FILES\\", "C:\\BBS\\", 0}});
+  WriteRecords(bbs.Host("BBS/AREA.FB"), std::vector<FileRecord>{});
+  WriteBytes(bbs.Host("EMPTY/readme.txt"), "not a BBS");
+  ASSERT_EQ(RunFiles(bbs, {"unlisted"}).ExitCode, 0);
+  FilesRun run = RunFiles(bbs, {"--bbs", "C:\\EMPTY", "unlisted"});
+  EXPECT_EQ(run.ExitCode, 3) << run.Err;
+  EXPECT_NE(run.Err.find("no CONFIG.KS in C:\\EMPTY\\"), std::string::npos) << run.Err;
 }
 
 }  // namespace

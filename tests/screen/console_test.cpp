@@ -327,6 +327,29 @@ TEST(ConsoleTerminalView, DrawsInBatchesWithTheCursorHiddenAndGivesItBack) {
   EXPECT_EQ(out.find("\x1b[?25h"), out.size() - 6);
 }
 
+// NO_COLOR: the same screen on the terminal, without a colour number.
+TEST(ConsoleTerminalView, NoColorDrawsWithoutColours) {
+  for (const char* value : {"1", ""}) {
+    ChildResult child = RunInChild(
+        [value] {
+          setenv("NO_COLOR", value, 1);
+          InitConsole();
+          WriteColourAt(1, 1, "|14Hello |17on blue");
+          EndProgram(0);
+        },
+        ChildStdout::Terminal, false);
+    ASSERT_EQ(child.ExitCode, 0);
+    bool monochrome = *value != 0;  // an empty NO_COLOR asks for nothing
+    SCOPED_TRACE(std::string("NO_COLOR=") + value);
+    const std::string& out = child.Output;
+    EXPECT_EQ(out.find(AnsiAttribute(0x0E) + "Hello") == std::string::npos, monochrome);
+    EXPECT_EQ(out.find(AnsiAttribute(0x0E, CellColours::Monochrome) + "Hello") != std::string::npos, monochrome);
+    EXPECT_EQ(out.find(AnsiAttribute(0x1E, CellColours::Monochrome) + "on blue") != std::string::npos, monochrome);
+    EXPECT_EQ(out.find(";44m") == std::string::npos, monochrome);
+    EXPECT_EQ(ReplayAnsi(child.Output).RowText(1).substr(0, 16), "Hello on blue   ");
+  }
+}
+
 TEST(ConsoleTerminalView, RedrawsEverythingAfterAFlush) {
   ChildResult child = RunInChild(
       [] {

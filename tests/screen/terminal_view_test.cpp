@@ -50,6 +50,26 @@ TEST(AnsiAttribute, MapsPcColoursToSgr) {
   }
 }
 
+// Without colours a cell keeps what tells it apart: brightness as bold, a
+// coloured background as reverse video, blink; the colour numbers go.
+TEST(AnsiAttribute, MonochromeKeepsBrightnessBackgroundAndBlink) {
+  struct Case { uint8_t Attribute; const char* Sgr; };
+  const Case cases[] = {
+      {0x07, "\x1b[0m"},        // light grey on black: the terminal's own
+      {0x04, "\x1b[0m"},        // red on black: no colour left to show
+      {0x0E, "\x1b[0;1m"},      // yellow: bright
+      {0x1F, "\x1b[0;1;7m"},    // white on blue: a highlighted field
+      {0x70, "\x1b[0;7m"},      // black on light grey: a bar
+      {0x8C, "\x1b[0;1;5m"},    // blinking light red
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnsiAttribute(c.Attribute, CellColours::Monochrome), c.Sgr) << std::hex << int(c.Attribute);
+  }
+  std::vector<uint8_t> screen = BlankScreen(), shown = BlankScreen();
+  Put(screen, 3, 2, "ab", 0x1E);
+  EXPECT_EQ(RenderChangedCells(screen.data(), shown.data(), CellColours::Monochrome), "\x1b[2;3H\x1b[0;1;7mab\x1b[0m");
+}
+
 TEST(AnsiCursorTo, RowComesFirst) {
   EXPECT_EQ(AnsiCursorTo(1, 1), "\x1b[1;1H");
   EXPECT_EQ(AnsiCursorTo(80, 25), "\x1b[25;80H");

@@ -88,6 +88,40 @@ TEST(ZelkShow, ListsTheAreasAsTextAndJson) {
   EXPECT_TRUE(list["areas"][1]["records"].is_null());
 }
 
+// The number of characters before piece in a line of UTF-8 text.
+size_t ColumnOf(const std::string& line, const std::string& piece) {
+  size_t at = line.find(piece);
+  if (at == std::string::npos) return std::string::npos;
+  size_t characters = 0;
+  for (size_t i = 0; i < at; ++i) characters += (static_cast<uint8_t>(line[i]) & 0xC0) != 0x80;
+  return characters;
+}
+
+// Names over 30 characters, a listing path over 24, an accented letter:
+// every column still starts where its heading does.
+TEST(ZelkShow, AreaListStaysAlignedForLongNames) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs, {AreaSpec{"Short", "A", "C:\\FILES\\A\\", "C:\\BBS\\", 0},
+                         AreaSpec{"|14A name of forty characters, exactly!!", "LONGLISTINGNAME17",
+                                  "C:\\FILES\\B\\", "C:\\BBS\\", 0},
+                         AreaSpec{"Caf\x82 corner", "CAFE", "C:\\FILES\\C\\", "C:\\BBS\\", 0}});
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--codes"}}) {
+    RunResult run = RunShow(bbs, args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = run.Output.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(run.Output.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 5u) << run.Output;
+    size_t listing = ColumnOf(lines[1], "Listing"), files = ColumnOf(lines[1], "Files");
+    const char* paths[] = {"C:\\FILES\\A\\", "C:\\FILES\\B\\", "C:\\FILES\\C\\"};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(ColumnOf(lines[2 + k], "C:\\BBS\\"), listing) << lines[2 + k];
+      EXPECT_EQ(ColumnOf(lines[2 + k], paths[k]), files) << lines[2 + k];
+    }
+  }
+}
+
 TEST(ZelkShow, ShowsEveryFieldOfAnArea) {
   TestBbs bbs;
   WriteTwoAreas(bbs);
