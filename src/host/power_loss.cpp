@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,9 +199,7 @@ void FileFlushed(int fd) {
   CloseUnused();
 }
 
-void DirectoryFlushed(const std::string& path) {
-  FileKey key;
-  if (!KeyOfPath(path, key)) return;
+void DirectoryFlushed(const FileKey& key) {
   std::erase_if(Log.Entries, [&](UndoEntry& e) {
     if (e.Kind == UndoKind::Data) return false;
     std::erase(e.Waiting, key);
@@ -208,6 +207,18 @@ void DirectoryFlushed(const std::string& path) {
     if (e.Kind == UndoKind::Deleted) unlink(e.Other.c_str());
     return true;
   });
+}
+
+// What a flush that the system carried out made durable: the file's data,
+// or, for a directory, its entries.
+void Flushed(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    DirectoryFlushed(FileKey{st.st_dev, st.st_ino});
+  } else {
+    FileFlushed(fd);
+  }
 }
 
 void Undo(const UndoEntry& entry) {
@@ -264,8 +275,7 @@ void PowerLossNote(const FaultChange& change) {
       KeepData(change.Fd, change.Offset, WholeFile);
       return;
     case FaultChangeKind::Flush:
-      FileFlushed(change.Fd);
-      return;
+      return;  // durable only once the system's call is made (fsync below)
     case FaultChangeKind::Create:
       KeepCreate(change.Path);
       return;
@@ -285,8 +295,7 @@ void PowerLossNote(const FaultChange& change) {
       KeepRemoveDirectory(change.Path);
       return;
     case FaultChangeKind::FlushDirectory:
-      DirectoryFlushed(change.Path);
-      return;
+      return;  // the same
   }
 }
 
@@ -305,3 +314,20 @@ void PowerLossForget() {
 }
 
 size_t PowerLossPending() { return Log.Entries.size(); }
+
+// The flush calls of the whole program, seen here so that what counts as
+// durable is what the system was asked to make durable, not what the code
+// says it did: a flush the code notes but never makes loses its data at the
+// crash, as it would on a real machine. Only the crash tests' builds link
+// this file.
+extern "C" int fsync(int fd) {
+  int result = int(syscall(SYS_fsync, fd));
+  if (result == 0) Flushed(fd);
+  return result;
+}
+
+extern "C" int fdatasync(int fd) {
+  int result = int(syscall(SYS_fdatasync, fd));
+  if (result == 0) Flushed(fd);
+  return result;
+}
