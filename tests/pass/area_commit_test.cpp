@@ -328,6 +328,18 @@ TEST_F(AreaCommitTest, AMarkedCommitThatDoesNotCheckIsRefusedAndKept) {
        }},
       {"the listing cut short", ".$B",
        [](AreaCommitTest& t) { std::filesystem::resize_file(t.At(".FB"), 145); }},
+      // Deleted and written anew, as a restore does: the system may give the
+      // new file the old inode; its birth still tells it apart.
+      {"the listing deleted and written anew", ".$B",
+       [](AreaCommitTest& t) {
+         std::string bytes = testlib::ReadBytes(t.At(".FB"));
+         std::filesystem::remove(t.At(".FB"));
+         testlib::WriteBytes(t.At(".FB"), bytes);
+       }},
+      // The staged copy of the chains is what the records are pointed at
+      // first: a .FBE without it is not the one the mark was made on.
+      {"the .FBE cut before its staged copy", ".$B",
+       [](AreaCommitTest& t) { std::filesystem::resize_file(t.At(".FBE"), 2 * 257); }},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.Label);
