@@ -79,3 +79,21 @@ TEST_F(DuplicateCheckTest, ThisPassesRecordsAreListedToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The listing is read whole, however many reads that takes: a name listed
+// far down (past the first reads' records, and as the very last) is found.
+TEST_F(DuplicateCheckTest, NamesFarDownTheListingAreFound) {
+  testlib::WriteIndex(Bbs, 1, {});
+  std::vector<FileRecord> listing;
+  for (int k = 0; k < 3000; ++k) listing.push_back(testlib::MakeFileRecord("F" + std::to_string(k) + ".ZIP", "x"));
+  OpenListing(listing);
+  NoteListedNames(Area.Names, Files.ListingFile);
+  for (int k : {0, 511, 512, 513, 1024, 2047, 2999}) {
+    EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "F" + std::to_string(k) + ".ZIP")) << k;
+  }
+  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "F3000.ZIP"));
+}
+
+}  // namespace
