@@ -389,3 +389,28 @@ TEST_F(AreaCommitTest, ALinkInTheWayOfATemporaryIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copy-back writes only over bytes the listing has, but a listing with
+// holes (written sparse by a copy tool, or grown by a seek past its end)
+// needs room for them: the seal reserves it before the mark, so that no
+// write after the mark can meet a full disk.
+TEST_F(AreaCommitTest, TheSealReservesTheListingsRoomBeforeTheMark) {
+  constexpr int Records = 400;
+  testlib::WriteBytes(ListingHost(".FB"), "");
+  std::filesystem::resize_file(ListingHost(".FB"), Records * FileRecord::Size);  // one hole, no data
+  struct stat before {};
+  ASSERT_EQ(::stat(ListingHost(".FB").c_str(), &before), 0);
+  if (before.st_blocks * 512 >= Records * int64_t(FileRecord::Size)) GTEST_SKIP() << "no sparse files here";
+  MustOpenRecordFile(Files.ListingFile, AreaFileName(Files, ".FB"), FileRecord::Size);
+  OpenExtDesc({Owned("A", -1)});  // the zero records' start pointers lead there
+  Pass();
+  ASSERT_EQ(SealCommit(Area), SealResult::Sealed);
+  struct stat after {};
+  ASSERT_EQ(::stat(ListingHost(".FB").c_str(), &after), 0);
+  EXPECT_GE(after.st_blocks * 512, Records * int64_t(FileRecord::Size));
+  FinishCommit(Area);
+}
+
+}  // namespace
