@@ -258,3 +258,29 @@ TEST(RunReport, ReportFileIsWholeAtEveryCut) {
     }
   }
 }
+
+namespace {
+
+// Whatever moment the power goes, the report file holds a whole report: the
+// one before the run or the run's own, never an empty or cut one (the new
+// report's data is on disk before its name replaces the old).
+TEST(RunReport, APowerLossLeavesTheOldReportOrTheNewOneWhole) {
+  FourAreas bbs;
+  WriteBytes(bbs.ReportPath(), "{\"old\": true}");
+  TreeSnapshot initial = SnapshotTree(bbs.Bbs);
+  auto whole = [&](const TreeSnapshot& tree) -> std::string {
+    auto found = tree.find("report.json");
+    if (found == tree.end()) return "the report is gone\n";
+    if (!json::accept(found->second.Bytes)) return "the report is not whole: " + found->second.Bytes.substr(0, 40) + "\n";
+    return "";
+  };
+  PowerLossSweep sweep;
+  sweep.Args = {"/DU", "--report=" + bbs.ReportPath()};
+  sweep.CheckAfterCrash = whole;
+  sweep.CheckAfterRerun = [&](const TreeSnapshot&, const TreeSnapshot& after) { return whole(after); };
+  PowerLossResult result = PowerLossAtEveryChange(bbs.Bbs, initial, sweep);
+  EXPECT_GT(result.Points, 4);
+  EXPECT_EQ(result.Problems, "");
+}
+
+}  // namespace
