@@ -22,6 +22,7 @@ struct FaultPlan {
   int Error = 0;
   bool NamesKept = false;  // datalost: directory entries survive the crash
   std::string DataKept;    // datakept: the end of the names whose data survives
+  bool NewestKept = false; // lastkept: each file's newest unflushed write survives
   std::string CountPath;
   int64_t Done = 0;  // changes asked for so far
 };
@@ -49,9 +50,10 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
     plan.CountPath = rest;
     return !rest.empty();
   }
-  if (mode == "kill" || mode == "powerloss" || mode == "datalost") {
+  if (mode == "kill" || mode == "powerloss" || mode == "datalost" || mode == "lastkept") {
     plan.Mode = mode == "kill" ? FaultMode::Kill : FaultMode::PowerLoss;
-    plan.NamesKept = mode == "datalost";
+    plan.NamesKept = mode == "datalost" || mode == "lastkept";
+    plan.NewestKept = mode == "lastkept";
     return ParseNumber(rest, 1, plan.At);
   }
   if (mode == "datakept") {
@@ -81,7 +83,8 @@ void InitFaultInjection() {
   FaultPlan plan;
   FaultInjectionOn = spec != nullptr && ParsePlan(spec, plan);
   if (FaultInjectionOn) Plan = plan;
-  PowerLossKeeps(FaultInjectionOn && plan.NamesKept, FaultInjectionOn ? plan.DataKept : "");
+  PowerLossKeeps(FaultInjectionOn && plan.NamesKept, FaultInjectionOn ? plan.DataKept : "",
+                 FaultInjectionOn && plan.NewestKept);
 }
 
 int FaultInjected(const FaultChange& change) {

@@ -33,6 +33,7 @@ struct UndoEntry {
   int64_t Offset = 0;
   std::string Bytes;
   int64_t OldLength = 0;
+  int64_t Length = 0;  // the bytes the change writes from Offset on
   // The others: the name the change made or removed; Renamed: Path became
   // Other; Deleted: Other is the hidden name that keeps the file.
   std::string Path;
@@ -50,6 +51,7 @@ struct UndoLog {
   uint64_t HiddenNames = 0;
   bool NamesKept = false;
   std::string DataKept;  // upper case
+  bool NewestKept = false;  // each file's newest unflushed write survives
 };
 
 UndoLog Log;
@@ -107,6 +109,7 @@ void KeepData(int fd, int64_t offset, int64_t length) {
   if (own < 0) return;
   entry.Offset = offset;
   entry.OldLength = oldLength;
+  entry.Length = length;
   int64_t end = std::min(offset + length, oldLength);
   if (end > offset) {
     entry.Bytes.resize(size_t(end - offset));
@@ -221,16 +224,39 @@ void Flushed(int fd) {
   }
 }
 
-void Undo(const UndoEntry& entry) {
-  switch (entry.Kind) {
-    case UndoKind::Data: {
-      auto own = Log.Files.find(entry.File);
-      if (own == Log.Files.end()) return;
-      size_t done = 0;
-      WriteAllAt(own->second, entry.Bytes.data(), entry.Bytes.size(), off_t(entry.Offset), done);
-      if (ftruncate(own->second, off_t(entry.OldLength)) != 0) return;
-      return;
+// The bytes of a newer write that survives (lastkept): an older change's
+// undo leaves them alone.
+struct KeptRange {
+  int64_t Offset = 0;
+  int64_t End = 0;
+};
+
+void UndoData(const UndoEntry& entry, const KeptRange* kept) {
+  auto own = Log.Files.find(entry.File);
+  if (own == Log.Files.end()) return;
+  size_t done = 0;
+  int64_t from = entry.Offset, to = entry.Offset + int64_t(entry.Bytes.size());
+  for (int64_t at = from; at < to;) {
+    int64_t end = to;
+    if (kept != nullptr && at < kept->End && end > kept->Offset) {
+      if (at >= kept->Offset) {
+        at = std::min(kept->End, to);
+        continue;
+      }
+      end = kept->Offset;
     }
+    WriteAllAt(own->second, entry.Bytes.data() + (at - from), size_t(end - at), off_t(at), done);
+    at = end;
+  }
+  int64_t length = kept != nullptr ? std::max(entry.OldLength, kept->End) : entry.OldLength;
+  if (ftruncate(own->second, off_t(length)) != 0) return;
+}
+
+void Undo(const UndoEntry& entry, const KeptRange* kept = nullptr) {
+  switch (entry.Kind) {
+    case UndoKind::Data:
+      UndoData(entry, kept);
+      return;
     case UndoKind::Created:
       unlink(entry.Path.c_str());
       return;
@@ -256,9 +282,10 @@ void Undo(const UndoEntry& entry) {
 
 }  // namespace
 
-void PowerLossKeeps(bool namesKept, const std::string& dataKept) {
+void PowerLossKeeps(bool namesKept, const std::string& dataKept, bool newestKept) {
   Log.NamesKept = namesKept;
   Log.DataKept = UpperAscii(dataKept);
+  Log.NewestKept = newestKept;
 }
 
 void PowerLossNote(const FaultChange& change) {
@@ -268,7 +295,7 @@ void PowerLossNote(const FaultChange& change) {
       return;
     case FaultChangeKind::Append: {
       struct stat st;
-      if (fstat(change.Fd, &st) == 0) KeepData(change.Fd, int64_t(st.st_size), 0);
+      if (fstat(change.Fd, &st) == 0) KeepData(change.Fd, int64_t(st.st_size), change.Length);
       return;
     }
     case FaultChangeKind::Truncate:
@@ -300,7 +327,26 @@ void PowerLossNote(const FaultChange& change) {
 }
 
 void PowerLossCrash() {
-  for (auto it = Log.Entries.rbegin(); it != Log.Entries.rend(); ++it) Undo(*it);
+  // lastkept: the disk wrote each file's newest write first, and lost the
+  // older ones it had not written yet.
+  std::map<FileKey, KeptRange> kept;
+  std::map<FileKey, size_t> newest;
+  if (Log.NewestKept) {
+    for (size_t k = 0; k < Log.Entries.size(); ++k) {
+      const UndoEntry& e = Log.Entries[k];
+      if (e.Kind != UndoKind::Data) continue;
+      newest[e.File] = k;
+      kept[e.File] = KeptRange{e.Offset, e.Offset + e.Length};
+    }
+  }
+  for (size_t k = Log.Entries.size(); k-- > 0;) {
+    const UndoEntry& e = Log.Entries[k];
+    auto found = newest.find(e.File);
+    bool isNewest = e.Kind == UndoKind::Data && found != newest.end() && found->second == k;
+    if (isNewest) continue;
+    const KeptRange* range = e.Kind == UndoKind::Data && found != newest.end() ? &kept[e.File] : nullptr;
+    Undo(e, range);
+  }
   kill(getpid(), SIGKILL);
   _exit(137);  // not reached: SIGKILL cannot be caught
 }

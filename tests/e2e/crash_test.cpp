@@ -215,6 +215,9 @@ TEST_P(CrashTest, PowerLostAtAnyChangeTheNextRunEndsAsAnUndisturbedRun) {
   Expected e = Undisturbed(c.Args);
   PowerLossSweep sweep;
   sweep.Args = c.Args;
+  // lastkept too: a disk that writes a file's newest block first must not
+  // find a mark whose staged records it lost.
+  sweep.Modes = {"powerloss", "datalost", "lastkept"};
   sweep.CheckAfterCrash = [&](const TreeSnapshot& tree) {
     return StateBetween(Initial, e.Once.After, tree, c.WritesInPlace);
   };
