@@ -319,7 +319,9 @@ CommitParts ReadParts(RecordFile& staged, const CommitHeader& h) {
     parts.Table[j].Position = GetU32(table.data(), j * SourceBytes);
     parts.Table[j].Changed = GetU16(table.data(), j * SourceBytes + 4);
   }
-  if (h.ImageRecords > 0) {
+  // The image is the base only of a copy-back cut off while writing (note
+  // 8); the live records are it otherwise.
+  if (h.ImageRecords > 0 && h.Phase == Writing) {
     parts.Image.resize(size_t(h.ImageRecords));
     ReadExactly(staged, ImageAt(h), h.ImageRecords, parts.Image.data());
   }
@@ -430,7 +432,8 @@ void CopyRecordsSorted(AreaFiles& live, CommitHeader& h, RecordFile& stagedFile,
   const std::vector<FileRecord>* base = &parts.Image;
   if (h.Phase == Complete) {
     WritePhase(stagedFile, h, Writing);
-    if (ReadRecordRun(live.ListingFile, 0, n, current.data()) == n) base = &current;
+    ReadExactly(live.ListingFile, 0, n, current.data());  // the mark checked its length
+    base = &current;
   }
   std::vector<int64_t> homeOf(size_t(n), -1);
   for (int64_t j = 0; j < n; ++j) {
