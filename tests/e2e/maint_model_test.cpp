@@ -5,6 +5,7 @@
 // the records.
 #include <gtest/gtest.h>
 
+#include "testlib/live_check.h"
 #include "testlib/model_run.h"
 
 using namespace testlib;
@@ -113,5 +114,21 @@ TEST(MaintModel, ListingOf4000RecordsStaysUnsorted) {
   model::AreaBytes area;
   for (int k = 0; k < 4000; ++k) area.Listing += RecordBytes("F" + std::to_string(k % 7), "|15text", -1, 4000 - k);
   std::vector<std::string> problems = CompareWithModel(area, {.Sort = true, .SortField = 1, .Strip = true}, "4000 records");
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// A run beside one and two uploading nodes: the pauses between their
+// appends are random, but what must hold afterwards does not depend on
+// where they fall, so a program that keeps the rules passes every time.
+TEST(MaintModel, LiveUploadsAndListedRecordsKeepTheirOwnTexts) {
+  std::vector<std::string> problems;
+  for (uint64_t seed : {2, 6, 9}) {  // areas whose pack outgrows the .FBE
+    for (int nodes : {1, 2}) {
+      for (const model::MaintOptions& options : LiveOptionSets()) {
+        std::vector<std::string> found = CheckLiveRun(seed, options, {.Nodes = nodes});
+        problems.insert(problems.end(), found.begin(), found.end());
+      }
+    }
+  }
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }

@@ -28,6 +28,13 @@ std::vector<MaintOptions> LiveOptionSets() {
 
 namespace {
 
+// A text for a message: its lines joined by " / ", cut at 160 characters.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text.substr(0, 160)) out += c == '\n' ? std::string(" / ") : std::string(1, c >= 0x20 && c < 0x7F ? c : '?');
+  return "\"" + out + (text.size() > 160 ? "...\"" : "\"");
+}
+
 // What identifies a listed record: every byte but the start pointer, the
 // only field /E and /S may change.
 std::string Identity(std::string record) {
@@ -187,7 +194,11 @@ std::vector<std::string> CheckLiveRun(uint64_t seed, const MaintOptions& options
     std::string text = model::ShownText(record, afterFbe);
     std::string name = record.substr(0, 13);
     if (uploads.count(name)) {
-      if (text != uploads[name]) ++wrongText;
+      if (text != uploads[name]) {
+        ++wrongText;
+        problems.push_back(head + "upload " + name.substr(1, 12) + " at record " + std::to_string(at / model::RecordSize) +
+                           " shows " + Escaped(text) + " instead of " + Escaped(uploads[name]));
+      }
       if (++uploadsSeen[name] > 1) ++duplicated;
       continue;
     }
@@ -200,7 +211,11 @@ std::vector<std::string> CheckLiveRun(uint64_t seed, const MaintOptions& options
     for (auto it = range.first; it != range.second; ++it) {
       if (it->second == text) { match = it; break; }
     }
-    if (match->second != text) ++wrongText;
+    if (match->second != text) {
+      ++wrongText;
+      problems.push_back(head + "record " + std::to_string(at / model::RecordSize) + " (" + name.substr(1, 12) +
+                         ") shows " + Escaped(text) + " instead of " + Escaped(match->second));
+    }
     listed.erase(match);
   }
   if (foreign) problems.push_back(head + std::to_string(foreign) + " records are none of those listed or uploaded");
