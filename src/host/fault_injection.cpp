@@ -52,7 +52,7 @@ bool ParsePlan(const std::string& spec, FaultPlan& plan) {
   }
   if (mode == "kill" || mode == "powerloss" || mode == "datalost" || mode == "lastkept") {
     plan.Mode = mode == "kill" ? FaultMode::Kill : FaultMode::PowerLoss;
-    plan.NamesKept = mode == "datalost" || mode == "lastkept";
+    plan.NamesKept = mode == "datalost";
     plan.NewestKept = mode == "lastkept";
     return ParseNumber(rest, 1, plan.At);
   }

@@ -18,10 +18,11 @@
 //   datalost:N       as powerloss:N, but every change of a directory entry
 //                    survives (a journaling file system may commit those on
 //                    its own, before the data): only file data is lost
-//   lastkept:N       as datalost:N, but the newest write of each file
-//                    survives and the older unflushed ones are lost, as
-//                    on a disk that reorders writes: shows an order
-//                    inside one file that no flush holds
+//   lastkept:N       as powerloss:N, but the newest unflushed write of
+//                    each file and the newest unflushed change of each
+//                    directory's entries survive, the older ones are lost,
+//                    as on a disk that reorders writes: shows an order
+//                    inside one file or directory that no flush holds
 //   datakept:N:END   as datalost:N, but the data of files whose host name
 //                    ends in END (any letter case) survives unflushed, as
 //                    when the system wrote that file back and not the

@@ -339,11 +339,32 @@ void PowerLossCrash() {
       kept[e.File] = KeptRange{e.Offset, e.Offset + e.Length};
     }
   }
+  // And the newest change of each directory's entries: an older create
+  // whose directory was not flushed can be lost while a later one stays.
+  std::map<FileKey, size_t> newestName;
+  if (Log.NewestKept) {
+    for (size_t k = 0; k < Log.Entries.size(); ++k) {
+      const UndoEntry& e = Log.Entries[k];
+      if (e.Kind == UndoKind::Data) continue;
+      for (const FileKey& directory : e.Waiting) newestName[directory] = k;
+    }
+  }
+  auto keptName = [&](const UndoEntry& e, size_t k) {
+    if (!Log.NewestKept || e.Kind == UndoKind::Data || e.Waiting.empty()) return false;
+    return std::all_of(e.Waiting.begin(), e.Waiting.end(), [&](const FileKey& d) {
+      auto found = newestName.find(d);
+      return found != newestName.end() && found->second == k;
+    });
+  };
   for (size_t k = Log.Entries.size(); k-- > 0;) {
     const UndoEntry& e = Log.Entries[k];
     auto found = newest.find(e.File);
     bool isNewest = e.Kind == UndoKind::Data && found != newest.end() && found->second == k;
     if (isNewest) continue;
+    if (keptName(e, k)) {
+      if (e.Kind == UndoKind::Deleted) unlink(e.Other.c_str());  // the delete stays: its keeper goes
+      continue;
+    }
     const KeptRange* range = e.Kind == UndoKind::Data && found != newest.end() ? &kept[e.File] : nullptr;
     Undo(e, range);
   }

@@ -31,8 +31,9 @@
 // With namesKept, directory entries count as durable at once (datalost:N):
 // only file data is kept for the crash to undo; with dataKept, neither is
 // the data of files whose host name ends in it (datakept:N:END).
-// With newestKept, the newest unflushed write of each file survives and the
-// older ones are lost (lastkept:N): a disk that reorders its writes.
+// With newestKept, the newest unflushed write of each file, and the newest
+// unflushed change of each directory's entries, survive and the older ones
+// are lost (lastkept:N): a disk that reorders its writes.
 void PowerLossKeeps(bool namesKept, const std::string& dataKept, bool newestKept = false);
 
 // Keeps what undoes the change, or lets go of what a flush made durable.

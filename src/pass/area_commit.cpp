@@ -377,19 +377,6 @@ FileRecord Merged(const FileRecord& staged, const SourceEntry& s, const FileReco
   return merged;
 }
 
-// Note 8: a record read back other than written was written by the BBS in
-// between. When it is the old record of that place with the BBS's change
-// (fewer fields differ from what was there than from ours), the change
-// goes to the record's new place, `home` (the same place unless sorted).
-bool RepairStale(const FileRecord& before, FileRecord& ours, FileRecord& home, const FileRecord& found) {
-  if (found.Bytes == ours.Bytes) return false;
-  FieldSet fromBefore = ChangedFields(before, found);
-  FieldSet fromOurs = ChangedFields(ours, found);
-  if (std::popcount(fromBefore) >= std::popcount(fromOurs)) return false;  // a write over ours: kept
-  home = MergeFields(found, fromBefore, home);
-  return true;
-}
-
 // Writes records [first, first + n) of the merged listing, reads them back
 // and repairs a stale write (note 8). `before` holds what was live there.
 void WriteChecked(AreaFiles& live, int64_t first, std::vector<FileRecord>& merged,
@@ -402,7 +389,7 @@ void WriteChecked(AreaFiles& live, int64_t first, std::vector<FileRecord>& merge
   for (int64_t k = 0; k < got; ++k) {
     int64_t home = homeOf.empty() ? k : homeOf[size_t(k)];
     if (home < 0 || home >= n) continue;
-    if (RepairStale(before[size_t(k)], merged[size_t(k)], merged[size_t(home)], found[size_t(k)])) repaired = true;
+    if (RepairStaleWrite(before[size_t(k)], merged[size_t(k)], merged[size_t(home)], found[size_t(k)])) repaired = true;
   }
   if (repaired) WriteRecordsAt(live.ListingFile, first, n, merged.data());
 }

@@ -1,7 +1,9 @@
 #include "pass/commit_recovery.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "bbsdata/record_fields.h"
 #include "pass/commit_header.h"
 
 namespace {
@@ -52,4 +54,13 @@ RecoveryPlan ChooseRecovery(const RecoveryFacts& f) {
       return plan;
   }
   return plan;
+}
+
+bool RepairStaleWrite(const FileRecord& before, const FileRecord& ours, FileRecord& home, const FileRecord& found) {
+  if (found.Bytes == ours.Bytes) return false;
+  FieldSet fromBefore = ChangedFields(before, found);
+  FieldSet fromOurs = ChangedFields(ours, found);
+  if (std::popcount(fromBefore) >= std::popcount(fromOurs)) return false;
+  home = MergeFields(found, fromBefore, home);
+  return true;
 }

@@ -1,6 +1,7 @@
 // The choices the commit makes from what it finds on disk, as pure
 // functions: what the start of an area does with the temporaries an
-// earlier run left (note 10 at the head of pass/area_commit.cpp).
+// earlier run left (note 10 at the head of pass/area_commit.cpp), and
+// what a record read back after the copy-back's write tells (note 8).
 #pragma once
 
 #include <cstdint>
@@ -39,3 +40,13 @@ struct RecoveryPlan {
 };
 
 RecoveryPlan ChooseRecovery(const RecoveryFacts& f);
+
+// `found` is what the listing holds at a place right after the copy-back
+// wrote `ours` there; `before` is what that place held before the write.
+// When found is the old record of the place with the BBS's change in it
+// (fewer fields differ from before than from ours: the BBS read the record
+// before the write and wrote it back after), the fields the BBS changed go
+// to `home`, the record's new place, and true is returned: the caller
+// writes ours again. Otherwise (ours as written, or the BBS's change made
+// over ours) nothing changes.
+bool RepairStaleWrite(const FileRecord& before, const FileRecord& ours, FileRecord& home, const FileRecord& found);

@@ -304,3 +304,38 @@ TEST_F(ScatteredArea, AForeignFileUnderATemporarysNameIsRefusedByName) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// Two areas packed in one run, the power lost at every change, on a disk
+// that may keep a directory's newest change and lose an older one: the
+// first area's temporaries are gone in the order that leaves no pack file
+// without the header that claims it, or the second area's run (and the next
+// run) would stop at it.
+TEST(PowerLoss, TheTemporariesOfOneAreaGoBeforeTheNextAreaBegins) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs, {AreaSpec{}, AreaSpec{.ListingName = "AREA2"}});
+  for (const char* name : {"AREA1", "AREA2"}) {
+    WriteRecords(bbs.Host(std::string("BBS/") + name + ".FB"),
+                 std::vector<FileRecord>{MakeFileRecord("B.ZIP", "b", 1), MakeFileRecord("A.ZIP", "a", 0)});
+    WriteRecords(bbs.Host(std::string("BBS/") + name + ".FBE"),
+                 std::vector<ExtDescRecord>{MakeExtBlock("A", {"a"}, -1), MakeExtBlock("B", {"b"}, -1),
+                                            MakeExtBlock("DEAD", {"dead"}, -1)});
+  }
+  TreeSnapshot initial = SnapshotTree(bbs);
+  Baseline once = RunUndisturbed(bbs, initial, {"/E"});
+  Baseline twice = RunUndisturbed(bbs, once.After, {"/E"});
+  PowerLossSweep sweep;
+  sweep.Args = {"/E"};
+  sweep.Modes = {"lastkept"};
+  sweep.CheckAfterRerun = [&](const TreeSnapshot&, const TreeSnapshot& after) {
+    std::string differences = DescribeDifferences(once.After, after);
+    return differences.empty() || DescribeDifferences(twice.After, after).empty() ? std::string() : differences;
+  };
+  PowerLossResult result = PowerLossAtEveryChange(bbs, initial, sweep);
+  EXPECT_GT(result.Points, 20);
+  EXPECT_EQ(result.Problems, "");
+}
+
+}  // namespace

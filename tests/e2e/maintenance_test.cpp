@@ -155,7 +155,9 @@ TEST(Maintenance, PackingDropsDeadBlocksOnAQuietBbsAndKeepsFreshOnesInPlace) {
   area.Fresh = true;
   area.Write({MakeFileRecord("A.ZIP", "a", 2)}, {MakeExtBlock("X", {"fresh upload"}, -1),
                                                 MakeExtBlock("Y", {"dead"}, -1), MakeExtBlock("A", {"a1"}, -1)});
-  area.Run({"/E"});
+  RunResult fresh = area.Run({"/E"});
+  EXPECT_NE(fresh.Output.find("2 unreferenced blocks kept: the BBS wrote them lately"), std::string::npos)
+      << fresh.Output;
   std::vector<ExtDescRecord> blocks = area.Blocks();
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[0].Line(1).Str(), "fresh upload");

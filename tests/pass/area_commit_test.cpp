@@ -181,8 +181,28 @@ TEST_F(AreaCommitTest, ABlockWhoseRecordComesAfterTheCommitIsKept) {
     ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
   AppendRecord("U", u);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "U: U"}));
-  // The pack's block, the old block A (dead now) and the upload's.
+  // X kept where it was (the BBS wrote the file a moment before), A in
+  // its place, and the upload's block.
   EXPECT_EQ(BlockCount(), 3u);
+}
+
+// Two nodes upload during the pass: the first's blocks come before the
+// second's, whose record arrives first (before the commit's last count);
+// the first's record arrives only after the commit. Each shows its own
+// text, and the dead block of the quiet file before the pass is dropped.
+TEST_F(AreaCommitTest, AnUploadWhoseBlocksLieBeforeAListedOnesIsKept) {
+  OpenListing({MakeFileRecord("A", "a", 0)});
+  OpenExtDesc({Owned("A", -1), Owned("DEAD", -1)});
+  Pass();
+  int32_t first = AppendBlock("U1");
+  Upload("U2");
+  CommitArea(Area);
+  ASSERT_FALSE(Area.Outcome.NoSpaceToSort);
+  AppendRecord("U1", first);
+  EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "U2: U2", "U1: U1"}));
+  EXPECT_EQ(Area.Outcome.BlocksDropped, 1);
+  EXPECT_EQ(Area.Outcome.BlocksKept, 1);
+  EXPECT_EQ(Area.Outcome.KeptWhy, KeptBlocksReason::UploadMayBeUnderWay);
 }
 
 // Cause 4: the .FBE is cut while others hold it open, but never while

@@ -121,3 +121,32 @@ TEST(CommitHeader, RoundTripAndEveryFlippedByteIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record read back after the copy-back wrote it: the BBS's write of the
+// old record over ours gives its download count to the record's new
+// place; a write the BBS made over ours, or none, changes nothing.
+TEST(RepairStaleWrite, TheOldRecordWrittenBackGivesItsChangeToTheNewPlace) {
+  FileRecord old = testlib::MakeFileRecord("OLD.ZIP", "the old one", 4, 100);
+  FileRecord ours = testlib::MakeFileRecord("NEW.ZIP", "the new one", 7, 200);
+  FileRecord home = testlib::MakeFileRecord("OLD.ZIP", "the old one", 1, 100);  // OLD.ZIP's new place
+  FileRecord staleWrite = old;
+  staleWrite.SetDownloads(9);
+  FileRecord overOurs = ours;
+  overOurs.SetDownloads(3);
+
+  FileRecord h = home;
+  EXPECT_TRUE(RepairStaleWrite(old, ours, h, staleWrite));
+  FileRecord expected = home;
+  expected.SetDownloads(9);
+  EXPECT_EQ(h.Bytes, expected.Bytes);
+
+  for (const FileRecord& found : {ours, overOurs}) {
+    h = home;
+    EXPECT_FALSE(RepairStaleWrite(old, ours, h, found));
+    EXPECT_EQ(h.Bytes, home.Bytes);
+  }
+}
+
+}  // namespace
