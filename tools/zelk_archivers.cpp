@@ -23,6 +23,7 @@
 #include "host/dos_error.h"
 #include "host/fault_injection.h"
 #include "host/file_ops.h"
+#include "host/name_match.h"
 #include "host/system.h"
 #include "host/terminal.h"
 #include "tool/cp437_text.h"
@@ -138,7 +139,9 @@ void WarnShadowing(int k) {
   CountedString extension = ArchiverTable.Extension(k);
   std::string shown = Cp437ToShownUtf8(extension.View());
   for (int j = 1; j <= EntryCount; ++j) {
-    if (j == k || !ArchiverTable.Active(j) || ArchiverTable.Extension(j) != extension) continue;
+    if (j == k || !ArchiverTable.Active(j) || !SameIgnoringCase(ArchiverTable.Extension(j).View(), extension.View())) {
+      continue;
+    }
     std::string us = "entry " + std::to_string(k) + " (" + shown + ")";
     std::string other = "entry " + std::to_string(j);
     Warn(j > k ? us + " is shadowed by active " + other + ", which zelk uses for ." + shown
@@ -196,7 +199,8 @@ void DescribeCommandLine(CLI::App& app, ArchiverArgs& args) {
       ->required();
   app.footer(
       "Texts are typed in UTF-8 and stored in code page 437. The highest-numbered active\n"
-      "entry of an extension is the one zelk uses (ZIP finds FILE.ZIP, not file.zip).\n"
+      "entry of an extension, in any letter case, is the one zelk uses (ZIP finds FILE.ZIP\n"
+      "and file.zip).\n"
       "Exit codes: 0 done, 1 the table does not read or write, 2 a wrong command line,\n"
       "3 no BBS found (no CONFIG.KS where the BBS directory is looked for).");
 }

@@ -247,10 +247,10 @@ TEST(DizImport, TheArchiverEntryThatFits) {
   std::vector<FileRecord> files = area.Files();
   EXPECT_EQ(files[0].Description(), "slot7");  // the highest slot wins
   EXPECT_EQ(files[1].Description(), "Old");    // inactive
-  EXPECT_EQ(files[2].Description(), "Old");    // lower-case extension
+  EXPECT_EQ(files[2].Description(), "slot7");  // the extension in another case
   EXPECT_EQ(files[3].Description(), "Old");    // no entry
   EXPECT_EQ(files[4].Description(), "Old");    // no extension
-  EXPECT_EQ(files[5].Description(), "Old");
+  EXPECT_EQ(files[5].Description(), "lzh");
   EXPECT_EQ(files[6].Description(), "lzh");
   EXPECT_FALSE(fs::exists(ran + "-inactive"));
   EXPECT_FALSE(fs::exists(ran + "-lower"));
@@ -410,7 +410,7 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
     MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", Lines({"From the archive", "DIZ 2", "DIZ 3"})}});
     MakeArchive("ZIP", area.File("B.ZIP"), {{"README.TXT", "x"}});
     MakeArchive("ZIP", area.File("E.ZIP"), {{"FILE_ID.DIZ", ""}});
-    MakeArchive("ZIP", area.File("c.zip"), {{"FILE_ID.DIZ", "Never read\r\n"}});
+    MakeArchive("ZIP", area.File("c.zip"), {{"FILE_ID.DIZ", "Lower case inside\r\n"}});
     WriteList(area.Bbs, "FILES/FILES.BBS",
               "A.ZIP From the list\r\n|List 2\r\n|List 3\r\n"
               "B.ZIP No description inside\r\n|Kept line\r\n"
@@ -436,8 +436,13 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
       EXPECT_EQ(ChainLines(blocks, files[2]), InBlocks({"Passed over"}));
     }
     EXPECT_EQ(files[3].Name(), BlankFilled("c.zip"));
-    EXPECT_EQ(files[3].Description(), "Lower-case name");  // no entry for "zip"
-    EXPECT_EQ(ChainLines(blocks, files[3]), InBlocks({"Its line"}));
+    // The entry ZIP fits the lower-case name too.
+    EXPECT_EQ(files[3].Description(), fromArchives ? "Lower case inside" : "Lower-case name");
+    if (fromArchives) {
+      EXPECT_EQ(files[3].ExtDescStart(), -1);
+    } else {
+      EXPECT_EQ(ChainLines(blocks, files[3]), InBlocks({"Its line"}));
+    }
     EXPECT_TRUE(area.NothingLeft());
   }
 }

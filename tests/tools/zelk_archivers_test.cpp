@@ -169,9 +169,9 @@ TEST(ZelkArchivers, ListShowsControlBytesEscaped) {
   for (char c : list.Output) EXPECT_TRUE(c == '\n' || static_cast<uint8_t>(c) >= 0x20) << int(c);
 }
 
-// ZELK uses the highest-numbered active entry of an extension, compared
-// exactly: setting or switching on an entry beside another active one of
-// the same extension says which of the two is left unused.
+// ZELK uses the highest-numbered active entry of an extension, compared in
+// any letter case: setting or switching on an entry beside another active
+// one of the same extension says which of the two is left unused.
 TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
@@ -183,14 +183,19 @@ TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   EXPECT_EQ(below.Err,
             "zelk-archivers: warning: entry 5 (ZIP) shadows active entry 3, which zelk no longer uses\n"
             "zelk-archivers: warning: entry 5 (ZIP) is shadowed by active entry 7, which zelk uses for .ZIP\n");
-  // Another letter case is another extension; an entry switched off shadows nothing.
-  EXPECT_EQ(EditApart(bbs, {"set", "9", "zip", "unzip ~AF"}).Err, "");
+  // An entry switched off shadows nothing.
   EXPECT_EQ(EditApart(bbs, {"off", "7"}).Err, "");
   EXPECT_EQ(EditApart(bbs, {"off", "5"}).Err, "");
+  // Another letter case is the same extension.
+  EXPECT_EQ(EditApart(bbs, {"set", "9", "zip", "unzip ~AF"}).Err,
+            "zelk-archivers: warning: entry 9 (zip) shadows active entry 3, which zelk no longer uses\n");
   ApartResult on = EditApart(bbs, {"on", "7"});
-  EXPECT_EQ(on.Err, "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n");
+  EXPECT_EQ(on.Err,
+            "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n"
+            "zelk-archivers: warning: entry 7 (ZIP) is shadowed by active entry 9, which zelk uses for .ZIP\n");
   ArchiverTable = ReadTable(bbs.Host("BBS/ARCHIVE.DAT"));
-  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 7);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 9);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 9);
 }
 
 // Killed at any change, failing at it as on a full disk, or losing the
