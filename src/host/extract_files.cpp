@@ -12,6 +12,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/run_cleanup.h"
 
 namespace {
 
@@ -57,12 +58,6 @@ int OpenPlain(int dirFd, const CountedString& member) {
   return fd;
 }
 
-// What DOS would delete, judged on the entry itself, never on a link's target.
-bool Deletable(const std::string& name, const struct stat& st) {
-  if (S_ISLNK(st.st_mode)) return true;
-  return S_ISREG(st.st_mode) && !name.starts_with('.') && (st.st_mode & 0222) != 0;
-}
-
 }  // namespace
 
 CountedString ExtractedName(const std::string& hostDirectory, const std::string& member) {
@@ -89,31 +84,18 @@ int OpenExtractedFile(InputFile& file, const std::string& hostDirectory, const C
   return DosOk;
 }
 
+// Not a change the crash tests stop at: the directory is the run's own,
+// holds nothing of the BBS, and is removed with a run that dies. What DOS
+// could not delete (a read-only member, a directory of a member's name)
+// is removed all the same, so that one such archive does not end the run.
 int DeleteExtractedFiles(const std::string& hostDirectory, CountedString& failedName) {
   int dirFd = OpenDirectory(hostDirectory);
   if (dirFd < 0) return DosOk;
-  bool left = false;
-  for (const std::string& name : EntryNames(dirFd)) {
-    struct stat st;
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!Deletable(name, st)) {
-      left = true;
-      continue;
-    }
-    // Not a change the crash tests stop at: the directory is the run's
-    // own, holds nothing of the BBS, and is abandoned by a run that dies.
-    if (unlinkat(dirFd, name.c_str(), 0) != 0) {
-      int err = DosErrorFromErrno(errno);
-      close(dirFd);
-      failedName = ExtractedName(hostDirectory, name);
-      return err;
-    }
-  }
+  int err = RemoveDirectoryContents(dirFd);
   close(dirFd);
-  if (!left) return DosOk;
-  // What DOS cannot delete keeps the directory from being removed.
+  if (err == 0) return DosOk;
   std::string directory = hostDirectory;
   while (directory.size() > 1 && directory.ends_with('/')) directory.pop_back();
   failedName = DosSpelling(directory);
-  return DosAccessDenied;
+  return DosErrorFromErrno(err);
 }

@@ -276,24 +276,18 @@ TEST(DizImport, OnlyTheRunsOwnExtractionDirectoryIsRead) {
   EXPECT_EQ(left, std::vector<std::string>{"zelk.other"});
 }
 
-// A file the archiver leaves that DOS could not delete keeps the
-// extraction directory from being emptied: the run ends, naming it, and
-// the private directory goes with the run all the same.
-TEST(DizImport, AnExtractedFileThatCannotBeDeletedEndsTheRun) {
+// A member DOS could not delete (stored read-only) is read and removed,
+// and the run goes on with the next archive and the next area.
+TEST(DizImport, AReadOnlyMemberIsReadAndRemoved) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Read-only\r\n", "", 0444}});
-  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "After it\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
   RunResult run = area.Run({"/D"});
-  EXPECT_EQ(run.ExitCode, 5);
-  std::string dosTemporary = area.Temporary();
-  for (char& ch : dosTemporary) {
-    if (ch == '/') ch = '\\';
-  }
-  size_t at = run.Output.find("Runtime error 5: access denied: " + dosTemporary + "\\zelk.");
-  ASSERT_NE(at, std::string::npos) << run.Output;
-  EXPECT_NE(run.Output.find("\\$$ZELK$$.TMP", at), std::string::npos) << run.Output;
-  EXPECT_EQ(area.Files()[0].Description(), "Old");  // the record was not written
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(area.Files()[0].Description(), "Read-only");
+  EXPECT_EQ(area.Files()[1].Description(), "After it");
   EXPECT_TRUE(area.NothingLeft());
 }
 
@@ -320,9 +314,9 @@ TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
 }
 
 // An archiver told to keep the members' directories leaves them behind:
-// the extraction directory cannot be emptied, and the run ends, having
-// touched nothing outside it.
-TEST(DizImport, MemberDirectoriesEndTheRunAndDeleteNothingOutside) {
+// a directory named FILE_ID.DIZ is no description, everything is removed
+// before the next archive, and nothing outside is touched.
+TEST(DizImport, MemberDirectoriesAreRemovedAndNothingOutside) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({{1, true, "ZIP", "unzip -o -C -qq ~AF -d ~AP"}});
   std::string outside = area.Bbs.Host("OUTSIDE");
@@ -330,13 +324,13 @@ TEST(DizImport, MemberDirectoriesEndTheRunAndDeleteNothingOutside) {
   MakeArchive("ZIP", area.File("A.ZIP"),
               {{"FILE_ID.DIZ/INNER.TXT", "Inner\r\n"}, {"SUB/FILE_ID.DIZ", "Sub\r\n"},
                {"SUB/LINK", "", outside}, {"TOP", "", outside}});
-  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "Plain\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
   RunResult run = area.Run({"/D"});
-  EXPECT_EQ(run.ExitCode, 5) << run.Output;
-  EXPECT_NE(run.Output.find("Runtime error 5: access denied:"), std::string::npos) << run.Output;
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
   EXPECT_EQ(area.Files()[0].Description(), "Old");
-  // Removed with the run, links as links.
+  EXPECT_EQ(area.Files()[1].Description(), "Plain");
   EXPECT_TRUE(area.NothingLeft());
   EXPECT_TRUE(fs::is_directory(outside));
 }
