@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -102,10 +103,21 @@ const Slot ZipSlot{1, true, "ZIP", ExtractTemplate("ZIP")};
 
 }  // namespace
 
-class EachArchiver : public ::testing::TestWithParam<std::string> {};
+// The tests of what an uploader's archive can do run against both readers:
+// the configured commands and the built-in reader.
+class EachReader : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::vector<std::string> WithReader(std::vector<std::string> args) const {
+    args.push_back("--archivers=" + GetParam());
+    return args;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(DizImport, EachReader, ::testing::Values("commands", "builtin"));
+
+class EachArchiver : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
 TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
-  const std::string kind = GetParam();
+  const auto& [kind, reader] = GetParam();
   if (!CanUse(kind)) GTEST_SKIP() << ExtractProgram(kind) << " is not installed";
   DizArea area({{1, true, kind, ExtractTemplate(kind)}});
   std::vector<std::string> seven = Numbered(1, 7);
@@ -117,7 +129,7 @@ TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
               MakeFileRecord(BlankFilled("LOWER." + kind), "Old"),
               MakeFileRecord(BlankFilled("SDI." + kind), "Old"),
               MakeFileRecord(BlankFilled("NONE." + kind), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run({"/D", "--archivers=" + reader});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
@@ -133,10 +145,13 @@ TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
   EXPECT_TRUE(area.NothingLeft());
 }
 
-INSTANTIATE_TEST_SUITE_P(DizImport, EachArchiver, ::testing::Values("ZIP", "ARJ", "LZH", "7Z"));
+// The built-in reader does not read ARJ: that kind keeps its command.
+INSTANTIATE_TEST_SUITE_P(DizImport, EachArchiver,
+                         ::testing::Combine(::testing::Values("ZIP", "ARJ", "LZH", "7Z"),
+                                            ::testing::Values("commands", "builtin")));
 
 // The rules of the text, one archive per case, all in one run.
-TEST(DizImport, TextRules) {
+TEST_P(EachReader, TextRules) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   std::string sixty(60, 'x');
   std::string binary;
@@ -179,7 +194,7 @@ TEST(DizImport, TextRules) {
   files.push_back(MakeFileRecord(BlankFilled("MISSING.ZIP"), "Old description", 0));
   area.Write(files, oldBlocks);
 
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> after = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
@@ -278,13 +293,13 @@ TEST(DizImport, OnlyTheRunsOwnExtractionDirectoryIsRead) {
 
 // A member DOS could not delete (stored read-only) is read and removed,
 // and the run goes on with the next archive and the next area.
-TEST(DizImport, AReadOnlyMemberIsReadAndRemoved) {
+TEST_P(EachReader, AReadOnlyMemberIsReadAndRemoved) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Read-only\r\n", "", 0444}});
   MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "After it\r\n"}});
   area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(area.Files()[0].Description(), "Read-only");
   EXPECT_EQ(area.Files()[1].Description(), "After it");
@@ -292,7 +307,7 @@ TEST(DizImport, AReadOnlyMemberIsReadAndRemoved) {
 }
 
 // Archives come from uploaders: links are never read nor followed.
-TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
+TEST_P(EachReader, LinksInTheArchiveAreNeverFollowed) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   std::string outside = area.Bbs.Host("OUTSIDE");
@@ -303,7 +318,7 @@ TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
   MakeArchive("ZIP", area.File("DIR.ZIP"), {{"FILE_ID.DIZ", "", outside}, {"DESC.SDI", "", outside}});
   area.Write({MakeFileRecord(BlankFilled("ABS.ZIP"), "Old"), MakeFileRecord(BlankFilled("REL.ZIP"), "Old"),
               MakeFileRecord(BlankFilled("DIR.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
   EXPECT_EQ(files[0].Description(), "Old");
@@ -316,7 +331,7 @@ TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
 // An archiver told to keep the members' directories leaves them behind:
 // a directory named FILE_ID.DIZ is no description, everything is removed
 // before the next archive, and nothing outside is touched.
-TEST(DizImport, MemberDirectoriesAreRemovedAndNothingOutside) {
+TEST_P(EachReader, MemberDirectoriesAreRemovedAndNothingOutside) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({{1, true, "ZIP", "unzip -o -C -qq ~AF -d ~AP"}});
   std::string outside = area.Bbs.Host("OUTSIDE");
@@ -326,7 +341,7 @@ TEST(DizImport, MemberDirectoriesAreRemovedAndNothingOutside) {
                {"SUB/LINK", "", outside}, {"TOP", "", outside}});
   MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "Plain\r\n"}});
   area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
   EXPECT_EQ(area.Files()[0].Description(), "Old");
@@ -336,7 +351,7 @@ TEST(DizImport, MemberDirectoriesAreRemovedAndNothingOutside) {
 }
 
 // No name on a listing makes the shell run anything but the archiver.
-TEST(DizImport, NamesCannotChangeTheCommand) {
+TEST_P(EachReader, NamesCannotChangeTheCommand) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   const std::string names[] = {
@@ -349,7 +364,7 @@ TEST(DizImport, NamesCannotChangeTheCommand) {
     files.push_back(MakeFileRecord(BlankFilled(names[i]), "Old"));
   }
   area.Write(files);
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> after = area.Files();
   for (size_t i = 0; i < std::size(names); ++i) {
@@ -443,7 +458,7 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
 
 // A description file is read up to 1,000 lines and 64 KB: what lies
 // beyond is not read, and the run report says so for the area.
-TEST(DizImport, ADescriptionFileIsReadUpToItsLimits) {
+TEST_P(EachReader, ADescriptionFileIsReadUpToItsLimits) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   std::vector<std::string> many;
@@ -454,7 +469,7 @@ TEST(DizImport, ADescriptionFileIsReadUpToItsLimits) {
   MakeArchive("ZIP", area.File("SHORT.ZIP"), {{"FILE_ID.DIZ", Lines(Numbered(1, 1000))}});
   area.Write({MakeFileRecord(BlankFilled("MANY.ZIP"), "Old"), MakeFileRecord(BlankFilled("WIDE.ZIP"), "Old"),
               MakeFileRecord(BlankFilled("SHORT.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
@@ -509,7 +524,7 @@ TEST(DizImport, APointerPastTheEndTakesNoneOfThisPassesBlocks) {
 // unzip expands '[', '*' and '?' in its archive argument, quoted or not:
 // an archive whose name holds one is not handed to the archiver at all,
 // so that it can never be described by another archive's FILE_ID.DIZ.
-TEST(DizImport, ArchiveNamesWithWildcardsAreNotExtracted) {
+TEST_P(EachReader, ArchiveNamesWithWildcardsAreNotExtracted) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   std::vector<FileRecord> files;
@@ -521,9 +536,11 @@ TEST(DizImport, ArchiveNamesWithWildcardsAreNotExtracted) {
     MakeArchive("ZIP", area.File(decoy), {{"FILE_ID.DIZ", "Decoy\r\n"}});
   }
   area.Write(files);
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  for (const FileRecord& file : area.Files()) EXPECT_EQ(file.Description().Str(), "Old") << file.Name().Str();
+  // The built-in reader opens the archive by its own name, wildcards and all.
+  std::string expected = GetParam() == "builtin" ? "Its own" : "Old";
+  for (const FileRecord& file : area.Files()) EXPECT_EQ(file.Description().Str(), expected) << file.Name().Str();
 }
 
 // A drive without its variable does not exist: no archive on it is read,
