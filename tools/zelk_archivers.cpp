@@ -167,7 +167,7 @@ std::string PaddedTo(std::string text, size_t width) {
 // What zelk will use for an active entry on this host, on a line of its
 // own below the entry's.
 std::string UseLine(int k, ArchiverMode mode) {
-  return "      uses " + ChoiceText(ChooseArchiver(ArchiverTable, k, mode), mode) + "\n";
+  return "      uses " + Cp437ToShownUtf8(ChoiceText(ChooseArchiver(ArchiverTable, k, mode), mode)) + "\n";
 }
 
 void List(ArchiverMode mode) {
@@ -183,7 +183,7 @@ void List(ArchiverMode mode) {
     }
     out += number + "  " + PaddedTo(active ? "on" : "off", 3) + "  " +
            PaddedTo(Cp437ToShownUtf8(extension.View()), 3) + "  " + Cp437ToShownUtf8(command.View()) + "\n";
-    if (active) out += Cp437ToShownUtf8(UseLine(k, mode));
+    if (active) out += UseLine(k, mode);
   }
   WriteStdout(out);
 }

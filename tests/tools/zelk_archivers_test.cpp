@@ -68,6 +68,45 @@ TEST(ZelkArchivers, SetsListsAndClearsEntriesInPlace) {
   EXPECT_TRUE(table.ExtractCommand(1).Empty());
 }
 
+// Below each entry in use, list says what zelk uses for it on this host:
+// the built-in reader for a DOS command of a type it reads, the command
+// where its program is here, and the command that cannot run for a type
+// the reader does not read.
+TEST(ZelkArchivers, ListSaysWhatZelkUsesOnThisHost) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  ASSERT_EQ(Edit(bbs, {"set", "1", "ZIP", "PKUNZIP -o ~AF ~AI ~AP"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"set", "2", "ARJ", "ARJ.EXE e ~AF ~AP ~AI"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"set", "3", "LZH", "sh -c 'exit 1' ~AF"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"set", "4", "RAR", "RAR e ~AF"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"off", "4"}).ExitCode, 0);
+  struct Case {
+    std::string Mode;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"auto",
+       {" 1  on   ZIP  PKUNZIP -o ~AF ~AI ~AP\n      uses built-in reader (PKUNZIP is not on this host)\n",
+        " 2  on   ARJ  ARJ.EXE e ~AF ~AP ~AI\n      uses the command, which cannot run: ARJ.EXE is not on this "
+        "host and the built-in reader does not read the type\n",
+        " 3  on   LZH  sh -c 'exit 1' ~AF\n      uses the command\n", " 4  off  RAR  RAR e ~AF\n 5  -\n"}},
+      {"builtin",
+       {"      uses built-in reader (--archivers=builtin)\n 2", "      uses built-in reader (--archivers=builtin)\n 4"}},
+      {"commands",
+       {"ZIP  PKUNZIP -o ~AF ~AI ~AP\n      uses the command, which cannot run: PKUNZIP is not on this host "
+        "(--archivers=commands)\n",
+        "LZH  sh -c 'exit 1' ~AF\n      uses the command (--archivers=commands)\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    RunResult list = Edit(bbs, {"list", "--archivers=" + c.Mode});
+    EXPECT_EQ(list.ExitCode, 0);
+    for (const std::string& line : c.Lines) EXPECT_NE(list.Output.find(line), std::string::npos) << list.Output;
+  }
+  EXPECT_EQ(Edit(bbs, {"list"}).Output, Edit(bbs, {"list", "--archivers=auto"}).Output);
+  EXPECT_EQ(Edit(bbs, {"list", "--archivers=dos"}).ExitCode, 2);
+}
+
 TEST(ZelkArchivers, RefusesWhatTheTableCannotHold) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
