@@ -1,6 +1,5 @@
 #include "host/extract_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,28 +23,10 @@ int OpenDirectory(std::string path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Every name in the directory, in byte order.
-std::vector<std::string> EntryNames(int dirFd) {
-  std::vector<std::string> names;
-  int copy = dup(dirFd);
-  DIR* stream = copy < 0 ? nullptr : fdopendir(copy);
-  if (stream == nullptr) {
-    if (copy >= 0) close(copy);
-    return names;
-  }
-  while (const dirent* entry = readdir(stream)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  closedir(stream);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Opens the member, never through a link and never waiting on a device;
 // -1 when it is no regular file.
 int OpenPlain(int dirFd, const CountedString& member) {
-  std::vector<std::string> names = EntryNames(dirFd);
+  std::vector<std::string> names = NamesInDirectory(dirFd);
   int index = MatchComponent(names, member.View());
   if (index < 0) return -1;
   int fd = openat(dirFd, names[size_t(index)].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

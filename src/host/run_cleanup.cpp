@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -163,21 +164,6 @@ bool PrivateName(const std::string& name) {
   return true;
 }
 
-std::vector<std::string> PrivateNamesIn(int baseFd) {
-  std::vector<std::string> names;
-  int copy = dup(baseFd);
-  DIR* stream = copy < 0 ? nullptr : fdopendir(copy);
-  if (stream == nullptr) {
-    if (copy >= 0) close(copy);
-    return names;
-  }
-  while (const dirent* entry = readdir(stream)) {
-    if (PrivateName(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  closedir(stream);
-  return names;
-}
-
 // Removes one directory of a dead run: ours (made by this user), not a
 // link, and its lock free. The lock is held while it is removed, so that a
 // run making its own directory of that name at the moment sees it taken.
@@ -263,6 +249,23 @@ int MakePrivateDirectory(const char* name, std::string& hostPath) {
 
 int RemoveDirectoryContents(int dirFd) { return RemoveContents(dirFd, 0); }
 
+std::vector<std::string> NamesInDirectory(int dirFd) {
+  std::vector<std::string> names;
+  int copy = dup(dirFd);
+  DIR* stream = copy < 0 ? nullptr : fdopendir(copy);
+  if (stream == nullptr) {
+    if (copy >= 0) close(copy);
+    return names;
+  }
+  while (const dirent* entry = readdir(stream)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  closedir(stream);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void RemovePrivateDirectory() {
   if (PrivateRoot[0] == '\0') return;
   RemoveEntry(AT_FDCWD, PrivateRoot, 0);
@@ -279,7 +282,9 @@ void RemoveStaleRunDirectories() {
   if (!TemporaryBase(base)) return;
   int baseFd = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (baseFd < 0) return;
-  for (const std::string& name : PrivateNamesIn(baseFd)) RemoveIfDead(baseFd, name);
+  for (const std::string& name : NamesInDirectory(baseFd)) {
+    if (PrivateName(name)) RemoveIfDead(baseFd, name);
+  }
   close(baseFd);
 }
 

@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // Where the private directory is made: $TMPDIR when set and not empty,
 // else /tmp.
@@ -45,6 +46,10 @@ void RemovePrivateDirectory();
 // writable first) with all they hold, whatever their modes. 0, or the
 // errno of the first removal that failed.
 int RemoveDirectoryContents(int dirFd);
+
+// Every name in an open directory but "." and "..", in byte order; none
+// when it does not read.
+std::vector<std::string> NamesInDirectory(int dirFd);
 
 // The group of the child being waited for (0 when none), for the handler
 // of SIGTERM and SIGHUP. The handler is there while a child runs or the

@@ -67,7 +67,9 @@ std::string ShownName(const CountedString& listingName) {
 
 // Told on standard error at its first archive; the report counts them all.
 void NoteProblem(AreaContext& area, const CountedString& listingName, ArchiveProblem problem) {
-  problem.Extension = UpperAscii(ExtensionPart(listingName).View().substr(1));
+  CountedString extension = TrimTrailing(ExtensionPart(listingName), ' ');
+  if (extension.Size() < 2) return;  // a name without extension is no archive of any type
+  problem.Extension = UpperAscii(extension.View().substr(1));
   if (NoteArchiveProblem(problem, {area.Files.AreaNumber, ShownName(listingName)})) {
     WarnOnStderr(ArchiveProblemText(problem));
   }
@@ -184,8 +186,7 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
   CountedString extension = ExtensionPart(listingName);
   int k = FindArchiver(table, extension);
   if (k == 0) {
-    // A name without extension is no archive of any type.
-    if (extension.Size() > 1) NoteProblem(area, listingName, ArchiveProblem{});
+    NoteProblem(area, listingName, ArchiveProblem{});
     return false;
   }
   const ArchiverChoice& choice = ChoiceFor(table, k, area.Run.Options.Archivers);
