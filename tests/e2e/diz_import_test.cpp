@@ -802,6 +802,10 @@ namespace {
 
 // ARCHIVE.DAT as a BBS keeps it: DOS commands, none of which is a program
 // of this host.
+// A PATH every user may search: what a program that is not there gives
+// then does not depend on the directories of the user who runs the tests.
+const EnvChanges PlainPath = {{"PATH", "/usr/bin:/bin"}};
+
 const std::vector<Slot> DosSlots = {{1, true, "ZIP", "PKUNZIP -o ~AF ~AI ~AP"},
                                     {2, true, "ARJ", "ARJ.EXE e ~AF ~AP ~AI"},
                                     {3, true, "LZH", "LHA e ~AF ~AP ~AI"},
@@ -852,7 +856,7 @@ TEST(DizImport, ABbsWithDosCommandsReadsEveryDescription) {
               MakeFileRecord(BlankFilled("pic.gif"), "Old"), MakeFileRecord("README", "Old")});
   WriteList(area.Bbs, "FILES/FILES.BBS", "new.zip From the list\r\n|Passed over\r\n");
   std::string report = area.Bbs.Root + "/report.json";
-  RunResult run = area.Run({"/D", "/I", "/ID", "--report=" + report});
+  RunResult run = area.Run({"/D", "/I", "/ID", "--report=" + report}, PlainPath);
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
@@ -891,7 +895,7 @@ TEST(DizImport, CommandsThatCannotRunAreToldOnce) {
   area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("b.zip"), "Old"),
               MakeFileRecord(BlankFilled("C.RAR"), "Old")});
   std::string report = area.Bbs.Root + "/report.json";
-  RunResult run = area.Run({"/D", "--archivers=commands", "--quiet", "--report=" + report});
+  RunResult run = area.Run({"/D", "--archivers=commands", "--quiet", "--report=" + report}, PlainPath);
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   for (const FileRecord& file : area.Files()) EXPECT_EQ(file.Description(), "Old");
   // --quiet keeps the report off standard error, not the warnings.
