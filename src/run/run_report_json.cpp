@@ -63,7 +63,10 @@ json AreaJson(const AreaOutcome& area) {
 
 json ArchiveProblemJson(const ArchiveProblem& problem) {
   json names = json::array();
-  for (const ArchiveName& name : problem.Names) names.push_back({{"area", name.Area}, {"name", Cp437Text(name.Name)}});
+  // Numbered as the areas are: from 1 like the screen, with the position /#: takes.
+  for (const ArchiveName& name : problem.Names) {
+    names.push_back({{"area", int64_t(name.Position) + 1}, {"position", name.Position}, {"name", Cp437Text(name.Name)}});
+  }
   bool noEntry = problem.Kind == ArchiveProblemKind::NoEntry;
   return {
       {"problem", noEntry ? "no_entry" : "cannot_run"},

@@ -103,7 +103,7 @@ TEST(RunReportText, ArchivesNotReadAreToldOnceWithTheirCount) {
   EXPECT_EQ(json["archive_problems"][0],
             nlohmann::json::parse(R"({"problem": "cannot_run", "extension": "ARJ", "command": "ARJ.EXE e ~AF",
                 "reason": "file not found at its start", "archives": 2,
-                "names": [{"area": 3, "name": "GAME.ARJ"}, {"area": 4, "name": "old.arj"}]})"));
+                "names": [{"area": 4, "position": 3, "name": "GAME.ARJ"}, {"area": 5, "position": 4, "name": "old.arj"}]})"));
   // Names in code page 437 come out in UTF-8.
   EXPECT_EQ(json["archive_problems"][1]["names"][0]["name"], "PIC\u00e9.GIF");
   EXPECT_TRUE(json["archive_problems"][1]["command"].is_null());
