@@ -7,10 +7,15 @@
 // matters (target: at most 1.3). Every run's result is checked before its
 // time is counted.
 //
-//   diz_bench [--files N] [--repeat N] [--dir DIR] [--zelk PATH] [--keep] [--overhead]
+//   diz_bench [--files N] [--repeat N] [--dir DIR] [--zelk PATH] [--keep] [--overhead] [--builtin]
 //
 // --overhead puts "true" in the archiver's place, on every side: what is
 // left is the program's own cost per archive.
+// --builtin gives ARCHIVE.DAT the BBS's own DOS command for ZIP, which is
+// no program of the host, so that the program reads the archives with its
+// built-in reader; each archive holds FILE_ID.DIZ and DESC.SDI, and the
+// floor is one bare unzip of those two members per archive (target: at
+// most 0.3 of it), with the program's peak memory beside it.
 #include <spawn.h>
 
 #include "bench_bbs.h"
@@ -24,11 +29,13 @@ namespace {
 
 constexpr const char* UnzipTemplate = "unzip -o -j -C -qq ~AF ~AI -d ~AP";
 constexpr const char* TrueTemplate = "true ~AF ~AI -d ~AP";
+constexpr const char* DosTemplate = "PKUNZIP -o ~AF ~AI ~AP";
 constexpr int DizLines = 3;
 
 struct BenchOptions {
   int Files = 500;
   bool Overhead = false;
+  bool BuiltIn = false;
   CommonOptions Common;
 };
 
@@ -39,6 +46,7 @@ BenchOptions ParseArguments(int argc, char** argv) {
     std::string word = argv[k];
     if (word == "--files") options.Files = NumberArgument(argc, argv, k, 1, 9999);
     else if (word == "--overhead") options.Overhead = true;
+    else if (word == "--builtin") options.BuiltIn = true;
     else Die("unknown argument %s (see the comment at the top of diz_bench.cpp)", argv[k]);
   }
   return options;
@@ -77,7 +85,7 @@ void WriteBbs(const std::string& root, const BenchOptions& options) {
   WriteRecords(root + "/BBS/FAREAS.DAT", std::vector<AreaRecord>{bbswriter::MakeArea({.Name = "DIZ benchmark"})});
   WriteRecords(root + "/BBS/ARCHIVE.DAT",
                std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(
-                   {{1, true, "ZIP", options.Overhead ? TrueTemplate : UnzipTemplate}})});
+                   {{1, true, "ZIP", options.BuiltIn ? DosTemplate : options.Overhead ? TrueTemplate : UnzipTemplate}})});
   std::string stage = root + "/stage";
   for (int k = 1; k <= options.Files; ++k) {
     fs::create_directories(stage);
@@ -85,7 +93,14 @@ void WriteBbs(const std::string& root, const BenchOptions& options) {
     for (int line = 1; line <= DizLines; ++line) text += DizLine(k, line) + "\r\n";
     WriteWhole(stage + "/FILE_ID.DIZ", text.data(), text.size());
     std::string archive = root + "/FILES/" + ArchiveName(k);
-    Check(Spawn({"zip", "-q", "-X", archive, "FILE_ID.DIZ"}, stage.c_str()) == 0, "zip failed for", archive.c_str());
+    std::vector<std::string> zip = {"zip", "-q", "-X", archive, "FILE_ID.DIZ"};
+    if (options.BuiltIn) {
+      // The second member, which the reader passes over for FILE_ID.DIZ.
+      std::string sdi = "Not this one\r\n";
+      WriteWhole(stage + "/DESC.SDI", sdi.data(), sdi.size());
+      zip.push_back("DESC.SDI");
+    }
+    Check(Spawn(zip, stage.c_str()) == 0, "zip failed for", archive.c_str());
   }
   fs::remove_all(stage);
   fs::copy_file(options.Common.Zelk, root + "/PROG/zelk", fs::copy_options::overwrite_existing);
@@ -161,6 +176,7 @@ int main(int argc, char** argv) {
   BenchName = "diz_bench";
   KeepBenchSmall();
   BenchOptions options = ParseArguments(argc, argv);
+  if (options.BuiltIn && options.Overhead) Die("--builtin and --overhead do not go together");
   std::string root = MakeRoot(options.Common.BaseDir);
   BenchRoot = root;
   WriteBbs(root, options);
@@ -171,24 +187,34 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines = UnzipLines(root, options);
 
   double bestZelk = 1e30, bestDirect = 1e30, bestLoop = 1e30;
+  long peakKb = 0;
   for (int r = 0; r < options.Common.Repeat; ++r) {
     WriteListing(root, options);
     ChildRun run = RunChecked(zelk, false, "zelk /D");
     if (!options.Overhead) CheckResult(root, options);
     bestZelk = std::min(bestZelk, run.Seconds);
+    peakKb = std::max(peakKb, run.MaxRssKb);
     bestDirect = std::min(bestDirect, TimeDirectLoop(root, options));
     bestLoop = std::min(bestLoop, TimeLoop(root, lines, options.Overhead));
   }
   double files = options.Files;
   const char* archiver = options.Overhead ? " true" : "unzip";
   std::printf("files: %d, best of %d\n", options.Files, options.Common.Repeat);
-  std::printf("zelk /D:                %8.1f files/s  (%.3f s)\n", files / bestZelk, bestZelk);
+  std::printf("zelk /D%s:%s%8.1f files/s  (%.3f s)\n", options.BuiltIn ? " (built-in reader)" : "",
+              options.BuiltIn ? " " : "                ", files / bestZelk, bestZelk);
   std::printf("%s loop (direct):    %8.1f files/s  (%.3f s)\n", archiver, files / bestDirect, bestDirect);
   std::printf("%s loop (sh -c):     %8.1f files/s  (%.3f s)\n", archiver, files / bestLoop, bestLoop);
-  std::printf("ratio zelk/direct:      %8.2f  (target: at most 1.3)\n", bestZelk / bestDirect);
+  std::printf("ratio zelk/direct:      %8.2f  (target: at most %s)\n", bestZelk / bestDirect,
+              options.BuiltIn ? "0.3" : "1.3");
   std::printf("ratio zelk/sh loop:     %8.2f\n", bestZelk / bestLoop);
-  std::printf("zelk's own cost:        %8.3f ms per archive over the direct loop\n",
-              (bestZelk - bestDirect) * 1000 / files);
+  if (options.BuiltIn) {
+    std::printf("zelk per archive:       %8.3f ms (unzip: %.3f ms)\n", bestZelk * 1000 / files,
+                bestDirect * 1000 / files);
+  } else {
+    std::printf("zelk's own cost:        %8.3f ms per archive over the direct loop\n",
+                (bestZelk - bestDirect) * 1000 / files);
+  }
+  std::printf("zelk's peak RSS:        %8ld KB\n", peakKb);
   if (options.Common.Keep) {
     WriteListing(root, options);
     std::printf("kept: %s\n  %s\n", root.c_str(), ShellLine(zelk).c_str());

@@ -21,10 +21,12 @@ want g++ has_command g++
 want cmake has_command cmake
 want make has_command make
 # The listing viewer writes JSON with nlohmann-json; the operator's tools
-# parse their arguments with CLI11; checksums come from xxHash.
+# parse their arguments with CLI11; checksums come from xxHash; the
+# built-in reader of FILE_ID.DIZ takes it out of archives with libarchive.
 want nlohmann-json3-dev has_file /usr/include/nlohmann/json.hpp
 want libcli11-dev has_file /usr/include/CLI/CLI.hpp
 want libxxhash-dev has_file /usr/include/xxhash.h
+want libarchive-dev has_file /usr/include/archive.h
 # The demo packs its sample archives with zip and reads them with unzip.
 want zip has_command zip
 want unzip has_command unzip

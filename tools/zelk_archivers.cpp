@@ -23,8 +23,10 @@
 #include "host/dos_error.h"
 #include "host/fault_injection.h"
 #include "host/file_ops.h"
+#include "host/name_match.h"
 #include "host/system.h"
 #include "host/terminal.h"
+#include "import/archiver_choice.h"
 #include "tool/cp437_text.h"
 #include "tool/tool_bbs.h"
 #include "tool/tool_command_line.h"
@@ -37,6 +39,7 @@ constexpr int EntryCount = ArchiverTableRecord::EntryCount;
 
 struct ArchiverArgs {
   std::string File;
+  std::string Archivers = "auto";
   std::string Bbs;
   int Entry = 0;
   std::string Extension;
@@ -138,7 +141,9 @@ void WarnShadowing(int k) {
   CountedString extension = ArchiverTable.Extension(k);
   std::string shown = Cp437ToShownUtf8(extension.View());
   for (int j = 1; j <= EntryCount; ++j) {
-    if (j == k || !ArchiverTable.Active(j) || ArchiverTable.Extension(j) != extension) continue;
+    if (j == k || !ArchiverTable.Active(j) || !SameIgnoringCase(ArchiverTable.Extension(j).View(), extension.View())) {
+      continue;
+    }
     std::string us = "entry " + std::to_string(k) + " (" + shown + ")";
     std::string other = "entry " + std::to_string(j);
     Warn(j > k ? us + " is shadowed by active " + other + ", which zelk uses for ." + shown
@@ -159,7 +164,13 @@ std::string PaddedTo(std::string text, size_t width) {
   return text;
 }
 
-void List() {
+// What zelk will use for an active entry on this host, on a line of its
+// own below the entry's.
+std::string UseLine(int k, ArchiverMode mode) {
+  return "      uses " + Cp437ToShownUtf8(ChoiceText(ChooseArchiver(ArchiverTable, k, mode), mode)) + "\n";
+}
+
+void List(ArchiverMode mode) {
   std::string out;
   for (int k = 1; k <= EntryCount; ++k) {
     std::string number = (k < 10 ? " " : "") + std::to_string(k);
@@ -172,6 +183,7 @@ void List() {
     }
     out += number + "  " + PaddedTo(active ? "on" : "off", 3) + "  " +
            PaddedTo(Cp437ToShownUtf8(extension.View()), 3) + "  " + Cp437ToShownUtf8(command.View()) + "\n";
+    if (active) out += UseLine(k, mode);
   }
   WriteStdout(out);
 }
@@ -184,7 +196,9 @@ void DescribeCommandLine(CLI::App& app, ArchiverArgs& args) {
   app.add_option("-f,--file", args.File, "the table (a DOS or host path)")->type_name("FILE");
   app.add_option("--bbs", args.Bbs, "the directory of CONFIG.KS, also /P:DIR")->type_name("DIR");
   app.require_subcommand(1);
-  app.add_subcommand("list", "show the ten entries");
+  CLI::App* list = app.add_subcommand("list", "show the ten entries and what zelk uses for each on this host");
+  list->add_option("--archivers", args.Archivers, "as zelk's --archivers: auto (the default), builtin or commands")
+      ->type_name("MODE");
   CLI::App* set = app.add_subcommand("set", "entry N in use for EXT with TEMPLATE");
   for (CLI::App* command : {set, app.add_subcommand("clear", "entry N empty, its texts removed"),
                             app.add_subcommand("on", "entry N in use"), app.add_subcommand("off", "entry N kept, not used")}) {
@@ -196,7 +210,9 @@ void DescribeCommandLine(CLI::App& app, ArchiverArgs& args) {
       ->required();
   app.footer(
       "Texts are typed in UTF-8 and stored in code page 437. The highest-numbered active\n"
-      "entry of an extension is the one zelk uses (ZIP finds FILE.ZIP, not file.zip).\n"
+      "entry of an extension, in any letter case, is the one zelk uses (ZIP finds FILE.ZIP\n"
+      "and file.zip). list tells, below each entry in use, what zelk uses for it on this host:\n"
+      "the command, or the built-in reader where the command's program is not here.\n"
       "Exit codes: 0 done, 1 the table does not read or write, 2 a wrong command line,\n"
       "3 no BBS found (no CONFIG.KS where the BBS directory is looked for).");
 }
@@ -218,7 +234,9 @@ void Edit(const std::string& command, const ArchiverArgs& args, const CountedStr
   RecordFile file;
   OpenTable(file, tableName, command == "set");
   if (command == "list") {
-    List();
+    ArchiverMode mode = ArchiverMode::Auto;
+    if (!ParseArchiverMode(args.Archivers, mode)) Stop("--archivers is auto, builtin or commands", ToolExitUsage);
+    List(mode);
   } else {
     int k = args.Entry;
     if (command == "set") {

@@ -1,5 +1,6 @@
 #include "bbsdata/archive_table.h"
 
+#include "host/name_match.h"
 #include "host/shell_text.h"
 
 ArchiverTableRecord ArchiverTable;
@@ -11,10 +12,12 @@ constexpr std::string_view MemberNames = "FILE_ID.DIZ DESC.SDI";
 
 }  // namespace
 
+// In any letter case: on DOS every name was upper case, while the names
+// of a collection kept on the host are often lower case (prog.zip).
 int FindArchiver(const ArchiverTableRecord& table, const CountedString& extension) {
   int found = 0;
   for (int k = 1; k <= ArchiverTableRecord::EntryCount; ++k) {
-    if (table.Active(k) && "." + table.Extension(k) == extension) found = k;
+    if (table.Active(k) && SameIgnoringCase(("." + table.Extension(k)).View(), extension.View())) found = k;
   }
   return found;
 }

@@ -41,7 +41,7 @@ static_assert(sizeof(ArchiverTableRecord) == 3470);
 extern ArchiverTableRecord ArchiverTable;
 
 // The entry (1 to 10) of the table for an extension with its leading dot, compared
-// exactly, letter case included; the highest-numbered active entry wins.
+// in any ASCII letter case; the highest-numbered active entry wins.
 // 0 when none fits.
 int FindArchiver(const ArchiverTableRecord& table, const CountedString& extension);
 

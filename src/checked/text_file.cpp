@@ -58,6 +58,20 @@ void AttachTextFile(TextFile& file, const InputFile& input) {
   file.LinesRead = 0;
 }
 
+// The whole text is the one block: nothing is read after it.
+void AttachTextBytes(TextFile& file, std::string_view bytes, bool cut) {
+  CloseTextFile(file);
+  file.Input = InputFile{};
+  file.Buffer = std::make_unique<char[]>(std::max<size_t>(bytes.size(), 1));
+  std::copy(bytes.begin(), bytes.end(), file.Buffer.get());
+  file.Pos = 0;
+  file.End = bytes.size();
+  file.Ended = true;
+  file.ByteLimit = bytes.size();
+  file.BytesRead = bytes.size();
+  file.Cut = cut;
+}
+
 void LimitTextFile(TextFile& file, size_t bytes) { file.ByteLimit = bytes; }
 
 bool TextFileAtEnd(TextFile& file) {

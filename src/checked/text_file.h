@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "host/input_file.h"
 #include "util/counted_string.h"
@@ -50,6 +51,9 @@ int OpenTextFile(TextFile& file, const CountedString& name);
 // Reads a file that is already open for reading (one found another way
 // than by its name); it is closed with the text file.
 void AttachTextFile(TextFile& file, const InputFile& input);
+// Reads text already in memory (a member taken out of an archive), under
+// the same rules; cut tells that the text was longer than what is given.
+void AttachTextBytes(TextFile& file, std::string_view bytes, bool cut);
 // Reads no more than the first `bytes` bytes of the file: it ends there,
 // and Cut tells that more was there. For texts of unknown origin.
 void LimitTextFile(TextFile& file, size_t bytes);

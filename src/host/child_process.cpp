@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "host/dos_error.h"
 #include "host/run_cleanup.h"
@@ -88,6 +90,19 @@ bool Ended(pid_t pid) {
     if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
     if (errno != EINTR) return true;  // ECHILD: nothing left to wait for
   }
+}
+
+// The exit code of a child that has ended and is not yet reaped, -1 when a
+// signal ended it.
+int ExitStatusOf(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid) return -1;
+  return info.si_code == CLD_EXITED ? info.si_status : -1;
+}
+
+bool Executable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 bool Reap(pid_t pid, bool block) {
@@ -177,6 +192,21 @@ void StopGroup(pid_t pid, int pidfd) {
 
 }  // namespace
 
+bool ProgramOnHost(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return Executable(name);
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path == nullptr ? "/usr/bin:/bin" : path;
+  for (;;) {
+    size_t colon = dirs.find(':');
+    std::string_view dir = dirs.substr(0, colon);
+    // An empty entry is the current directory, as for the shell.
+    if (Executable((dir.empty() ? std::string(".") : std::string(dir)) + "/" + name)) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
 int ChildTimeLimitSeconds() {
   const char* text = std::getenv("ZELK_CHILD_TIMEOUT");
   if (text == nullptr || *text < '0' || *text > '9') return DefaultLimitSeconds;
@@ -212,6 +242,7 @@ ChildOutcome RunChildProgram(const std::vector<std::string>& argv, bool outputTo
     StopGroup(pid, pidfd);
     outcome.Stopped = true;
   } else {
+    outcome.ExitStatus = ExitStatusOf(pid);
     EndGroup(pid);
   }
   if (pidfd >= 0) close(pidfd);

@@ -10,6 +10,7 @@
 struct ChildOutcome {
   int StartError = 0;    // 0, or the DOS error number of a start that failed
   bool Stopped = false;  // ended by this program at the time limit or a Ctrl-Break
+  int ExitStatus = -1;   // the exit code of a child that ended by itself, else -1
 };
 
 // Runs argv[0] (looked for on the PATH when it holds no '/') with the
@@ -22,6 +23,11 @@ struct ChildOutcome {
 // archiver outlives the run (host/run_cleanup.h).
 // With outputToNull its standard output goes to /dev/null.
 ChildOutcome RunChildProgram(const std::vector<std::string>& argv, bool outputToNull = false);
+
+// True when a program of that name can be started: a name with a '/' as
+// that path, else found on the PATH ("/usr/bin:/bin" when it is unset), as
+// an executable regular file.
+bool ProgramOnHost(const std::string& name);
 
 // ZELK_CHILD_TIMEOUT in seconds: 120 when unset or not a number, 0 for no limit.
 int ChildTimeLimitSeconds();

@@ -1,6 +1,5 @@
 #include "host/extract_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_path.h"
+#include "host/run_cleanup.h"
 
 namespace {
 
@@ -23,28 +23,10 @@ int OpenDirectory(std::string path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Every name in the directory, in byte order.
-std::vector<std::string> EntryNames(int dirFd) {
-  std::vector<std::string> names;
-  int copy = dup(dirFd);
-  DIR* stream = copy < 0 ? nullptr : fdopendir(copy);
-  if (stream == nullptr) {
-    if (copy >= 0) close(copy);
-    return names;
-  }
-  while (const dirent* entry = readdir(stream)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  closedir(stream);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Opens the member, never through a link and never waiting on a device;
 // -1 when it is no regular file.
 int OpenPlain(int dirFd, const CountedString& member) {
-  std::vector<std::string> names = EntryNames(dirFd);
+  std::vector<std::string> names = NamesInDirectory(dirFd);
   int index = MatchComponent(names, member.View());
   if (index < 0) return -1;
   int fd = openat(dirFd, names[size_t(index)].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -55,12 +37,6 @@ int OpenPlain(int dirFd, const CountedString& member) {
     return -1;
   }
   return fd;
-}
-
-// What DOS would delete, judged on the entry itself, never on a link's target.
-bool Deletable(const std::string& name, const struct stat& st) {
-  if (S_ISLNK(st.st_mode)) return true;
-  return S_ISREG(st.st_mode) && !name.starts_with('.') && (st.st_mode & 0222) != 0;
 }
 
 }  // namespace
@@ -89,31 +65,18 @@ int OpenExtractedFile(InputFile& file, const std::string& hostDirectory, const C
   return DosOk;
 }
 
+// Not a change the crash tests stop at: the directory is the run's own,
+// holds nothing of the BBS, and is removed with a run that dies. What DOS
+// could not delete (a read-only member, a directory of a member's name)
+// is removed all the same, so that one such archive does not end the run.
 int DeleteExtractedFiles(const std::string& hostDirectory, CountedString& failedName) {
   int dirFd = OpenDirectory(hostDirectory);
   if (dirFd < 0) return DosOk;
-  bool left = false;
-  for (const std::string& name : EntryNames(dirFd)) {
-    struct stat st;
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!Deletable(name, st)) {
-      left = true;
-      continue;
-    }
-    // Not a change the crash tests stop at: the directory is the run's
-    // own, holds nothing of the BBS, and is abandoned by a run that dies.
-    if (unlinkat(dirFd, name.c_str(), 0) != 0) {
-      int err = DosErrorFromErrno(errno);
-      close(dirFd);
-      failedName = ExtractedName(hostDirectory, name);
-      return err;
-    }
-  }
+  int err = RemoveDirectoryContents(dirFd);
   close(dirFd);
-  if (!left) return DosOk;
-  // What DOS cannot delete keeps the directory from being removed.
+  if (err == 0) return DosOk;
   std::string directory = hostDirectory;
   while (directory.size() > 1 && directory.ends_with('/')) directory.pop_back();
   failedName = DosSpelling(directory);
-  return DosAccessDenied;
+  return DosErrorFromErrno(err);
 }

@@ -20,12 +20,10 @@ bool ExtractedFileThere(const std::string& hostDirectory, const CountedString& m
 // between the look and the open is followed.
 int OpenExtractedFile(InputFile& file, const std::string& hostDirectory, const CountedString& member);
 
-// Empties a directory as far as DOS would: every link is removed as a link
-// (what it points to is left alone), and every ordinary file that is not
-// read-only is deleted. Subdirectories, hidden files, read-only files and
-// special files stay; nothing below the directory is entered. Returns 0;
-// the DOS error of the first deletion that fails, with that file's DOS
-// name in failedName (the rest are then left); or 5, with the directory's
-// DOS name, when something stays, as a DOS directory that still holds
-// files cannot be removed. A missing directory holds nothing.
+// Empties the directory, which is the run's own: every entry goes, links
+// as links (what they point to is left alone), read-only and hidden files,
+// special files and subdirectories with all they hold (nothing is followed
+// out of it). Returns 0, or the DOS error of a removal that fails, with the
+// DOS name of the directory in failedName. A missing directory holds
+// nothing.
 int DeleteExtractedFiles(const std::string& hostDirectory, CountedString& failedName);

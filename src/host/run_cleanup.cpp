@@ -1,16 +1,21 @@
 #include "host/run_cleanup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/dos_error.h"
 
@@ -20,12 +25,22 @@ constexpr int MaxDepth = 32;            // deeper directories than an archive ma
 constexpr mode_t PrivateMode = 0700;
 constexpr const char* DefaultTemporaryDirectory = "/tmp";
 constexpr const char* PrivateNamePattern = "/zelk.XXXXXX";
+constexpr const char* PrivatePrefix = "zelk.";
+constexpr size_t PrivateSuffixLength = 6;  // the X of the pattern
+constexpr int MakeAttempts = 100;
 
 // The private directory's host path, empty until it is made. A fixed
 // buffer, so that the signal handler reads it without allocating.
 char PrivateRoot[PATH_MAX] = "";
 
 volatile sig_atomic_t RunningGroup = 0;
+
+// The private directory, open and locked (flock) for the run's life: the
+// lock tells a later run that this one is alive. The system drops it with
+// the process, however it ends, so a directory whose lock is free is
+// certainly left by a run that is gone. Not handed to child programs.
+int RootLockFd = -1;
+bool SweptStale = false;
 
 // The layout of one entry that getdents64 gives.
 struct DirectoryEntry {
@@ -139,22 +154,73 @@ void ReleaseEndSignals() {
 // The base made absolute.
 bool TemporaryBase(char* base) { return realpath(TemporaryBaseDirectory().c_str(), base) != nullptr; }
 
+// A name mkdtemp makes from the pattern.
+bool PrivateName(const std::string& name) {
+  if (name.size() != std::strlen(PrivatePrefix) + PrivateSuffixLength || !name.starts_with(PrivatePrefix)) return false;
+  for (char ch : name.substr(std::strlen(PrivatePrefix))) {
+    bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Removes one directory of a dead run: ours (made by this user), not a
+// link, and its lock free. The lock is held while it is removed, so that a
+// run making its own directory of that name at the moment sees it taken.
+void RemoveIfDead(int baseFd, const std::string& name) {
+  int fd = openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held, named;
+  bool ours = fstat(fd, &held) == 0 && held.st_uid == geteuid();
+  if (!ours || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return;
+  }
+  fchmod(fd, PrivateMode);
+  if (RemoveContents(fd, 1) == 0 && fstatat(baseFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
+  }
+  close(fd);
+}
+
+// Locks the directory just made; false when it cannot be kept: a run
+// sweeping the dead ones holds its lock, or has removed it already.
+bool LockNewRoot(const char* path) {
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    close(fd);
+    return false;
+  }
+  RootLockFd = fd;
+  return true;
+}
+
 int MakeRoot() {
   if (PrivateRoot[0] != '\0') return DosOk;
+  RemoveStaleRunDirectories();
   char base[PATH_MAX];
   if (!TemporaryBase(base)) return DosErrorFromErrno(errno, true);
   char path[PATH_MAX];
   if (std::strlen(base) + std::strlen(PrivateNamePattern) >= sizeof path) return DosPathNotFound;
-  std::strcpy(path, base);
-  std::strcat(path, PrivateNamePattern);
   CatchEndSignals();
-  // A signal between the make and the copy would leave it behind: it waits.
-  sigset_t before = HoldEndSignals();
-  bool made = mkdtemp(path) != nullptr;
-  int err = errno;
-  if (made) std::strcpy(PrivateRoot, path);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return made ? DosOk : DosErrorFromErrno(err, err == ENOENT);
+  for (int attempt = 0; attempt < MakeAttempts; ++attempt) {
+    std::strcpy(path, base);
+    std::strcat(path, PrivateNamePattern);
+    // A signal between the make and the copy would leave it behind: it waits.
+    sigset_t before = HoldEndSignals();
+    bool made = mkdtemp(path) != nullptr;
+    int err = errno;
+    bool kept = made && LockNewRoot(path);
+    if (kept) std::strcpy(PrivateRoot, path);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!made) return DosErrorFromErrno(err, err == ENOENT);
+    if (kept) return DosOk;
+    // Taken for a dead run's by a sweeping run, which removes it.
+  }
+  return DosAccessDenied;
 }
 
 }  // namespace
@@ -181,10 +247,45 @@ int MakePrivateDirectory(const char* name, std::string& hostPath) {
   return DosOk;
 }
 
+int RemoveDirectoryContents(int dirFd) { return RemoveContents(dirFd, 0); }
+
+std::vector<std::string> NamesInDirectory(int dirFd) {
+  std::vector<std::string> names;
+  int copy = dup(dirFd);
+  DIR* stream = copy < 0 ? nullptr : fdopendir(copy);
+  if (stream == nullptr) {
+    if (copy >= 0) close(copy);
+    return names;
+  }
+  while (const dirent* entry = readdir(stream)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  closedir(stream);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void RemovePrivateDirectory() {
   if (PrivateRoot[0] == '\0') return;
   RemoveEntry(AT_FDCWD, PrivateRoot, 0);
   PrivateRoot[0] = '\0';
+  // Only after the removal: until then the directory is still this run's.
+  if (RootLockFd >= 0) close(RootLockFd);
+  RootLockFd = -1;
+}
+
+void RemoveStaleRunDirectories() {
+  if (SweptStale) return;
+  SweptStale = true;
+  char base[PATH_MAX];
+  if (!TemporaryBase(base)) return;
+  int baseFd = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (baseFd < 0) return;
+  for (const std::string& name : NamesInDirectory(baseFd)) {
+    if (PrivateName(name)) RemoveIfDead(baseFd, name);
+  }
+  close(baseFd);
 }
 
 

@@ -52,9 +52,6 @@ constexpr std::string_view ShellOwnWords[] = {
     "return",  "select", "set",   "shift",  "then",  "time",    "times", "trap",    "type",     "ulimit",
     "umask",   "unalias", "unset", "until", "wait",  "while"};
 
-bool ShellOwnWord(const std::string& word) {
-  return std::find(std::begin(ShellOwnWords), std::end(ShellOwnWords), word) != std::end(ShellOwnWords);
-}
 
 // Reads one word from line at pos (at a non-blank); false on shell syntax.
 bool ReadWord(std::string_view line, size_t& pos, std::string& word) {
@@ -80,6 +77,10 @@ bool ReadWord(std::string_view line, size_t& pos, std::string& word) {
 }
 
 }  // namespace
+
+bool ShellOwnWord(const std::string& word) {
+  return std::find(std::begin(ShellOwnWords), std::end(ShellOwnWords), word) != std::end(ShellOwnWords);
+}
 
 bool PlainCommandWords(std::string_view line, std::vector<std::string>& words, bool& toNull) {
   words.clear();

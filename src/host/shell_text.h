@@ -32,6 +32,10 @@ std::string ArchiveShellWord(const CountedString& dosPath);
 // The shell word of a host path, with the "./" of a relative one.
 std::string HostPathWord(std::string path, bool asDirectory = false);
 
+// True for a word the shell runs itself or reads as syntax when it comes
+// first (cd, read, if, ...): no program of that name is looked for.
+bool ShellOwnWord(const std::string& word);
+
 // The words of a command line that needs no shell to run: plain words and
 // single-quoted text (as ShellQuote writes it), separated by blanks, and
 // at most a final "> /dev/null" (then toNull is set). False for anything

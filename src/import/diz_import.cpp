@@ -3,6 +3,8 @@
 #include "bbsdata/archive_table.h"
 #include "bbsdata/ext_desc_chain.h"
 #include "bbsdata/listing_records.h"
+#include "host/archive_reader.h"
+#include "host/child_process.h"
 #include "host/extract_files.h"
 #include "host/dos_error.h"
 #include "host/dos_path.h"
@@ -10,7 +12,10 @@
 #include "host/run_cleanup.h"
 #include "host/shell_text.h"
 #include "host/system.h"
+#include "import/archiver_choice.h"
 #include "import/run_command.h"
+#include "screen/console.h"
+#include "state/archive_problems.h"
 #include "state/area_files.h"
 #include "state/status_screen.h"
 #include "checked/paths.h"
@@ -27,10 +32,116 @@ constexpr int DescriptionLineLimit = 1000;
 constexpr size_t DescriptionByteLimit = 65536;
 // Looked for in this order; only the first one found is read.
 constexpr const char* DescriptionFiles[] = {"FILE_ID.DIZ", "DESC.SDI"};
+// What a shell answers for a program it cannot find or cannot start.
+constexpr int ShellNotExecutable = 126;
+constexpr int ShellNotFound = 127;
 
 CountedString Quoted(const CountedString& name) { return "\"" + name + "\""; }
 
 void RemoveExtractDirectory() { RemovePrivateDirectory(); }
+
+// The choice of each entry, made at its first archive of the run: the
+// program search looks at the disk, and the answer is the same for the
+// whole run. Kept with the command it was made for.
+struct KnownChoice {
+  bool Made = false;
+  ArchiverMode Mode = ArchiverMode::Auto;
+  CountedString Command, Extension;
+  ArchiverChoice Choice;
+};
+KnownChoice KnownChoices[ArchiverTableRecord::EntryCount + 1];
+
+const ArchiverChoice& ChoiceFor(const ArchiverTableRecord& table, int k, ArchiverMode mode) {
+  KnownChoice& known = KnownChoices[k];
+  if (!known.Made || known.Mode != mode || known.Command != table.ExtractCommand(k) ||
+      known.Extension != table.Extension(k)) {
+    known = {true, mode, table.ExtractCommand(k), table.Extension(k), ChooseArchiver(table, k, mode)};
+  }
+  return known.Choice;
+}
+
+// The listing name as the operator spells it: "PROG.ZIP".
+std::string ShownName(const CountedString& listingName) {
+  return TrimTrailing(NamePart(listingName), ' ').Str() + ExtensionPart(listingName).Str();
+}
+
+// Told on standard error at its first archive; the report counts them all.
+void NoteProblem(AreaContext& area, const CountedString& listingName, ArchiveProblem problem) {
+  CountedString extension = TrimTrailing(ExtensionPart(listingName), ' ');
+  if (extension.Size() < 2) return;  // a name without extension is no archive of any type
+  problem.Extension = UpperAscii(extension.View().substr(1));
+  if (NoteArchiveProblem(problem, {area.Files.AreaNumber, ShownName(listingName)})) {
+    WarnOnStderr(ArchiveProblemText(problem));
+  }
+}
+
+// Why a command's run shows that it cannot run here, or empty when it ran.
+std::string CannotRunReason(uint8_t result, int exitStatus) {
+  if (result != 0 && result != CommandStopped) return DosErrorMeaning(result) + std::string(" at its start");
+  if (exitStatus == ShellNotFound) return "not found, exit code 127";
+  if (exitStatus == ShellNotExecutable) return "not executable, exit code 126";
+  return {};
+}
+
+// Links and special files left in the directory count as not extracted
+// (an uploader could otherwise have any file of the host published as a
+// description). Everything there is removed, what DOS could not delete
+// included; a removal that fails all the same ends the run.
+void EmptyExtractDirectory(const std::string& directory) {
+  CountedString failedName;
+  if (int err = DeleteExtractedFiles(directory, failedName)) RuntimeError(err, failedName);
+}
+
+// The archive read by the configured command: extracted into the
+// extraction directory, read from there, and the directory emptied.
+bool ExtractWithCommand(AreaContext& area, const CountedString& listingName, int k) {
+  const ArchiverTableRecord& table = area.Run.ArchiverTable;
+  // An archive whose path does not resolve is absent; one whose name an
+  // archiver would take for a wildcard is not handed to it.
+  std::string archive = ArchiveShellWord(area.Files.CurrentArea.FilePath() + listingName);
+  if (archive.empty()) return false;
+  const std::string& directory = ExtractDirectory();
+  std::string command = BuildExtractCommand(table, k, archive, HostPathWord(directory, true));
+  EmptyExtractDirectory(directory);
+  bool found = false;
+  int exitStatus = -1;
+  uint8_t result = RunCommand(command, exitStatus);
+  std::string reason = CannotRunReason(result, exitStatus);
+  if (!reason.empty()) {
+    ArchiveProblem problem;
+    problem.Kind = ArchiveProblemKind::CannotRun;
+    problem.Command = table.ExtractCommand(k).Str();
+    problem.Reason = reason;
+    NoteProblem(area, listingName, problem);
+  }
+  if (result != CommandStopped) {
+    for (const char* member : DescriptionFiles) {
+      if (!ExtractedFileThere(directory, member)) continue;
+      found = true;
+      ReadDescriptionFile(area, member);
+      break;
+    }
+  }
+  EmptyExtractDirectory(directory);
+  return found;
+}
+
+// The archive read in memory by the built-in reader, under the limits of
+// an extracted file and of an archiver's time.
+bool ReadWithBuiltIn(AreaContext& area, const CountedString& listingName) {
+  HostPathResult host = ResolveDosPath(area.Files.CurrentArea.FilePath() + listingName);
+  if (host.Error != 0 || !host.Exists) return false;
+  // No extraction directory is made, so no other run would remove those
+  // of killed runs.
+  RemoveStaleRunDirectories();
+  ArchiveMemberText text = ReadArchiveMember(host.Path, {DescriptionFiles[0], DescriptionFiles[1]},
+                                             DescriptionByteLimit, int64_t(ChildTimeLimitSeconds()) * 1000);
+  if (text.Member < 0) return false;
+  TextFile file;
+  AttachTextBytes(file, text.Bytes, text.Cut);
+  ReadDescriptionText(area, DescriptionFiles[text.Member], file);
+  return true;
+}
 
 }  // namespace
 
@@ -67,54 +178,40 @@ bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
   return true;
 }
 
-// Links and special files left in the directory count as not extracted
-// (an uploader could otherwise have any file of the host published as a
-// description). A deletion that fails there, or what DOS could not
-// delete, ends the run.
-void EmptyExtractDirectory(const std::string& directory) {
-  CountedString failedName;
-  if (int err = DeleteExtractedFiles(directory, failedName)) RuntimeError(err, failedName);
-}
 
 // An archiver stopped at the time limit counts as one that extracted
 // nothing: what it left may be cut short.
 bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName) {
   const ArchiverTableRecord& table = area.Run.ArchiverTable;
-  int k = FindArchiver(table, ExtensionPart(listingName));
-  if (k == 0) return false;
-  // An archive whose path does not resolve is absent; one whose name an
-  // archiver would take for a wildcard is not handed to it.
-  std::string archive = ArchiveShellWord(area.Files.CurrentArea.FilePath() + listingName);
-  if (archive.empty()) return false;
-  const std::string& directory = ExtractDirectory();
-  std::string command = BuildExtractCommand(table, k, archive, HostPathWord(directory, true));
-  EmptyExtractDirectory(directory);
-  bool found = false;
-  if (RunCommand(command) != CommandStopped) {
-    for (const char* member : DescriptionFiles) {
-      if (!ExtractedFileThere(directory, member)) continue;
-      found = true;
-      ReadDescriptionFile(area, member);
-      ++area.Outcome.Changed.Diz;
-      break;
-    }
+  CountedString extension = ExtensionPart(listingName);
+  int k = FindArchiver(table, extension);
+  if (k == 0) {
+    NoteProblem(area, listingName, ArchiveProblem{});
+    return false;
   }
-  EmptyExtractDirectory(directory);
+  const ArchiverChoice& choice = ChoiceFor(table, k, area.Run.Options.Archivers);
+  bool found = choice.Use == ArchiverUse::BuiltIn ? ReadWithBuiltIn(area, listingName)
+                                                  : ExtractWithCommand(area, listingName, k);
+  if (found) ++area.Outcome.Changed.Diz;
   return found;
 }
 
-// A description comes from an uploader's archive: only its first lines
-// and bytes are read, so that no archive can grow the extended
-// descriptions without end. What is left out is noted for the report.
 void ReadDescriptionFile(AreaContext& area, const CountedString& member) {
-  FileRecord& file = area.CurrentFile;
-  file.SetExtDescStart(-1);
   const std::string& directory = ExtractDirectory();
   InputFile input;
   if (int err = OpenExtractedFile(input, directory, member)) RuntimeError(err, DosSpelling(directory + member.Str()));
   TextFile text;
   AttachTextFile(text, input);
   LimitTextFile(text, DescriptionByteLimit);
+  ReadDescriptionText(area, member, text);
+}
+
+// A description comes from an uploader's archive: only its first lines
+// and bytes are read, so that no archive can grow the extended
+// descriptions without end. What is left out is noted for the report.
+void ReadDescriptionText(AreaContext& area, const CountedString& member, TextFile& text) {
+  FileRecord& file = area.CurrentFile;
+  file.SetExtDescStart(-1);
   NewChain chain;
   int lines = 0;
   while (!TextFileAtEnd(text) && lines < DescriptionLineLimit) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bbsdata/listing_records.h"
+#include "checked/text_file.h"
 #include "state/area_context.h"
 #include "util/counted_string.h"
 
@@ -17,10 +18,13 @@ bool ReimportListedDiz(AreaContext& area);
 // description file was found and read.
 bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName);
 
-// Extracts the description files of the current area's archive into the
-// extraction directory and reads the first one found into area.CurrentFile;
-// true when one was found, and then counted in area.Outcome. The directory
-// is empty again afterwards.
+// Takes the description files out of the current area's archive and reads
+// the first one found into area.CurrentFile; true when one was found, and
+// then counted in area.Outcome. The configured command extracts them into
+// the extraction directory, which is empty again afterwards; the built-in
+// reader takes them into memory (import/archiver_choice.h says which).
+// An archive type that cannot be read here, and an extension without an
+// entry, are told once on standard error and counted for the report.
 bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName);
 
 // Reads an extracted description file ("FILE_ID.DIZ" or "DESC.SDI"): its
@@ -29,6 +33,9 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
 // first of them (-1 when there are none). At most its first 1,000 lines
 // and 64 KB are read; a longer one gets a warning in area.Outcome.
 void ReadDescriptionFile(AreaContext& area, const CountedString& member);
+// The same rules for a description file already opened as text (member
+// names it in the warning); the text is closed afterwards.
+void ReadDescriptionText(AreaContext& area, const CountedString& member, TextFile& text);
 
 // The host path of the directory the archivers extract to, ending in '/':
 // $$ZELK$$.TMP in the run's private directory (host/run_cleanup.h), made

@@ -50,6 +50,11 @@ std::string SearchProgram(const std::string& programPart) {
 }
 
 uint8_t RunCommand(const std::string& commandLine) {
+  int exitStatus = -1;
+  return RunCommand(commandLine, exitStatus);
+}
+
+uint8_t RunCommand(const std::string& commandLine, int& exitStatus) {
   SaveScreenAndCursor();
   size_t blank = commandLine.find(' ');
   std::string line = SearchProgram(commandLine.substr(0, blank));
@@ -65,6 +70,7 @@ uint8_t RunCommand(const std::string& commandLine) {
   ChildOutcome outcome = PlainCommandWords(line, words, toNull) ? RunChildProgram(words, toNull)
                                                                 : RunChildProgram({Shell, "-c", line});
   uint8_t result = outcome.Stopped ? CommandStopped : static_cast<uint8_t>(outcome.StartError);
+  exitStatus = outcome.ExitStatus;
   RestoreScreenAndCursor();
   return result;
 }

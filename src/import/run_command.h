@@ -16,6 +16,9 @@ constexpr uint8_t CommandStopped = 255;
 // or the error number of a failed start. The screen and the cursor are the
 // same afterwards.
 uint8_t RunCommand(const std::string& commandLine);
+// The same, with the child's exit code in exitStatus (-1 when it did not
+// end by itself or did not start).
+uint8_t RunCommand(const std::string& commandLine, int& exitStatus);
 
 // The program part to run: for a name without extension the first of
 // NAME.EXE, NAME.COM and NAME.BAT found in the current directory, then in

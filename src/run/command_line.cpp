@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bbsdata/bbs_directory.h"
+#include "import/archiver_choice.h"
 #include "run/fatal_error.h"
 #include "checked/paths.h"
 #include "util/text.h"
@@ -126,6 +127,7 @@ LongOptions ReadLongOptions(const std::vector<std::string>& words) {
       options.Quiet = true;
     } else if (name == "--REPORT" && !value.empty()) {
       options.ReportFile = value;
+    } else if (name == "--ARCHIVERS" && ParseArchiverMode(value, options.Archivers)) {
     } else if (options.Unknown.empty()) {
       options.Unknown = word;
     }
@@ -138,8 +140,11 @@ std::string UnknownOptionMessage(const std::string& word) {
   if (upper == "--REPORT" || upper == "--REPORT=") {
     return "zelk: " + word + ": the report needs a file, as in --report=FILE\n";
   }
+  if (upper.starts_with("--ARCHIVERS")) {
+    return "zelk: " + word + ": the archivers are --archivers=auto, --archivers=builtin or --archivers=commands\n";
+  }
   return "zelk: unknown option " + word +
-         " (the long options are --dry-run, --quiet, --report=FILE, --help and --version)\n";
+         " (the long options are --dry-run, --quiet, --report=FILE, --archivers=auto|builtin|commands, --help and --version)\n";
 }
 
 std::string DryRunRefusal(int err) {

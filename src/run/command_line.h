@@ -22,6 +22,7 @@ struct LongOptions {
   bool DryRun = false;      // --dry-run: the run as asked, with nothing on disk changed
   bool Quiet = false;       // --quiet: no run report on standard error
   std::string ReportFile;   // --report=FILE: the run report as JSON, a host path
+  ArchiverMode Archivers = ArchiverMode::Auto;  // --archivers=auto|builtin|commands
   std::string Unknown;      // the first "--" word that is none of these, or malformed
 };
 LongOptions ReadLongOptions(const std::vector<std::string>& words);

@@ -23,7 +23,8 @@ std::string PlainMessage(const CountedString& message) {
 void TellLongOptions() {
   WriteStderr(ProgramName() +
               ": also --dry-run (the whole run with nothing on disk changed), --report=FILE (the run report "
-              "as JSON in FILE), --quiet (no run report on standard error), --version (the name and version)\n");
+              "as JSON in FILE), --quiet (no run report on standard error), --archivers=auto|builtin|commands (what "
+              "reads the archives' FILE_ID.DIZ), --version (the name and version)\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "host/replace_file.h"
 #include "host/system.h"
 #include "host/terminal.h"
+#include "state/archive_problems.h"
 #include "state/area_outcome.h"
 #include "state/area_files.h"
 #include "run/run_report.h"
@@ -53,6 +54,7 @@ void TellRunReport() {
   RunReport& report = Record.Report;
   report.ExitCode = EndingExitCode();
   report.Seconds = double(MonotonicMillis() - Record.StartMillis) / 1000.0;
+  report.ArchiveProblems = ArchiveProblems;
   if (Record.AreaUnderWay && !report.Areas.empty()) {
     AreaOutcome& entry = report.Areas.back();
     // The counts of what the pass did before the end: each change counted

@@ -105,6 +105,16 @@ std::string SecondsText(double seconds) {
   return text;
 }
 
+// One line for each archive type or extension whose archives were not read.
+std::string ArchiveProblemsText(const std::vector<ArchiveProblem>& problems) {
+  std::string text;
+  for (const ArchiveProblem& problem : problems) {
+    text += "Archives not read: " + Cp437Text(ArchiveProblemText(problem)) + " (" +
+            std::to_string(problem.Archives) + (problem.Archives == 1 ? " archive" : " archives") + ")\n";
+  }
+  return text;
+}
+
 std::string OptionsText(const std::vector<std::string>& options) {
   std::string text;
   for (const std::string& option : options) text += (text.empty() ? "" : " ") + option;
@@ -157,6 +167,7 @@ std::string ReportText(const RunReport& report) {
     if (!doings.empty()) text += AreaTitle(area) + ": " + doings + "\n" + PassedOverLines(area);
   }
   if (outOfRange > 0) text += "Outside the /#: range: " + AreasText(outOfRange) + "\n";
+  text += ArchiveProblemsText(report.ArchiveProblems);
   std::string totals = CountsText(ReportTotals(report));
   text += "Totals: " + std::to_string(processed) + " of " + AreasText(int64_t(report.Areas.size())) +
           " worked on; " + (totals.empty() ? std::string("no record changed") : totals);

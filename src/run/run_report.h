@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/archive_problems.h"
 #include "state/area_outcome.h"
 
 struct RunReport {
@@ -18,6 +19,7 @@ struct RunReport {
   // run-time error 5", "stopped by Ctrl-C", "stopped by SIGTERM", ...
   std::string Ending;
   std::vector<AreaOutcome> Areas;    // in FAREAS.DAT order; names in code page 437
+  std::vector<ArchiveProblem> ArchiveProblems;  // why archives were not read, once each
 };
 
 // What a dry run cannot tell without writing, in words; empty for a real run.
@@ -32,7 +34,8 @@ ChangeCounts ReportTotals(const RunReport& report);
 std::string ReportText(const RunReport& report);
 
 // The same as one JSON object (keys dry_run, not_known, exit_code, ended, seconds,
-// started, options, areas, totals), UTF-8, ending in a line feed.
+// started, options, areas, totals, archive_problems), UTF-8, ending in a
+// line feed.
 std::string ReportJson(const RunReport& report);
 
 // A text in code page 437 as UTF-8, for both forms of the report.

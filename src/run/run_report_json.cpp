@@ -61,6 +61,23 @@ json AreaJson(const AreaOutcome& area) {
   };
 }
 
+json ArchiveProblemJson(const ArchiveProblem& problem) {
+  json names = json::array();
+  // Numbered as the areas are: from 1 like the screen, with the position /#: takes.
+  for (const ArchiveName& name : problem.Names) {
+    names.push_back({{"area", int64_t(name.Position) + 1}, {"position", name.Position}, {"name", Cp437Text(name.Name)}});
+  }
+  bool noEntry = problem.Kind == ArchiveProblemKind::NoEntry;
+  return {
+      {"problem", noEntry ? "no_entry" : "cannot_run"},
+      {"extension", Cp437Text(problem.Extension)},
+      {"command", noEntry ? json(nullptr) : json(Cp437Text(problem.Command))},
+      {"reason", noEntry ? json(nullptr) : json(problem.Reason)},
+      {"archives", problem.Archives},
+      {"names", names},
+  };
+}
+
 }  // namespace
 
 std::string ReportJson(const RunReport& report) {
@@ -76,6 +93,8 @@ std::string ReportJson(const RunReport& report) {
   }
   totals["moved"] = moved;
   totals["blocks_dropped"] = blocks;
+  json problems = json::array();
+  for (const ArchiveProblem& problem : report.ArchiveProblems) problems.push_back(ArchiveProblemJson(problem));
   json object = {
       {"dry_run", report.DryRun},
       {"not_known", NotKnownInDryRun(report)},
@@ -86,6 +105,7 @@ std::string ReportJson(const RunReport& report) {
       {"options", options},
       {"areas", areas},
       {"totals", totals},
+      {"archive_problems", problems},
   };
   // Texts that are not UTF-8 (a warning naming a host file) are mended, never refused.
   return object.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

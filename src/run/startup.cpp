@@ -53,6 +53,7 @@ int ZelkMain(int argc, char** argv) {
   SetDefaults();
   if (RequestedInfo(words, longOptions) == InfoRequest::Help) ShowHelp();
   BeginRunReport(typed, longOptions);
+  Options.Archivers = longOptions.Archivers;
   ParseCommandLine(words);
   LoadConfiguration();
   RunAreaLoop();

@@ -6,6 +6,12 @@
 
 #include "util/counted_string.h"
 
+// Which extracts the description files of an archive type: by default the
+// built-in reader where the configured command names a program that is not
+// on the host, else the command (--archivers=auto); the built-in reader for
+// every type it reads (builtin); always the command (commands).
+enum class ArchiverMode { Auto, BuiltIn, Commands };
+
 struct RunOptions {
   CountedString BbsDirectory;   // the directory that holds CONFIG.KS
   uint16_t FirstArea = 0;
@@ -28,6 +34,7 @@ struct RunOptions {
   bool SortFiles = false;           // /S, /S:n,x
   uint8_t SortField = 0;            // 0 name, 1 size, 2 date, 3 downloads
   bool SortDescending = false;
+  ArchiverMode Archivers = ArchiverMode::Auto;  // --archivers=
 };
 
 // Whether any of the checks against the files on disk (/CO /CS /CD /CP) is on.

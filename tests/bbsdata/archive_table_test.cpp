@@ -21,7 +21,7 @@ struct TableTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(TableTest, TheHighestActiveEntryWithTheExactExtensionFits) {
+TEST_F(TableTest, TheHighestActiveEntryWithTheExtensionInAnyCaseFits) {
   SetEntry(1, true, "ARJ", "arj");
   SetEntry(3, true, "ZIP", "first");
   SetEntry(7, true, "ZIP", "second");
@@ -29,13 +29,19 @@ TEST_F(TableTest, TheHighestActiveEntryWithTheExactExtensionFits) {
   SetEntry(10, true, "lzh", "lower");
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 7);
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ARJ"), 1);
-  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 0);   // letter case counts
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 7);   // letter case does not count
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".Zip"), 7);
   EXPECT_EQ(FindArchiver(ArchiverTable, ".lzh"), 10);
-  EXPECT_EQ(FindArchiver(ArchiverTable, ".LZH"), 0);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".LZH"), 10);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZI"), 0);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIPX"), 0);
   EXPECT_EQ(FindArchiver(ArchiverTable, ""), 0);       // a name without extension
   EXPECT_EQ(FindArchiver(ArchiverTable, "ZIP"), 0);    // the dot belongs to the compared text
   SetEntry(7, false, "ZIP", "second");
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 3);
+  // Entries that differ only in case are one type: the higher still wins.
+  SetEntry(8, true, "zip", "lower zip");
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 8);
 }
 
 TEST_F(TableTest, AnExtensionLongerThanThreeNeverFits) {

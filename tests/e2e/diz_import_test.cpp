@@ -1,5 +1,7 @@
 // Descriptions re-imported with /D from the FILE_ID.DIZ or DESC.SDI inside
 // real archives, extracted by the archivers of the host.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +15,11 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include "testlib/archives.h"
@@ -102,10 +107,21 @@ const Slot ZipSlot{1, true, "ZIP", ExtractTemplate("ZIP")};
 
 }  // namespace
 
-class EachArchiver : public ::testing::TestWithParam<std::string> {};
+// The tests of what an uploader's archive can do run against both readers:
+// the configured commands and the built-in reader.
+class EachReader : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::vector<std::string> WithReader(std::vector<std::string> args) const {
+    args.push_back("--archivers=" + GetParam());
+    return args;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(DizImport, EachReader, ::testing::Values("commands", "builtin"));
+
+class EachArchiver : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
 TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
-  const std::string kind = GetParam();
+  const auto& [kind, reader] = GetParam();
   if (!CanUse(kind)) GTEST_SKIP() << ExtractProgram(kind) << " is not installed";
   DizArea area({{1, true, kind, ExtractTemplate(kind)}});
   std::vector<std::string> seven = Numbered(1, 7);
@@ -117,7 +133,7 @@ TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
               MakeFileRecord(BlankFilled("LOWER." + kind), "Old"),
               MakeFileRecord(BlankFilled("SDI." + kind), "Old"),
               MakeFileRecord(BlankFilled("NONE." + kind), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run({"/D", "--archivers=" + reader});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
@@ -133,10 +149,13 @@ TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
   EXPECT_TRUE(area.NothingLeft());
 }
 
-INSTANTIATE_TEST_SUITE_P(DizImport, EachArchiver, ::testing::Values("ZIP", "ARJ", "LZH", "7Z"));
+// The built-in reader does not read ARJ: that kind keeps its command.
+INSTANTIATE_TEST_SUITE_P(DizImport, EachArchiver,
+                         ::testing::Combine(::testing::Values("ZIP", "ARJ", "LZH", "7Z"),
+                                            ::testing::Values("commands", "builtin")));
 
 // The rules of the text, one archive per case, all in one run.
-TEST(DizImport, TextRules) {
+TEST_P(EachReader, TextRules) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   std::string sixty(60, 'x');
   std::string binary;
@@ -179,7 +198,7 @@ TEST(DizImport, TextRules) {
   files.push_back(MakeFileRecord(BlankFilled("MISSING.ZIP"), "Old description", 0));
   area.Write(files, oldBlocks);
 
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> after = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
@@ -247,10 +266,10 @@ TEST(DizImport, TheArchiverEntryThatFits) {
   std::vector<FileRecord> files = area.Files();
   EXPECT_EQ(files[0].Description(), "slot7");  // the highest slot wins
   EXPECT_EQ(files[1].Description(), "Old");    // inactive
-  EXPECT_EQ(files[2].Description(), "Old");    // lower-case extension
+  EXPECT_EQ(files[2].Description(), "slot7");  // the extension in another case
   EXPECT_EQ(files[3].Description(), "Old");    // no entry
   EXPECT_EQ(files[4].Description(), "Old");    // no extension
-  EXPECT_EQ(files[5].Description(), "Old");
+  EXPECT_EQ(files[5].Description(), "lzh");
   EXPECT_EQ(files[6].Description(), "lzh");
   EXPECT_FALSE(fs::exists(ran + "-inactive"));
   EXPECT_FALSE(fs::exists(ran + "-lower"));
@@ -276,29 +295,23 @@ TEST(DizImport, OnlyTheRunsOwnExtractionDirectoryIsRead) {
   EXPECT_EQ(left, std::vector<std::string>{"zelk.other"});
 }
 
-// A file the archiver leaves that DOS could not delete keeps the
-// extraction directory from being emptied: the run ends, naming it, and
-// the private directory goes with the run all the same.
-TEST(DizImport, AnExtractedFileThatCannotBeDeletedEndsTheRun) {
+// A member DOS could not delete (stored read-only) is read and removed,
+// and the run goes on with the next archive and the next area.
+TEST_P(EachReader, AReadOnlyMemberIsReadAndRemoved) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Read-only\r\n", "", 0444}});
-  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
-  EXPECT_EQ(run.ExitCode, 5);
-  std::string dosTemporary = area.Temporary();
-  for (char& ch : dosTemporary) {
-    if (ch == '/') ch = '\\';
-  }
-  size_t at = run.Output.find("Runtime error 5: access denied: " + dosTemporary + "\\zelk.");
-  ASSERT_NE(at, std::string::npos) << run.Output;
-  EXPECT_NE(run.Output.find("\\$$ZELK$$.TMP", at), std::string::npos) << run.Output;
-  EXPECT_EQ(area.Files()[0].Description(), "Old");  // the record was not written
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "After it\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
+  RunResult run = area.Run(WithReader({"/D"}));
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(area.Files()[0].Description(), "Read-only");
+  EXPECT_EQ(area.Files()[1].Description(), "After it");
   EXPECT_TRUE(area.NothingLeft());
 }
 
 // Archives come from uploaders: links are never read nor followed.
-TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
+TEST_P(EachReader, LinksInTheArchiveAreNeverFollowed) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   std::string outside = area.Bbs.Host("OUTSIDE");
@@ -309,7 +322,7 @@ TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
   MakeArchive("ZIP", area.File("DIR.ZIP"), {{"FILE_ID.DIZ", "", outside}, {"DESC.SDI", "", outside}});
   area.Write({MakeFileRecord(BlankFilled("ABS.ZIP"), "Old"), MakeFileRecord(BlankFilled("REL.ZIP"), "Old"),
               MakeFileRecord(BlankFilled("DIR.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
   EXPECT_EQ(files[0].Description(), "Old");
@@ -320,9 +333,9 @@ TEST(DizImport, LinksInTheArchiveAreNeverFollowed) {
 }
 
 // An archiver told to keep the members' directories leaves them behind:
-// the extraction directory cannot be emptied, and the run ends, having
-// touched nothing outside it.
-TEST(DizImport, MemberDirectoriesEndTheRunAndDeleteNothingOutside) {
+// a directory named FILE_ID.DIZ is no description, everything is removed
+// before the next archive, and nothing outside is touched.
+TEST_P(EachReader, MemberDirectoriesAreRemovedAndNothingOutside) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({{1, true, "ZIP", "unzip -o -C -qq ~AF -d ~AP"}});
   std::string outside = area.Bbs.Host("OUTSIDE");
@@ -330,19 +343,19 @@ TEST(DizImport, MemberDirectoriesEndTheRunAndDeleteNothingOutside) {
   MakeArchive("ZIP", area.File("A.ZIP"),
               {{"FILE_ID.DIZ/INNER.TXT", "Inner\r\n"}, {"SUB/FILE_ID.DIZ", "Sub\r\n"},
                {"SUB/LINK", "", outside}, {"TOP", "", outside}});
-  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
-  EXPECT_EQ(run.ExitCode, 5) << run.Output;
-  EXPECT_NE(run.Output.find("Runtime error 5: access denied:"), std::string::npos) << run.Output;
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "Plain\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
+  RunResult run = area.Run(WithReader({"/D"}));
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
   EXPECT_EQ(area.Files()[0].Description(), "Old");
-  // Removed with the run, links as links.
+  EXPECT_EQ(area.Files()[1].Description(), "Plain");
   EXPECT_TRUE(area.NothingLeft());
   EXPECT_TRUE(fs::is_directory(outside));
 }
 
 // No name on a listing makes the shell run anything but the archiver.
-TEST(DizImport, NamesCannotChangeTheCommand) {
+TEST_P(EachReader, NamesCannotChangeTheCommand) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   const std::string names[] = {
@@ -355,7 +368,7 @@ TEST(DizImport, NamesCannotChangeTheCommand) {
     files.push_back(MakeFileRecord(BlankFilled(names[i]), "Old"));
   }
   area.Write(files);
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> after = area.Files();
   for (size_t i = 0; i < std::size(names); ++i) {
@@ -410,7 +423,7 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
     MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", Lines({"From the archive", "DIZ 2", "DIZ 3"})}});
     MakeArchive("ZIP", area.File("B.ZIP"), {{"README.TXT", "x"}});
     MakeArchive("ZIP", area.File("E.ZIP"), {{"FILE_ID.DIZ", ""}});
-    MakeArchive("ZIP", area.File("c.zip"), {{"FILE_ID.DIZ", "Never read\r\n"}});
+    MakeArchive("ZIP", area.File("c.zip"), {{"FILE_ID.DIZ", "Lower case inside\r\n"}});
     WriteList(area.Bbs, "FILES/FILES.BBS",
               "A.ZIP From the list\r\n|List 2\r\n|List 3\r\n"
               "B.ZIP No description inside\r\n|Kept line\r\n"
@@ -436,15 +449,20 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
       EXPECT_EQ(ChainLines(blocks, files[2]), InBlocks({"Passed over"}));
     }
     EXPECT_EQ(files[3].Name(), BlankFilled("c.zip"));
-    EXPECT_EQ(files[3].Description(), "Lower-case name");  // no entry for "zip"
-    EXPECT_EQ(ChainLines(blocks, files[3]), InBlocks({"Its line"}));
+    // The entry ZIP fits the lower-case name too.
+    EXPECT_EQ(files[3].Description(), fromArchives ? "Lower case inside" : "Lower-case name");
+    if (fromArchives) {
+      EXPECT_EQ(files[3].ExtDescStart(), -1);
+    } else {
+      EXPECT_EQ(ChainLines(blocks, files[3]), InBlocks({"Its line"}));
+    }
     EXPECT_TRUE(area.NothingLeft());
   }
 }
 
 // A description file is read up to 1,000 lines and 64 KB: what lies
 // beyond is not read, and the run report says so for the area.
-TEST(DizImport, ADescriptionFileIsReadUpToItsLimits) {
+TEST_P(EachReader, ADescriptionFileIsReadUpToItsLimits) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   std::vector<std::string> many;
@@ -455,7 +473,7 @@ TEST(DizImport, ADescriptionFileIsReadUpToItsLimits) {
   MakeArchive("ZIP", area.File("SHORT.ZIP"), {{"FILE_ID.DIZ", Lines(Numbered(1, 1000))}});
   area.Write({MakeFileRecord(BlankFilled("MANY.ZIP"), "Old"), MakeFileRecord(BlankFilled("WIDE.ZIP"), "Old"),
               MakeFileRecord(BlankFilled("SHORT.ZIP"), "Old")});
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
@@ -510,7 +528,7 @@ TEST(DizImport, APointerPastTheEndTakesNoneOfThisPassesBlocks) {
 // unzip expands '[', '*' and '?' in its archive argument, quoted or not:
 // an archive whose name holds one is not handed to the archiver at all,
 // so that it can never be described by another archive's FILE_ID.DIZ.
-TEST(DizImport, ArchiveNamesWithWildcardsAreNotExtracted) {
+TEST_P(EachReader, ArchiveNamesWithWildcardsAreNotExtracted) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   std::vector<FileRecord> files;
@@ -522,9 +540,11 @@ TEST(DizImport, ArchiveNamesWithWildcardsAreNotExtracted) {
     MakeArchive("ZIP", area.File(decoy), {{"FILE_ID.DIZ", "Decoy\r\n"}});
   }
   area.Write(files);
-  RunResult run = area.Run({"/D"});
+  RunResult run = area.Run(WithReader({"/D"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  for (const FileRecord& file : area.Files()) EXPECT_EQ(file.Description().Str(), "Old") << file.Name().Str();
+  // The built-in reader opens the archive by its own name, wildcards and all.
+  std::string expected = GetParam() == "builtin" ? "Its own" : "Old";
+  for (const FileRecord& file : area.Files()) EXPECT_EQ(file.Description().Str(), expected) << file.Name().Str();
 }
 
 // A drive without its variable does not exist: no archive on it is read,
@@ -776,4 +796,255 @@ TEST(DizImport, AnOrdinaryUserRunsTheInstalledProgram) {
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(area.Files()[0].Description().Str(), "Extracted as nobody");
   EXPECT_EQ(fs::directory_iterator(area.Bbs.Host("PROG"))->path().filename(), "zelk");
+}
+
+namespace {
+
+// ARCHIVE.DAT as a BBS keeps it: DOS commands, none of which is a program
+// of this host.
+// A PATH every user may search: what a program that is not there gives
+// then does not depend on the directories of the user who runs the tests.
+const EnvChanges PlainPath = {{"PATH", "/usr/bin:/bin"}};
+
+const std::vector<Slot> DosSlots = {{1, true, "ZIP", "PKUNZIP -o ~AF ~AI ~AP"},
+                                    {2, true, "ARJ", "ARJ.EXE e ~AF ~AP ~AI"},
+                                    {3, true, "LZH", "LHA e ~AF ~AP ~AI"},
+                                    {4, true, "7Z", "7Z.EXE e ~AF ~AI -o~AP"}};
+
+nlohmann::json ReadJson(const std::string& path) { return nlohmann::json::parse(ReadBytes(path)); }
+
+// The problems of a report, as "kind EXT count name,name".
+std::vector<std::string> Problems(const nlohmann::json& report) {
+  std::vector<std::string> shown;
+  for (const auto& problem : report["archive_problems"]) {
+    std::string line = problem["problem"].get<std::string>() + " " + problem["extension"].get<std::string>() + " " +
+                       std::to_string(problem["archives"].get<int>());
+    std::string names;
+    for (const auto& name : problem["names"]) names += (names.empty() ? " " : ",") + name["name"].get<std::string>();
+    shown.push_back(line + names);
+  }
+  return shown;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A BBS whose ARCHIVE.DAT names DOS programs: every type the built-in
+// reader reads takes its descriptions in memory, lower-case names
+// included, for /D and for /I /ID; the type it does not read (ARJ) keeps
+// its command, which cannot run here, and is told once, as is an
+// extension without an entry. Nothing is left in TMPDIR.
+TEST(DizImport, ABbsWithDosCommandsReadsEveryDescription) {
+  if (!CanUse("ZIP") || !CanUse("7Z")) GTEST_SKIP() << "zip or 7z is not installed";
+  DizArea area(DosSlots);
+  MakeArchive("ZIP", area.File("prog.zip"), {{"file_id.diz", "Prog\r\nSecond\r\n"}});
+  MakeArchive("ZIP", area.File("TOOL.ZIP"), {{"DESC.SDI", "Tool\r\n"}});
+  MakeArchive("LZH", area.File("old.lzh"), {{"FILE_ID.DIZ", "Old lzh\r\n"}});
+  MakeArchive("7Z", area.File("new.7z"), {{"FILE_ID.DIZ", "Seven\r\n"}});
+  WriteBytes(area.File("game.arj"), "not read");
+  WriteBytes(area.File("GAME2.ARJ"), "not read");
+  WriteBytes(area.File("pic.gif"), "GIF89a");
+  MakeArchive("ZIP", area.File("new.zip"), {{"FILE_ID.DIZ", "From inside\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("prog.zip"), "Old"), MakeFileRecord(BlankFilled("TOOL.ZIP"), "Old"),
+              MakeFileRecord(BlankFilled("old.lzh"), "Old"), MakeFileRecord(BlankFilled("new.7z"), "Old"),
+              MakeFileRecord(BlankFilled("game.arj"), "Old"), MakeFileRecord(BlankFilled("GAME2.ARJ"), "Old"),
+              MakeFileRecord(BlankFilled("pic.gif"), "Old"), MakeFileRecord("README", "Old")});
+  WriteList(area.Bbs, "FILES/FILES.BBS", "new.zip From the list\r\n|Passed over\r\n");
+  std::string report = area.Bbs.Root + "/report.json";
+  RunResult run = area.Run({"/D", "/I", "/ID", "--report=" + report}, PlainPath);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  std::vector<ExtDescRecord> blocks = area.Blocks();
+  ASSERT_EQ(files.size(), 9u);
+  EXPECT_EQ(files[0].Description(), "Prog");
+  EXPECT_EQ(ChainLines(blocks, files[0]), InBlocks({"Second"}));
+  EXPECT_EQ(files[1].Description(), "Tool");
+  EXPECT_EQ(files[2].Description(), "Old lzh");
+  EXPECT_EQ(files[3].Description(), "Seven");
+  for (size_t i : {4, 5, 6, 7}) EXPECT_EQ(files[i].Description(), "Old") << i;
+  EXPECT_EQ(files[8].Description(), "From inside");
+  EXPECT_EQ(files[8].ExtDescStart(), -1);
+  // Once each on standard error, however many archives.
+  EXPECT_EQ(Count(run.Output, "zelk: warning: .ARJ: the command \"ARJ.EXE e ~AF ~AP ~AI\" cannot run on this host"),
+            1u)
+      << run.Output;
+  EXPECT_EQ(Count(run.Output, "zelk: warning: .GIF: ARCHIVE.DAT has no entry for this extension"), 1u) << run.Output;
+  EXPECT_EQ(Count(run.Output, "warning: .ZIP"), 0u) << run.Output;
+  EXPECT_NE(run.Output.find("Archives not read: .ARJ: the command \"ARJ.EXE e ~AF ~AP ~AI\" cannot run on this host "
+                            "(file not found at its start); no description was read (2 archives)"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_EQ(Problems(ReadJson(report)),
+            (std::vector<std::string>{"cannot_run ARJ 2 game.arj,GAME2.ARJ", "no_entry GIF 1 pic.gif"}));
+  EXPECT_TRUE(area.NothingLeft());
+}
+
+// --archivers=commands runs every configured command: the DOS ones cannot
+// run, and each such type is told with the archives it kept unread; a
+// command the shell does not find (exit code 127) is told as well.
+TEST(DizImport, CommandsThatCannotRunAreToldOnce) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  DizArea area({DosSlots[0], {5, true, "RAR", "exec no-such-archiver ~AF"}});
+  for (const char* name : {"b.zip", "C.RAR"}) WriteBytes(area.File(name), "x");
+  MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Unread\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("b.zip"), "Old"),
+              MakeFileRecord(BlankFilled("C.RAR"), "Old")});
+  std::string report = area.Bbs.Root + "/report.json";
+  RunResult run = area.Run({"/D", "--archivers=commands", "--quiet", "--report=" + report}, PlainPath);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  for (const FileRecord& file : area.Files()) EXPECT_EQ(file.Description(), "Old");
+  // --quiet keeps the report off standard error, not the warnings.
+  EXPECT_EQ(Count(run.Output, "zelk: warning: .ZIP: the command \"PKUNZIP -o ~AF ~AI ~AP\" cannot run"), 1u)
+      << run.Output;
+  EXPECT_EQ(Count(run.Output, "zelk: warning: .RAR: the command \"exec no-such-archiver ~AF\" cannot run on this "
+                              "host (not found, exit code 127)"),
+            1u)
+      << run.Output;
+  EXPECT_EQ(run.Output.find("Archives not read"), std::string::npos) << run.Output;
+  nlohmann::json json = ReadJson(report);
+  EXPECT_EQ(Problems(json), (std::vector<std::string>{"cannot_run ZIP 2 A.ZIP,b.zip", "cannot_run RAR 1 C.RAR"}));
+  EXPECT_EQ(json["archive_problems"][0]["command"], "PKUNZIP -o ~AF ~AI ~AP");
+  EXPECT_EQ(json["archive_problems"][1]["reason"], "not found, exit code 127");
+  // By default the same table reads the ZIP archive with the built-in reader.
+  RunResult again = area.Run({"/D"});
+  ASSERT_EQ(again.ExitCode, 0) << again.Output;
+  EXPECT_EQ(area.Files()[0].Description(), "Unread");
+  EXPECT_TRUE(area.NothingLeft());
+}
+
+// A FILE_ID.DIZ that unpacks to 100 MB is never held whole: its first
+// 64 KB are read and the rest is told as not read.
+TEST(DizImport, ABombIsNeverReadWhole) {
+  if (!HaveProgram("zip")) GTEST_SKIP() << "zip is not installed";
+  DizArea area({DosSlots[0]});
+  std::string stage = area.Bbs.Root + "/bomb";
+  fs::create_directories(stage);
+  {
+    std::ofstream big(stage + "/FILE_ID.DIZ", std::ios::binary);
+    std::string line = "Bomb" + std::string(1020, ' ') + "\r\n";  // 1 KB lines
+    for (int i = 0; i < 100 * 1024; ++i) big << line;
+  }
+  ASSERT_EQ(std::system(("cd " + stage + " && zip -q -X " + area.File("BOMB.ZIP") + " FILE_ID.DIZ").c_str()), 0);
+  fs::remove_all(stage);
+  area.Write({MakeFileRecord(BlankFilled("BOMB.ZIP"), "Old")});
+  RunResult run = area.Run({"/D"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<FileRecord> files = area.Files();
+  EXPECT_EQ(files[0].Description(), "Bomb");
+  // 64 KB of lines of 1,026 bytes: the description, 62 whole extended
+  // lines and the start of the next, five to a block.
+  EXPECT_EQ(ChainLines(area.Blocks(), files[0]).size(), 65u);
+  EXPECT_NE(run.Output.find("BOMB    .ZIP: FILE_ID.DIZ longer than 1000 lines or 65536 bytes"), std::string::npos)
+      << run.Output;
+  // Held whole, the member alone would take 100 MB.
+  if (PeakMemoryMeasured) {
+    EXPECT_LT(run.PeakKb, 40 * 1024) << "peak " << run.PeakKb << " KB";
+  }
+}
+
+namespace {
+
+// A directory under TMPDIR as a run of the program makes it.
+std::string PrivateLike(const DizArea& area, const std::string& suffix) {
+  std::string path = area.Temporary() + "/zelk." + suffix;
+  WriteBytes(path + "/$$ZELK$$.TMP/FILE_ID.DIZ", "Stale\r\n");
+  return path;
+}
+
+}  // namespace
+
+// The private directories that killed runs left are removed by the next
+// run, whichever reader it uses: a dead run's, with what it holds, however
+// its archiver left it. A live run's (its lock held), another user's, a
+// link of such a name and a directory of another name stay, and nothing
+// outside is touched.
+TEST(DizImport, DeadRunsPrivateDirectoriesAreRemoved) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  for (const std::string reader : {"builtin", "commands"}) {
+    SCOPED_TRACE(reader);
+    DizArea area({ZipSlot});
+    std::string outside = area.Bbs.Host("OUTSIDE");
+    WriteBytes(outside + "/SECRET.TXT", "Secret\r\n");
+    std::string dead = PrivateLike(area, "Dead01");
+    WriteBytes(dead + "/$$ZELK$$.TMP/SUB/INNER", "x");
+    fs::create_symlink(outside, dead + "/$$ZELK$$.TMP/OUT");
+    chmod((dead + "/$$ZELK$$.TMP/SUB").c_str(), 0500);
+    chmod((dead + "/$$ZELK$$.TMP/FILE_ID.DIZ").c_str(), 0400);
+    std::string live = PrivateLike(area, "Live01");
+    int lock = open(live.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    fs::create_symlink(outside, area.Temporary() + "/zelk.Link01");
+    std::string other = PrivateLike(area, "Other");  // not a name the program makes
+    std::vector<std::string> kept = {"zelk.Link01", "zelk.Live01", "zelk.Other"};
+    if (geteuid() == 0) {
+      std::string foreign = PrivateLike(area, "Nobod1");
+      ASSERT_EQ(std::system(("chown -R 65534 " + foreign).c_str()), 0);
+      kept.push_back("zelk.Nobod1");
+    }
+    MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "Read\r\n"}});
+    area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old")});
+    RunResult run = area.Run({"/D", "--archivers=" + reader});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(area.Files()[0].Description(), "Read");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(area.Temporary())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(ReadBytes(live + "/$$ZELK$$.TMP/FILE_ID.DIZ"), "Stale\r\n");
+    EXPECT_EQ(ReadBytes(outside + "/SECRET.TXT"), "Secret\r\n");
+    close(lock);
+    fs::remove_all(area.Temporary() + "/zelk.Link01");
+    for (const std::string& name : kept) fs::remove_all(area.Temporary() + "/" + name);
+  }
+}
+
+// While a run lives its private directory stays, whatever other runs
+// start meanwhile; killed with SIGKILL, it leaves the directory behind,
+// and the next run removes it.
+TEST(DizImport, AKilledRunsDirectoryGoesWithTheNextRun) {
+  if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
+  TestBbs probe;
+  std::string started = probe.Root + "/started";
+  DizArea area({{2, true, "SLP", "echo $$ > " + started + "; exec sleep 100"}, ZipSlot});
+  WriteBytes(area.File("A.SLP"), "x");
+  MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "Next\r\n"}});
+  area.Write({MakeFileRecord(BlankFilled("A.SLP"), "Old")});
+  StartedRun first = StartProgram(area.Zelk, area.Bbs, {"/D"}, {{"TMPDIR", area.Temporary()}});
+  ASSERT_TRUE(AppearsSoon(started));
+  auto privateDirectories = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(area.Temporary())) names.push_back(entry.path().filename());
+    return names;
+  };
+  std::vector<std::string> firsts = privateDirectories();
+  ASSERT_EQ(firsts.size(), 1u);
+  // A second run while the first lives: the first's directory stays.
+  TestBbs second;
+  WriteStandardBbs(second);
+  WriteArchiveSlots(second, {ZipSlot});
+  MakeArchive("ZIP", second.Host("FILES/C.ZIP"), {{"FILE_ID.DIZ", "Meanwhile\r\n"}});
+  WriteRecords(second.Host("BBS/AREA1.FB"), std::vector<FileRecord>{MakeFileRecord(BlankFilled("C.ZIP"), "Old")});
+  WriteRecords(second.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
+  RunResult meanwhile = RunProgram(area.Zelk, second, {"/D", "--archivers=commands"}, {{"TMPDIR", area.Temporary()}});
+  ASSERT_EQ(meanwhile.ExitCode, 0) << meanwhile.Output;
+  EXPECT_EQ(ReadRecords<FileRecord>(second.Host("BBS/AREA1.FB"))[0].Description().Str(), "Meanwhile");
+  EXPECT_EQ(privateDirectories(), firsts);
+  kill(first.Pid, SIGKILL);
+  waitpid(first.Pid, nullptr, 0);
+  close(first.OutputFd);
+  pid_t archiver = PidIn(started);
+  kill(-archiver, SIGKILL);
+  EXPECT_EQ(privateDirectories(), firsts);  // left behind by the kill
+  area.Write({MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
+  RunResult next = area.Run({"/D"});
+  ASSERT_EQ(next.ExitCode, 0) << next.Output;
+  EXPECT_EQ(area.Files()[0].Description(), "Next");
+  EXPECT_TRUE(area.NothingLeft());
 }

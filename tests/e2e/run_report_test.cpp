@@ -123,7 +123,8 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
   EXPECT_EQ(run.Output.find("run report"), std::string::npos);  // --quiet leaves only the text out
   json report = bbs.Report();
   EXPECT_EQ(Keys(report), (std::vector<std::string>{"dry_run", "not_known", "exit_code", "ended", "seconds", "started",
-                                                    "options", "areas", "totals"}));
+                                                    "options", "areas", "totals", "archive_problems"}));
+  EXPECT_EQ(report["archive_problems"], json::array());  // no archive was looked at
   EXPECT_EQ(report["dry_run"], false);
   EXPECT_EQ(report["not_known"], json::array());
   EXPECT_EQ(report["exit_code"], 0);

@@ -236,7 +236,7 @@ TEST(Startup, HelpWordsShowTheHelpScreenWithExitCodeZero) {
     ASSERT_NE(longOptions, std::string::npos) << run.Output;
     EXPECT_GT(longOptions, screen);
     std::string line = run.Output.substr(longOptions + 1);
-    for (const char* option : {"--dry-run", "--report=FILE", "--quiet", "--version"}) {
+    for (const char* option : {"--dry-run", "--report=FILE", "--quiet", "--archivers=auto|builtin|commands", "--version"}) {
       EXPECT_NE(line.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(line.back(), '\n');

@@ -59,31 +59,33 @@ TEST(ExtractFiles, TheExactNameWinsOverAnotherLetterCase) {
   CloseInputFile(file);
 }
 
-TEST(ExtractFiles, EmptyingRemovesLinksAsLinksAndLeavesWhatDosCannotDelete) {
+TEST(ExtractFiles, EmptyingRemovesEverythingAndLinksAsLinks) {
   ExtractTree t;
   t.Tree.File("x/FILE_ID.DIZ", "x");
   t.Tree.File("x/.hidden", "x");
   t.Tree.File("x/READONLY", "x");
   chmod(t.Tree.Path("x/READONLY").c_str(), 0444);
+  ASSERT_EQ(mkfifo(t.Tree.Path("x/PIPE").c_str(), 0644), 0);
   t.Tree.Dir("x/sub");
   t.Tree.File("x/sub/inner", "x");
+  ASSERT_EQ(symlink(t.Tree.Path("outside").c_str(), t.Tree.Path("x/sub/out").c_str()), 0);
+  // A directory of a member's name that its archiver left without write
+  // or search rights.
+  t.Tree.Dir("x/DESC.SDI");
+  t.Tree.File("x/DESC.SDI/deep", "x");
+  chmod(t.Tree.Path("x/DESC.SDI").c_str(), 0);
   ASSERT_EQ(symlink(t.Tree.Path("outside/secret").c_str(), t.Tree.Path("x/to_file").c_str()), 0);
   ASSERT_EQ(symlink(t.Tree.Path("outside").c_str(), t.Tree.Path("x/to_dir").c_str()), 0);
   ASSERT_EQ(symlink("../outside/secret", t.Tree.Path("x/relative").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", t.Tree.Path("x/dangling").c_str()), 0);
-  // What stays keeps the directory from being removed, as on DOS.
   CountedString failedName;
-  EXPECT_EQ(DeleteExtractedFiles(t.Directory, failedName), 5);
-  EXPECT_EQ(failedName, DosSpelling(t.Tree.Path("x")));
-  EXPECT_EQ(t.Tree.Names("x"), (std::vector<std::string>{".hidden", "READONLY", "sub"}));
-  EXPECT_EQ(t.Tree.Names("x/sub"), (std::vector<std::string>{"inner"}));
+  for (const std::string& directory : {t.Directory, t.Directory + "/"}) {
+    EXPECT_EQ(DeleteExtractedFiles(directory, failedName), 0);
+    EXPECT_EQ(t.Tree.Names("x"), std::vector<std::string>{});
+  }
   EXPECT_EQ(t.Tree.Content("outside/secret"), "Secret");
   EXPECT_EQ(t.Tree.Names("outside"), (std::vector<std::string>{"secret"}));
-  // Emptied of what DOS deletes, it is empty.
-  t.Tree.Dir("y");
-  t.Tree.File("y/FILE_ID.DIZ", "x");
-  EXPECT_EQ(DeleteExtractedFiles(t.Tree.Path("y/"), failedName), 0);
-  EXPECT_EQ(t.Tree.Names("y"), std::vector<std::string>{});
+  EXPECT_EQ(DeleteExtractedFiles(t.Tree.Path("gone"), failedName), 0);
 }
 
 TEST(ExtractFiles, ALinkInTheDirectorysPlaceIsNotEmptied) {

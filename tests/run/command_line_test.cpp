@@ -136,11 +136,32 @@ TEST(RunOptions, LongOptionsAnywhereAndUnknownOnesNamed) {
     EXPECT_EQ(o.Unknown, c.Unknown);
     EXPECT_EQ(DosWords(c.Words).size(), c.DosWords);
   }
-  for (const char* word : {"--dryrun", "--report"}) {
+  for (const char* word : {"--dryrun", "--report", "--archivers=dos"}) {
     std::string message = UnknownOptionMessage(word);
     EXPECT_NE(message.find(word), std::string::npos);
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
     EXPECT_EQ(message.back(), '\n');
+  }
+}
+
+// --archivers= names one of three modes in any letter case; anything else
+// is refused as an unknown option, so that a typo never runs the other way.
+TEST(RunOptions, ArchiversNamesOneOfThreeModes) {
+  const std::pair<std::string, ArchiverMode> taken[] = {
+      {"--archivers=auto", ArchiverMode::Auto},         {"--archivers=builtin", ArchiverMode::BuiltIn},
+      {"--ARCHIVERS=Commands", ArchiverMode::Commands}, {"--archivers=BUILTIN", ArchiverMode::BuiltIn},
+  };
+  for (const auto& [word, mode] : taken) {
+    LongOptions o = ReadLongOptions({"/D", word});
+    EXPECT_TRUE(o.Unknown.empty()) << word;
+    EXPECT_EQ(o.Archivers, mode) << word;
+  }
+  EXPECT_EQ(ReadLongOptions({"/D"}).Archivers, ArchiverMode::Auto);
+  for (const std::string word : {"--archivers", "--archivers=", "--archivers=dos", "--archivers=built-in"}) {
+    LongOptions o = ReadLongOptions({word});
+    EXPECT_EQ(o.Unknown, word);
+    EXPECT_EQ(o.Archivers, ArchiverMode::Auto) << word;
+    EXPECT_NE(UnknownOptionMessage(word).find("--archivers=builtin"), std::string::npos) << word;
   }
 }
 

@@ -2,6 +2,7 @@
 #include "run/run_report.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -78,4 +79,33 @@ TEST(RunReportText, TotalsAddEveryCount) {
   report.Areas = {a, b};
   ChangeCounts totals = ReportTotals(report);
   for (const CountName& name : CountNames) EXPECT_EQ(totals.*name.Count, 3) << name.Key;
+}
+
+// Each archive type or extension whose archives were not read is one line
+// of the text, with its count, and one object of the JSON, with the names.
+TEST(RunReportText, ArchivesNotReadAreToldOnceWithTheirCount) {
+  RunReport report;
+  ArchiveProblem cannot{ArchiveProblemKind::CannotRun, "ARJ", "ARJ.EXE e ~AF", "file not found at its start", 2,
+                        {{3, "GAME.ARJ"}, {4, "old.arj"}}};
+  ArchiveProblem noEntry{ArchiveProblemKind::NoEntry, "GIF", "", "", 1, {{3, "PIC\x82.GIF"}}};
+  report.ArchiveProblems = {cannot, noEntry};
+  std::string text = ReportText(report);
+  EXPECT_NE(text.find("Archives not read: .ARJ: the command \"ARJ.EXE e ~AF\" cannot run on this host (file not "
+                      "found at its start); no description was read (2 archives)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Archives not read: .GIF: ARCHIVE.DAT has no entry for this extension; no description was "
+                      "read (1 archive)\n"),
+            std::string::npos)
+      << text;
+  nlohmann::json json = nlohmann::json::parse(ReportJson(report));
+  ASSERT_EQ(json["archive_problems"].size(), 2u);
+  EXPECT_EQ(json["archive_problems"][0],
+            nlohmann::json::parse(R"({"problem": "cannot_run", "extension": "ARJ", "command": "ARJ.EXE e ~AF",
+                "reason": "file not found at its start", "archives": 2,
+                "names": [{"area": 4, "position": 3, "name": "GAME.ARJ"}, {"area": 5, "position": 4, "name": "old.arj"}]})"));
+  // Names in code page 437 come out in UTF-8.
+  EXPECT_EQ(json["archive_problems"][1]["names"][0]["name"], "PIC\u00e9.GIF");
+  EXPECT_TRUE(json["archive_problems"][1]["command"].is_null());
+  EXPECT_EQ(ReportText(RunReport{}).find("Archives not read"), std::string::npos);
 }

@@ -68,6 +68,45 @@ TEST(ZelkArchivers, SetsListsAndClearsEntriesInPlace) {
   EXPECT_TRUE(table.ExtractCommand(1).Empty());
 }
 
+// Below each entry in use, list says what zelk uses for it on this host:
+// the built-in reader for a DOS command of a type it reads, the command
+// where its program is here, and the command that cannot run for a type
+// the reader does not read.
+TEST(ZelkArchivers, ListSaysWhatZelkUsesOnThisHost) {
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  ASSERT_EQ(Edit(bbs, {"set", "1", "ZIP", "PKUNZIP -o ~AF ~AI ~AP"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"set", "2", "ARJ", "ARJ.EXE e ~AF ~AP ~AI"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"set", "3", "LZH", "sh -c 'exit 1' ~AF"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"set", "4", "RAR", "RAR e ~AF"}).ExitCode, 0);
+  ASSERT_EQ(Edit(bbs, {"off", "4"}).ExitCode, 0);
+  struct Case {
+    std::string Mode;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"auto",
+       {" 1  on   ZIP  PKUNZIP -o ~AF ~AI ~AP\n      uses built-in reader (PKUNZIP is not on this host)\n",
+        " 2  on   ARJ  ARJ.EXE e ~AF ~AP ~AI\n      uses the command, which cannot run: ARJ.EXE is not on this "
+        "host and the built-in reader does not read the type\n",
+        " 3  on   LZH  sh -c 'exit 1' ~AF\n      uses the command\n", " 4  off  RAR  RAR e ~AF\n 5  -\n"}},
+      {"builtin",
+       {"      uses built-in reader (--archivers=builtin)\n 2", "      uses built-in reader (--archivers=builtin)\n 4"}},
+      {"commands",
+       {"ZIP  PKUNZIP -o ~AF ~AI ~AP\n      uses the command, which cannot run: PKUNZIP is not on this host "
+        "(--archivers=commands)\n",
+        "LZH  sh -c 'exit 1' ~AF\n      uses the command (--archivers=commands)\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    RunResult list = Edit(bbs, {"list", "--archivers=" + c.Mode});
+    EXPECT_EQ(list.ExitCode, 0);
+    for (const std::string& line : c.Lines) EXPECT_NE(list.Output.find(line), std::string::npos) << list.Output;
+  }
+  EXPECT_EQ(Edit(bbs, {"list"}).Output, Edit(bbs, {"list", "--archivers=auto"}).Output);
+  EXPECT_EQ(Edit(bbs, {"list", "--archivers=dos"}).ExitCode, 2);
+}
+
 TEST(ZelkArchivers, RefusesWhatTheTableCannotHold) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
@@ -169,9 +208,9 @@ TEST(ZelkArchivers, ListShowsControlBytesEscaped) {
   for (char c : list.Output) EXPECT_TRUE(c == '\n' || static_cast<uint8_t>(c) >= 0x20) << int(c);
 }
 
-// ZELK uses the highest-numbered active entry of an extension, compared
-// exactly: setting or switching on an entry beside another active one of
-// the same extension says which of the two is left unused.
+// ZELK uses the highest-numbered active entry of an extension, compared in
+// any letter case: setting or switching on an entry beside another active
+// one of the same extension says which of the two is left unused.
 TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
@@ -183,14 +222,19 @@ TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   EXPECT_EQ(below.Err,
             "zelk-archivers: warning: entry 5 (ZIP) shadows active entry 3, which zelk no longer uses\n"
             "zelk-archivers: warning: entry 5 (ZIP) is shadowed by active entry 7, which zelk uses for .ZIP\n");
-  // Another letter case is another extension; an entry switched off shadows nothing.
-  EXPECT_EQ(EditApart(bbs, {"set", "9", "zip", "unzip ~AF"}).Err, "");
+  // An entry switched off shadows nothing.
   EXPECT_EQ(EditApart(bbs, {"off", "7"}).Err, "");
   EXPECT_EQ(EditApart(bbs, {"off", "5"}).Err, "");
+  // Another letter case is the same extension.
+  EXPECT_EQ(EditApart(bbs, {"set", "9", "zip", "unzip ~AF"}).Err,
+            "zelk-archivers: warning: entry 9 (zip) shadows active entry 3, which zelk no longer uses\n");
   ApartResult on = EditApart(bbs, {"on", "7"});
-  EXPECT_EQ(on.Err, "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n");
+  EXPECT_EQ(on.Err,
+            "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n"
+            "zelk-archivers: warning: entry 7 (ZIP) is shadowed by active entry 9, which zelk uses for .ZIP\n");
   ArchiverTable = ReadTable(bbs.Host("BBS/ARCHIVE.DAT"));
-  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 7);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 9);
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 9);
 }
 
 // Killed at any change, failing at it as on a full disk, or losing the
