@@ -38,21 +38,22 @@ void WriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t si
   Check(TryWriteBytesAt(file, offset, bytes, size), file.DosName);
 }
 
+// What a host call that can fail answers about the file, or the end of
+// the run with the file's name.
+template <typename Value, typename Call>
+Value Answer(RecordFile& file, Call call) {
+  Value value{};
+  Check(call(file, value), file.DosName);
+  return value;
+}
+
 void FlushRecordFile(RecordFile& file) { Check(TryFlushRecordFile(file), file.DosName); }
 
 void FlushDirectoryOf(RecordFile& file) { Check(TryFlushDirectoryOf(file), file.DosName); }
 
-int64_t RecordCount(RecordFile& file) {
-  int64_t count = 0;
-  Check(TryRecordCount(file, count), file.DosName);
-  return count;
-}
+int64_t RecordCount(RecordFile& file) { return Answer<int64_t>(file, TryRecordCount); }
 
-int64_t FileLengthBytes(RecordFile& file) {
-  int64_t bytes = 0;
-  Check(TryFileLengthBytes(file, bytes), file.DosName);
-  return bytes;
-}
+int64_t FileLengthBytes(RecordFile& file) { return Answer<int64_t>(file, TryFileLengthBytes); }
 
 int32_t DosFileLength(RecordFile& file) {
   return static_cast<int32_t>(std::min<int64_t>(FileLengthBytes(file), INT32_MAX));
@@ -86,17 +87,9 @@ FileIdentity IdentityOf(RecordFile& file) {
   return id;
 }
 
-int64_t SecondsSinceChange(RecordFile& file) {
-  int64_t seconds = 0;
-  Check(TrySecondsSinceChange(file, seconds), file.DosName);
-  return seconds;
-}
+int64_t SecondsSinceChange(RecordFile& file) { return Answer<int64_t>(file, TrySecondsSinceChange); }
 
-uint64_t BirthOf(RecordFile& file) {
-  uint64_t born = 0;
-  Check(TryBirthOf(file, born), file.DosName);
-  return born;
-}
+uint64_t BirthOf(RecordFile& file) { return Answer<uint64_t>(file, TryBirthOf); }
 
 size_t ReadInputBytes(InputFile& file, char* buffer, size_t count) {
   size_t read = 0;

@@ -66,28 +66,42 @@
 // 7. Blocks. The pack never writes a block some record may point at. It
 //    goes in three steps, so that at every moment every record points at a
 //    complete chain of its own text:
-//    - before the mark, the packed chains are appended to the live .FBE as
+//    - before the mark, the packed chains are written to the live .FBE as
 //      one run (the staged copy, at StagingAt, linked in live numbers), and
-//      flushed; nothing points there yet;
+//      flushed; nothing points there yet. Its room is added to the file in
+//      one step of its length (host/record_run.h: TryAppendBlankRun), with
+//      a gap of GapBlocks zero blocks before it: a BBS that took the length
+//      before that step writes its upload at the old end, into the gap,
+//      where its record will point, never into the copy. The gap is
+//      widened so that the final places (below) end before the copy, also
+//      when a chain reached from two records makes the pack longer than
+//      the file was. Pointers that led past the old end are ended first
+//      (EndBrokenPointers), or they would lead into the copy;
 //    - the records are written pointing at the staged copy (Pointed);
 //    - then the chains are written to their final places from block 0, the
 //      records are pointed there, and the .FBE is cut after the last final
 //      or kept block, which drops the staged copy and every dead block.
 //    Kept blocks, never written or moved: the blocks no packed chain
-//    reached that an upload may still be on its way to (its record not yet
-//    in the listing): every such block appended after the area began, and,
-//    when the BBS wrote the .FBE less than QuietSeconds before the area
-//    began, every such block at all. A BBS quiet that long has finished
-//    every upload it started (it writes the record right after the
-//    blocks), so its unreached blocks are dead and go. When the final
-//    places would reach the staged copy (a chain reached from two records
-//    made the pack longer than the blocks before it), the staged copy stays
-//    where it is and the front of the file stays dead until the next pack.
-//    A .FBE that ends in a partial block (another program writing one in
+//    reached, that this program did not append, and that an upload may
+//    still be on its way to (its record not yet in the listing): every such
+//    block appended after the area began (a gap block something wrote
+//    into among them), and, when the BBS wrote the .FBE less than
+//    QuietSeconds before the area began, every such block at all. A BBS
+//    quiet that long has finished every upload it started (it writes the
+//    record right after the blocks), so its unreached blocks are dead and
+//    go. Should the final places still reach the staged copy (an upload
+//    wrote into the gap in the moment between), the staged copy stays
+//    final and the front of the file stays dead until the next pack. A
+//    .FBE that ends in a partial block (another program writing one in
 //    pieces) is not packed in this run. The cut is made only when the
 //    file's length is still the one the pack left, under a byte-range lock
 //    on the tail (host/record_lock.h) and, where the system grants one, a
 //    write lease; otherwise the staged copy stays, dead, for a later pack.
+//    An upload whose program read the length before the copy's room was
+//    added but writes with the system's append (after the copy) points into
+//    the gap and shows no extended description: nothing another program
+//    does can keep such an append from landing elsewhere than it points,
+//    and two such BBS nodes do the same to each other.
 //
 // 8. Records. Each staged record takes from the staged copy the fields the
 //    pass changed, and every other field from the live record it was read
