@@ -471,13 +471,46 @@ void PointAtFinalChains(AreaFiles& live, const CommitHeader& h, const std::vecto
   }
 }
 
+// Note 7: the blocks of the gap that the move writes (with the pack) or
+// the cut drops are as this program left them: zero, or the chain block
+// the move puts there. An upload that took the file's end before the gap
+// was added may write there a moment after; then neither is done.
+bool GapUntouched(AreaFiles& live, const CommitHeader& h, const std::vector<int32_t>& place, RecordFile* pack) {
+  // Once cut (a copy-back done again), the gap is gone from the file.
+  std::vector<ExtDescRecord> gap(static_cast<size_t>(h.StagingAt - h.GapAt));
+  int64_t blocks = ReadRecordRun(live.ExtDescFile, h.GapAt, int64_t(gap.size()), gap.data());
+  gap.resize(size_t(blocks));
+  const ExtDescRecord zero;
+  std::vector<bool> placed(static_cast<size_t>(blocks), false);
+  if (pack != nullptr) {
+    // The places rise with the pack's numbers: those in the gap are its last blocks.
+    int64_t first = std::lower_bound(place.begin(), place.end(), int32_t(h.GapAt)) - place.begin();
+    std::vector<ExtDescRecord> moved;
+    for (int64_t k = first; k < h.PackBlocks; k += ChunkRecords) {
+      int64_t n = std::min(ChunkRecords, h.PackBlocks - k);
+      ReadPackRun(*pack, k, n, moved, &place, h);
+      for (int64_t j = 0; j < n; ++j) {
+        size_t at = size_t(place[size_t(k + j)] - h.GapAt);
+        if (at >= gap.size()) continue;
+        placed[at] = true;
+        if (gap[at].Bytes != zero.Bytes && gap[at].Bytes != moved[size_t(j)].Bytes) return false;
+      }
+    }
+  }
+  for (int64_t k = 0; k < blocks; ++k) {
+    bool dropped = h.CutAt >= 0 && h.GapAt + k >= h.CutAt;
+    if (dropped && !placed[size_t(k)] && gap[size_t(k)].Bytes != zero.Bytes) return false;
+  }
+  return true;
+}
+
 // Note 7: the cut, only at the length the pack left, with the tail locked.
-bool CutPackedFile(AreaFiles& live, const CommitHeader& h) {
+bool CutPackedFile(AreaFiles& live, const CommitHeader& h, const std::vector<int32_t>& place) {
   if (h.CutAt < 0) return false;
   int64_t from = h.CutAt * int64_t(ExtDescRecord::Size);
   if (!TryLockRange(live.ExtDescFile, from, 0, CutLockWaitMs)) return false;
   bool leased = TakeWriteLease(live.ExtDescFile);
-  bool cut = IdentityOf(live.ExtDescFile).Length == h.CutIfBytes;
+  bool cut = IdentityOf(live.ExtDescFile).Length == h.CutIfBytes && GapUntouched(live, h, place, nullptr);
   if (cut) {
     SeekRecord(live.ExtDescFile, h.CutAt);
     TruncateAtPosition(live.ExtDescFile);
@@ -505,14 +538,14 @@ bool CopyBack(AreaFiles& live, CommitHeader& h, RecordFile& staged, RecordFile& 
     FlushRecordFile(live.ListingFile);
     if (h.Pack) WritePhase(staged, h, Pointed);
   }
-  if (h.Pack && h.Move) {
+  if (h.Pack && h.Move && GapUntouched(live, h, parts.Final, &pack)) {
     MoveChains(live, h, pack, parts.Final);
     FlushRecordFile(live.ExtDescFile);
     bool leased = TakeWriteLease(live.ListingFile);
     PointAtFinalChains(live, h, parts.Final);
     if (leased) ReleaseWriteLease(live.ListingFile);
     FlushRecordFile(live.ListingFile);
-    cut = CutPackedFile(live, h);
+    cut = CutPackedFile(live, h, parts.Final);
     FlushRecordFile(live.ExtDescFile);
   }
   WritePhase(staged, h, Copied);
@@ -632,6 +665,7 @@ SealResult StageChains(AreaFiles& live, AreaCommit& c, CommitHeader& h, std::vec
   int error = TryAppendBlankRun(live.ExtDescFile, blanks + h.PackBlocks, at);
   if (error == DosLockViolation) return SealResult::UploadUnderWay;
   if (error != 0) return SealResult::NoRoom;
+  h.GapAt = at;
   h.StagingAt = at + blanks;
   CopyStagedChains(live, h, c.PackFile);
   place = PlaceChains(c, live, at, h, c.Dropped);

@@ -56,6 +56,7 @@ FileRecord EncodeHeader(const CommitHeader& h) {
   SetI32(b, 36, int32_t(h.CutAt));
   SetI64(b, 40, h.CutIfBytes);
   SetI32(b, 48, int32_t(h.KeptBlocks));
+  SetI32(b, 52, int32_t(h.GapAt));
   PutMark(b, 56, h.Listing);
   PutMark(b, 88, h.ExtDesc);
   SetU64(b, 120, h.ListingSum);
@@ -84,12 +85,13 @@ bool DecodeHeader(const FileRecord& r, CommitHeader& h) {
   h.CutAt = GetI32(b, 36);
   h.CutIfBytes = GetI64(b, 40);
   h.KeptBlocks = GetI32(b, 48);
+  h.GapAt = GetI32(b, 52);
   h.Listing = GetMark(b, 56);
   h.ExtDesc = GetMark(b, 88);
   h.ListingSum = GetU64(b, 120);
   h.PackSum = GetU64(b, 128);
   return h.Records >= 0 && h.TableRecords >= 0 && h.ImageRecords >= 0 && h.MapRecords >= 0 &&
-         h.PackBlocks >= 0 && h.StagingAt >= 0 && h.KeptBlocks >= 0 && h.CutAt >= -1;
+         h.PackBlocks >= 0 && h.GapAt >= 0 && h.GapAt <= h.StagingAt && h.KeptBlocks >= 0 && h.CutAt >= -1;
 }
 
 int32_t StagedBlockNumber(const CommitHeader& h, int32_t k) {

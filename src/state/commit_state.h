@@ -40,6 +40,7 @@ struct CommitHeader {
   int64_t ImageRecords = 0; // the live records as read at the seal, after the table (sorted only)
   int64_t MapRecords = 0;   // the final place of each pack block, after the image
   int64_t PackBlocks = 0;   // blocks of <name>.$BE
+  int64_t GapAt = 0;        // where the gap before it begins (the .FBE's end before it)
   int64_t StagingAt = 0;    // where the pack's staged copy lies in the live .FBE
   int64_t CutAt = -1;       // blocks the .FBE is cut to, or -1 for no cut
   int64_t CutIfBytes = 0;   // ... only while it is still this long

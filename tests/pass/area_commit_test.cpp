@@ -434,3 +434,26 @@ TEST_F(AreaCommitTest, TheSealReservesTheListingsRoomBeforeTheMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// A BBS that took the .FBE's end just before the seal added the gap writes
+// its upload there a moment later, where its record points: the commit
+// neither moves a chain over it nor cuts it away.
+TEST_F(AreaCommitTest, AnUploadWrittenIntoTheGapIsNeitherMovedOverNorCut) {
+  OpenListing({MakeFileRecord("A", "a", 0)});
+  OpenExtDesc({Owned("A", -1), Owned("DEAD", -1)});
+  Pass();
+  ASSERT_EQ(SealCommit(Area), SealResult::Sealed);
+  ExtDescRecord upload = Owned("U", -1);
+  int fd = ::open(ListingHost(".FBE").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, upload.Bytes.data(), ExtDescRecord::Size, 2 * ExtDescRecord::Size), 257);
+  ::close(fd);
+  AppendRecord("U", 2);
+  FinishCommit(Area);
+  EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "U: U"}));
+  EXPECT_FALSE(TemporariesLeft());
+}
+
+}  // namespace
