@@ -206,3 +206,20 @@ TEST_F(CheckFileTest, OnlyTheCheckedFieldsOfTheRecordChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name whose length byte claims more than the field's 12 characters is
+// read as the 12: the checks find the file, and never read the description
+// that follows as part of the name.
+TEST_F(CheckFileTest, ANameLengthByteBeyondItsFieldReadsTheFieldOnly) {
+  Options.CheckOffline = Options.CheckSizes = true;
+  MakeFile("LONGNAME.ZIP", 3000);
+  ListFile("LONGNAME.ZIP", 0x1C);
+  Area.CurrentFile.Bytes[0] = 20;
+  CheckFile(Area);
+  EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
+  EXPECT_EQ(Area.CurrentFile.FileSize(), 3000);
+}
+
+}  // namespace
