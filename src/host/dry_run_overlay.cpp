@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,13 @@ struct OverlayState {
   std::map<std::string, std::set<std::string>> Added;
   // The descriptors open for reading and writing, with their host paths.
   std::vector<std::pair<int, std::string>> Open;
+  // Room on the disks the real files lie on: what each copy's file was
+  // there when copied (0 for one the run made), the bytes it has grown by
+  // since, and their sum per disk (the room the real run would take).
+  std::unordered_map<std::string, int64_t> Original;
+  std::unordered_map<std::string, int64_t> Grown;
+  std::map<dev_t, int64_t> GrownOn;
+  std::unordered_map<std::string, dev_t> DiskOf;
 };
 
 OverlayState Overlay;
@@ -104,9 +112,37 @@ void KeepCopy(const std::string& hostPath, int kept) {
   Overlay.OpenPaths[hostPath] = ProcPath(kept);
 }
 
+// The disk a host file's directory is on, once per directory.
+bool DiskOfDirectory(const std::string& directory, dev_t& disk) {
+  auto it = Overlay.DiskOf.find(directory);
+  if (it != Overlay.DiskOf.end()) {
+    disk = it->second;
+    return true;
+  }
+  struct stat st;
+  if (stat(directory.empty() ? "." : directory.c_str(), &st) != 0) return false;
+  disk = st.st_dev;
+  Overlay.DiskOf[directory] = disk;
+  return true;
+}
+
+// Gives back what a copy had grown by on its disk (a file deleted, or
+// moved to another name).
+void ForgetGrowth(const std::string& hostPath) {
+  auto it = Overlay.Grown.find(hostPath);
+  if (it == Overlay.Grown.end()) return;
+  std::string directory, name;
+  SplitHostPath(hostPath, directory, name);
+  dev_t disk;
+  if (DiskOfDirectory(directory, disk)) Overlay.GrownOn[disk] -= it->second;
+  Overlay.Grown.erase(it);
+}
+
 void DropCopy(const std::string& hostPath) {
   auto it = Overlay.Copies.find(hostPath);
   if (it == Overlay.Copies.end()) return;
+  ForgetGrowth(hostPath);
+  Overlay.Original.erase(hostPath);
   close(it->second);
   Overlay.Copies.erase(it);
   Overlay.OpenPaths.erase(hostPath);
@@ -230,6 +266,8 @@ int OverlayCopyUp(const std::string& hostPath) {
   if (Overlay.Copies.count(hostPath) != 0) return DosOk;
   int kept = -1;
   if (int err = CopyFromDisk(hostPath, kept)) return DosWriteErrorFromErrno(err);
+  struct stat st;
+  Overlay.Original[hostPath] = fstat(kept, &st) == 0 ? int64_t(st.st_size) : 0;
   KeepCopy(hostPath, kept);
   return MoveDescriptors(hostPath);
 }
@@ -243,6 +281,10 @@ int OverlayCreate(const std::string& hostPath, int& fd) {
   } else {
     int kept = MakeCopyFile(CreatedMode());
     if (kept < 0) return DosWriteErrorFromErrno(errno);
+    // An existing file emptied gives its room back to the real run.
+    struct stat st;
+    bool existing = Overlay.Gone.count(hostPath) == 0 && lstat(hostPath.c_str(), &st) == 0;
+    Overlay.Original[hostPath] = existing ? int64_t(st.st_size) : 0;
     KeepCopy(hostPath, kept);
     // Whoever had the old file open sees it emptied, as the create does.
     if (int err = MoveDescriptors(hostPath)) return err;
@@ -265,9 +307,13 @@ int OverlayRename(const std::string& from, const std::string& to) {
   if (int refused = RealChangeRefusal(to)) return refused;
   if (int err = OverlayCopyUp(from)) return err;
   int kept = Overlay.Copies.at(from);
+  int64_t original = Overlay.Original[from];
+  ForgetGrowth(from);
+  Overlay.Original.erase(from);
   Overlay.Copies.erase(from);
   Overlay.OpenPaths.erase(from);
   KeepCopy(to, kept);
+  Overlay.Original[to] = original;
   NoteAdded(from, false);
   if (OnDisk(from)) Overlay.Gone.insert(from);
   if (Overlay.Gone.erase(to) == 0 && !OnDisk(to)) NoteAdded(to, true);
@@ -321,4 +367,30 @@ void OverlayNames(const std::string& directory, const std::vector<std::string>* 
     }
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
+}
+
+int OverlayRoomFor(const std::string& hostPath, int64_t end) {
+  auto copy = Overlay.Copies.find(hostPath);
+  if (copy == Overlay.Copies.end()) return DosOk;
+  struct stat st;
+  if (fstat(copy->second, &st) != 0) return DosOk;
+  int64_t grown = std::max<int64_t>(0, std::max<int64_t>(end, st.st_size) - Overlay.Original[hostPath]);
+  int64_t& counted = Overlay.Grown[hostPath];
+  if (grown <= counted) return DosOk;
+  std::string directory, name;
+  SplitHostPath(hostPath, directory, name);
+  dev_t disk;
+  struct statvfs fs;
+  if (!DiskOfDirectory(directory, disk) || statvfs(directory.empty() ? "." : directory.c_str(), &fs) != 0) {
+    return DosOk;
+  }
+  int64_t free = int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
+  int64_t& onDisk = Overlay.GrownOn[disk];
+  if (onDisk + (grown - counted) > free) {
+    errno = ENOSPC;  // the run's report tells it as the real write's failure
+    return DosWriteErrorFromErrno(ENOSPC);
+  }
+  onDisk += grown - counted;
+  counted = grown;
+  return DosOk;
 }

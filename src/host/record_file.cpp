@@ -188,9 +188,9 @@ int TryReserveSpace(RecordFile& file, int64_t bytes) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = 0, .Length = 0})) {
     return injected;
   }
-  // A dry run's copies lie on another disk: whether the BBS's disk has the
-  // room is not known without writing there.
-  if (OverlayOn) return DosOk;
+  // A dry run's copies lie on another disk: the room is weighed against
+  // what the run has added on the BBS's.
+  if (OverlayOn) return OverlayRoomFor(file.HostPath, bytes);
   if (fallocate(file.Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) return DosOk;
   // A file system that cannot reserve ahead has nothing to reserve against.
   if (errno == EOPNOTSUPP || errno == ENOSYS) return DosOk;
@@ -231,7 +231,7 @@ int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t 
                                  .Length = int64_t(size)})) {
     return injected;
   }
-  if (int err = OverlayBeforeChange(file.HostPath)) return err;
+  if (int err = OverlayBeforeWrite(file.HostPath, offset + int64_t(size))) return err;
   size_t done = 0;
   if (int err = WriteAllAt(file.Fd, static_cast<const char*>(bytes), size, off_t(offset), done)) {
     return DosWriteErrorFromErrno(err);

@@ -59,6 +59,15 @@ bool UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
   return ftruncate(file.Fd, start) == 0;
 }
 
+// The dry run's copy, and the room on the real disk for size more bytes.
+int OverlayBeforeAppend(RecordFile& file, int64_t size) {
+  if (!OverlayOn) return 0;
+  if (int err = OverlayCopyUp(file.HostPath)) return err;
+  struct stat st;
+  if (fstat(file.Fd, &st) != 0) return DosErrorFromErrno(errno);
+  return OverlayRoomFor(file.HostPath, int64_t(st.st_size) + size);
+}
+
 }  // namespace
 
 int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records, int64_t& read) {
@@ -80,7 +89,7 @@ int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
     return injected;
   }
-  if (int err = OverlayBeforeChange(file.HostPath)) return err;
+  if (int err = OverlayBeforeAppend(file, int64_t(size))) return err;
   file.OpenStatFresh = false;
   // The system puts an appending write at the end as it is then, in one
   // piece and after any other appending write under way; the offset
@@ -148,7 +157,7 @@ int TryAppendBlankRun(RecordFile& file, int64_t count, int64_t& firstRecord) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
     return injected;
   }
-  if (int err = OverlayBeforeChange(file.HostPath)) return err;
+  if (int err = OverlayBeforeAppend(file, int64_t(size))) return err;
   file.OpenStatFresh = false;
   // The file's length moves to the new end in one step, so that another
   // program that looks at the length sees the old end or the new one, never

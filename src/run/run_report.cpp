@@ -131,11 +131,9 @@ std::string ShownAreaName(const AreaOutcome& area) {
   return Cp437Text(StripColourCodes(CountedString(area.Name)).Str());
 }
 
-std::vector<std::string> NotKnownInDryRun(const RunReport& report) {
-  if (!report.DryRun) return {};
-  // The copies lie on another disk than the BBS's, and nothing is reserved there.
-  return {"whether the BBS's disk has room for what the run writes"};
-}
+// The dry run weighs the room on the BBS's disk as it writes
+// (host/dry_run_overlay.h): nothing it knows of is left unknown.
+std::vector<std::string> NotKnownInDryRun(const RunReport&) { return {}; }
 
 ChangeCounts ReportTotals(const RunReport& report) {
   ChangeCounts totals;

@@ -3,6 +3,7 @@
 // and a report of what the real run then does, count for count.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -138,7 +139,7 @@ TEST(DryRun, ReportCountsTheKnownDifferences) {
     if (dry) args.insert(args.begin() + 3, "--dry-run");
     json report = bbs.Run(args, dry ? "dry" : "real");
     EXPECT_EQ(report["dry_run"], dry);
-    EXPECT_EQ(report["not_known"].size(), dry ? 1u : 0u);  // the room on the BBS's disk
+    EXPECT_EQ(report["not_known"], json::array());  // the room on the BBS's disk is weighed too
     const json& main = report["areas"][0];
     EXPECT_EQ(main["listing"], "MAIN");
     EXPECT_EQ(main["skipped"], nullptr);
@@ -297,3 +298,35 @@ TEST(DryRun, FailsWhereTheRealRunWould) {
     }
   }
 }
+
+namespace {
+
+// A BBS on a disk without room for what the run appends: the dry run ends
+// where the real run does, with its disk-full error, and changes nothing.
+// A small disk of its own needs root to mount; elsewhere the test is skipped.
+TEST(DryRun, FailsOnAFullDiskWhereTheRealRunWould) {
+  TestBbs bbs;
+  if (::mount("tmpfs", bbs.Root.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "mounting a small disk needs root";
+  }
+  struct Unmount {
+    std::string Path;
+    ~Unmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{bbs.Root};
+  WriteStandardBbs(bbs);
+  WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{});
+  WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
+  std::string list;
+  for (int k = 0; k < 2000; ++k) list += "F" + std::to_string(k) + ".ZIP a file not on disk\r\n";
+  WriteList(bbs, "FILES/FILES.BBS", list);
+  Tree before = Snapshot(bbs.Host("BBS"));
+  RunResult dry = RunZelk(bbs, {"--dry-run", "/I", "/IM"});
+  EXPECT_EQ(Differences(before, Snapshot(bbs.Host("BBS"))), "");
+  RunResult real = RunZelk(bbs, {"/I", "/IM"});
+  EXPECT_EQ(real.ExitCode, 101) << real.Output;
+  EXPECT_EQ(dry.ExitCode, real.ExitCode) << dry.Output;
+  EXPECT_EQ(RuntimeErrorLine(dry.Output), RuntimeErrorLine(real.Output)) << dry.Output;
+  EXPECT_NE(RuntimeErrorLine(dry.Output).find("Runtime error 101:"), std::string::npos) << dry.Output;
+}
+
+}  // namespace

@@ -64,7 +64,7 @@ TEST(RunReportText, DryRunSaysSoAndAnEmptyRunSaysNothingChanged) {
   report.Areas = {Area(0, "A", "A")};
   std::string text = ReportText(report);
   EXPECT_NE(text.find("(dry run: nothing on disk was changed"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nNot known without writing: whether the BBS's disk has room"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Not known without writing"), std::string::npos) << text;  // the room is weighed
   EXPECT_NE(text.find("Totals: 1 of 1 area worked on; no record changed\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Ended with exit code 101 after 0.00 seconds\n"), std::string::npos) << text;
 }
