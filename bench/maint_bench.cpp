@@ -7,10 +7,14 @@
 // run that skipped work cannot look fast.
 //
 //   maint_bench [--areas N] [--records N] [--repeat N] [--tty] [--keep]
-//               [--dir DIR] [--zelk PATH] [--loop-only] [--extra WORD]...
+//               [--dir DIR] [--zelk PATH] [--loop-only] [--format-only]
+//               [--extra WORD]...
 //
 // --extra adds a word to zelk's command line (--quiet, --report=FILE), so
 // that two runs of the benchmark compare the same run with and without it.
+// --format-only times zelk /F alone against a floor of the file calls such a
+// run needs apart from the block writes: what is left above it is the
+// description formatter's cost.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "bench_bbs.h"
+#include "pass/formatter.h"
 
 using namespace bench;
 
@@ -34,6 +39,7 @@ struct BenchOptions {
   int Records = 3999;  // the largest listing the program still sorts
   bool Tty = false;
   bool LoopOnly = false;  // the floor alone, without the program
+  bool FormatOnly = false;  // zelk /F alone, against its own floor
   std::vector<std::string> Extra;  // more words for zelk's command line
   CommonOptions Common;
 };
@@ -49,6 +55,7 @@ BenchOptions ParseArguments(int argc, char** argv) {
     else if (word == "--records") options.Records = NumberArgument(argc, argv, k, 1, 9999);
     else if (word == "--tty") options.Tty = true;
     else if (word == "--loop-only") options.LoopOnly = true;
+    else if (word == "--format-only") options.FormatOnly = true;
     else if (word == "--extra" && k + 1 < argc) options.Extra.push_back(argv[++k]);
     else Die("unknown argument %s (see the comment at the top of maint_bench.cpp)", argv[k]);
   }
@@ -64,15 +71,127 @@ BbsShape ShapeOf(const BenchOptions& options) {
 
 Command ZelkCommand(const std::string& root, const BenchOptions& options) {
   std::vector<std::string> switches = {"/F", "/CO", "/CS", "/CD", "/CP", "/S", "/E"};
+  if (options.FormatOnly) switches = {"/F"};
   switches.insert(switches.end(), options.Extra.begin(), options.Extra.end());
   return bench::ZelkCommand(root, options.Common.Zelk, switches);
 }
 
+// ---------------------------------------------------------------- /F alone
+
+// A line as the program's formatter leaves it; the check insists that it
+// differs from the line written, so a run that formats nothing fails.
+std::string FormattedOrFault(const CountedString& written, const CountedString& found, const char* what, int i) {
+  CountedString expected = FormatDescription(written);
+  if (expected == written) return Printf("record %d: the fixture's %s needs no formatting", i, what);
+  if (found != expected) return Printf("record %d: %s not formatted", i, what);
+  return "";
+}
+
+// What /F alone leaves in one area: records and blocks where they were, in
+// their order, every description and extended line formatted, nothing else
+// touched. An empty text when all holds, else the first fault found.
+std::string CheckFormattedArea(const std::string& root, const BbsShape& shape, int a) {
+  int n = shape.Records;
+  std::string path = root + "/BBS/" + ListingName(a);
+  std::vector<uint8_t> listing = ReadWhole(path + ".FB");
+  std::vector<uint8_t> ext = ReadWhole(path + ".FBE");
+  if (listing.size() != static_cast<size_t>(n) * FileRecord::Size) return "listing has the wrong length";
+  if (ext.size() != static_cast<size_t>(2 * n) * ExtDescRecord::Size) return "extended file changed its length";
+  for (int i = 0; i < n; ++i) {
+    int k = FileAt(shape, a, i);
+    int second = 2 * n - 1 - i;
+    FileRecord written = ListedRecord(k, i);
+    FileRecord found = RecordAt<FileRecord>(listing, i);
+    if (found.Name() != written.Name() || found.ExtDescStart() != i) return Printf("record %d moved", i);
+    if (found.Flags() != written.Flags() || found.FileSize() != written.FileSize() ||
+        found.Downloads() != written.Downloads() || found.Uploader() != written.Uploader()) {
+      return Printf("record %d: fields changed", i);
+    }
+    std::string fault = FormattedOrFault(written.Description(), found.Description(), "description", i);
+    if (!fault.empty()) return fault;
+    const int32_t at[2] = {i, second};
+    for (int part = 0; part < 2; ++part) {
+      ExtDescRecord block = RecordAt<ExtDescRecord>(ext, at[part]);
+      ExtDescRecord original = ExtBlock(k, part, part == 0 ? second : -1);
+      if (block.OwnerName() != original.OwnerName() || block.NextBlock() != original.NextBlock()) {
+        return Printf("record %d: block %d moved or changed owner", i, at[part]);
+      }
+      for (int line = 1; line <= ExtDescRecord::LineCount; ++line) {
+        fault = FormattedOrFault(original.Line(line), block.Line(line), "extended line", i);
+        if (!fault.empty()) return fault;
+      }
+    }
+  }
+  return "";
+}
+
+void CheckFormatted(const std::string& root, const BbsShape& shape, const char* who) {
+  for (int a = 0; a < shape.Areas; ++a) {
+    std::string fault = CheckFormattedArea(root, shape, a);
+    if (!fault.empty()) Die("%s: area %d: %s", who, a + 1, fault.c_str());
+  }
+}
+
+// The floor of /F alone: per area the listing and the .FBE opened; per
+// record a read and a write back, per block of its chain a read. The
+// block writes are left out, so what zelk spends above this is its own
+// work, the formatting most of all.
+void FormatLoopOverArea(const AreaPaths& paths) {
+  int listing = OpenOrDie(paths.Listing, O_RDWR);
+  int ext = OpenOrDie(paths.Ext, O_RDWR);
+  int64_t blocks = RecordCount(ext, ExtDescRecord::Size, paths.Ext);
+  int64_t count = RecordCount(listing, FileRecord::Size, paths.Listing);
+  FileRecord record;
+  ExtDescRecord block;
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t at = i * int64_t{FileRecord::Size};
+    PreadAll(listing, record.Bytes.data(), FileRecord::Size, at, paths.Listing);
+    int32_t p = record.ExtDescStart();
+    for (int64_t walked = 0; p >= 0 && p < blocks && walked < blocks; ++walked) {
+      PreadAll(ext, block.Bytes.data(), ExtDescRecord::Size, p * int64_t{ExtDescRecord::Size}, paths.Ext);
+      p = block.NextBlock();
+    }
+    PwriteAll(listing, record.Bytes.data(), FileRecord::Size, at, paths.Listing);
+  }
+  Check(::close(listing) == 0 && ::close(ext) == 0, "cannot close", paths.Listing.c_str());
+}
+
+// The floor on freshly written listings. It writes each record back as it
+// read it, so afterwards both files must be as they were written.
+double TimeFormatLoop(const std::string& root, const BbsShape& shape) {
+  WriteListings(root, shape);
+  std::vector<AreaPaths> paths;
+  std::vector<std::vector<uint8_t>> before;
+  for (int a = 0; a < shape.Areas; ++a) {
+    paths.push_back(PathsOf(root, shape, a));
+    before.push_back(ReadWhole(paths.back().Listing));
+    before.push_back(ReadWhole(paths.back().Ext));
+  }
+  double start = Now();
+  for (const AreaPaths& area : paths) FormatLoopOverArea(area);
+  double seconds = Now() - start;
+  for (size_t a = 0; a < paths.size(); ++a) {
+    if (ReadWhole(paths[a].Listing) != before[2 * a] || ReadWhole(paths[a].Ext) != before[2 * a + 1]) {
+      Die("loop: area %zu: the files changed", a + 1);
+    }
+  }
+  return seconds;
+}
+
+// ---------------------------------------------------------------- the runs
+
 ChildRun TimeZelk(const std::string& root, const BenchOptions& options, bool tty) {
   WriteListings(root, ShapeOf(options));
-  ChildRun run = RunChecked(ZelkCommand(root, options), tty, tty ? "zelk (terminal)" : "zelk (pipe)");
-  CheckResult(root, ShapeOf(options), tty ? "zelk (terminal)" : "zelk (pipe)");
+  const char* who = tty ? "zelk (terminal)" : "zelk (pipe)";
+  ChildRun run = RunChecked(ZelkCommand(root, options), tty, who);
+  if (options.FormatOnly) CheckFormatted(root, ShapeOf(options), who);
+  else CheckResult(root, ShapeOf(options), who);
   return run;
+}
+
+double TimeFloor(const std::string& root, const BenchOptions& options) {
+  if (options.FormatOnly) return TimeFormatLoop(root, ShapeOf(options));
+  return TimeLoop(root, ShapeOf(options), RunWork{});
 }
 
 // ---------------------------------------------------------------- report
@@ -98,14 +217,16 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void Report(const BenchOptions& options, const Best& pipe, const Best& tty, double loop, long baselineKb) {
   long long records = static_cast<long long>(options.Areas) * options.Records;
-  std::printf("\nrecords processed: %lld (%d areas x %d), best of %d\n", records, options.Areas,
-              options.Records, options.Common.Repeat);
+  std::printf("\nrecords processed: %lld (%d areas x %d), best of %d%s\n", records, options.Areas,
+              options.Records, options.Common.Repeat, options.FormatOnly ? ", /F alone" : "");
   if (!options.LoopOnly) PrintLine("zelk, pipe", pipe.Seconds, records);
   if (options.Tty) PrintLine("zelk, terminal", tty.Seconds, records);
   PrintLine("loop", loop, records);
   if (options.LoopOnly) return;
   double ratio = pipe.Seconds / loop;
-  std::printf("ratio zelk/loop:     %6.2f   (target 1.50 or less: %s)\n", ratio, Verdict(ratio <= 1.5));
+  // /F alone is held to its own floor, which leaves the formatter little room.
+  double target = options.FormatOnly ? 1.2 : 1.5;
+  std::printf("ratio zelk/loop:     %6.2f   (target %.2f or less: %s)\n", ratio, target, Verdict(ratio <= target));
   if (options.Tty) {
     double ttyRatio = tty.Seconds / pipe.Seconds;
     std::printf("ratio terminal/pipe: %6.2f   (target 1.10 or less: %s; %lld bytes drawn)\n", ttyRatio,
@@ -131,7 +252,7 @@ void RunOnce(int r, const std::string& root, const BenchOptions& options, Best& 
     tty.Take(drawn);
     std::printf(" zelk, terminal %.3f s (%.2f MB);", drawn.Seconds, Megabytes(drawn.MaxRssKb));
   }
-  double looped = TimeLoop(root, ShapeOf(options), RunWork{});
+  double looped = TimeFloor(root, options);
   loop = std::min(loop, looped);
   std::printf(" loop %.3f s\n", looped);
   std::fflush(stdout);
