@@ -192,6 +192,43 @@ constexpr StepTable MakeSteps() {
 
 constexpr StepTable Steps = MakeSteps();
 
+// ---------------------------------------------------------------- the rest of a word
+
+// After a letter or digit nothing but the casing happens until the next
+// other character: no word starts, and a "w" there cannot open an address.
+// So the rest of a word is lowered eight bytes at a time. Each byte is
+// tested for a range with one add: below 0x80, b + (0x80 - lo) sets the
+// top bit exactly when b >= lo, with no carry into the next byte.
+constexpr uint64_t Ones = 0x0101010101010101u;
+constexpr uint64_t Tops = 0x8080808080808080u;
+
+constexpr uint64_t InRange(uint64_t low7, uint8_t lo, uint8_t hi) {
+  uint64_t atLeastLo = low7 + (0x80 - lo) * Ones;
+  uint64_t aboveHi = low7 + (0x7f - hi) * Ones;
+  return atLeastLo & ~aboveHi & Tops;
+}
+
+// Lowers the letters and digits from k on into out; returns the position
+// of the first other byte. The line is followed by a zero, which ends it.
+int LowerWordRest(const uint8_t* in, uint8_t* out, int k) {
+  for (; k + 8 <= CountedString::Capacity; k += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, in + k, 8);
+    uint64_t ascii = ~bytes & Tops;
+    uint64_t low7 = bytes & ~Tops;
+    uint64_t capitals = InRange(low7, 'A', 'Z');
+    uint64_t alnum = (capitals | InRange(low7, 'a', 'z') | InRange(low7, '0', '9')) & ascii;
+    // 0x80 >> 2 is the case bit. The bytes past the word are written again
+    // by the pass, so what this makes of them does not matter.
+    uint64_t lowered = bytes | capitals >> 2;
+    std::memcpy(out + k, &lowered, 8);
+    uint64_t others = ~alnum & Tops;
+    if (others != 0) return k + __builtin_ctzll(others) / 8;
+  }
+  for (; Has(in[k], WordCharacter); ++k) out[k] = Lower[in[k]];
+  return k;
+}
+
 // ---------------------------------------------------------------- the pass
 
 // A write of the word rules or of an address, made once the casing is done
@@ -349,7 +386,7 @@ CountedString FormatDescription(const CountedString& line) {
   const uint8_t* in = pass.In;
   const int n = pass.N;
   unsigned state = CapitalHere;
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < n;) {
     uint16_t step = Steps[state * 256 + in[k]];
     out[k] = uint8_t(step);
     if (step & (NeedsAddressLook | NeedsWordRules)) [[unlikely]] {
@@ -357,6 +394,8 @@ CountedString FormatDescription(const CountedString& line) {
       if ((step & NeedsWordRules) && k >= pass.NextWordStart) pass.NextWordStart = ApplyWordRules(pass, k);
     }
     state = (step >> 8) & (States - 1);
+    ++k;
+    if (state & AfterWordCharacter) k = LowerWordRest(in, out, k);
   }
   EndToken(pass, n);
   ApplyWrites(pass, out);

@@ -5,6 +5,7 @@
 // lines no hand-written case covers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -142,6 +143,33 @@ TEST(FormatterModelTest, RandomLinesAgreeWithThePlainModel) {
   std::mt19937 random(20240611);
   for (int n = 0; n < 200000; ++n) {
     std::string line = RandomLine(random);
+    std::string got = FormatDescription(CountedString(line)).Str();
+    ASSERT_EQ(got, Model(line)) << "input «" << line << "»";
+  }
+}
+
+// Long runs of letters and digits broken by the bytes on either side of
+// each range ('@' '[' '`' '{' '/' ':') and by the same ranges with the top
+// bit set, in lines that run up to the last position a text holds, so that
+// words end at, and run through, the line's end.
+std::string LongWordLine(std::mt19937& random) {
+  static const std::string inside = "AZaz09MmWw5";
+  static const std::string outside = "@[`{/: \x7F\x80\xC1\xDA\xE1\xFA\xB0\xB9\xFF.";
+  std::uniform_int_distribution<size_t> pickIn(0, inside.size() - 1), pickOut(0, outside.size() - 1);
+  std::uniform_int_distribution<int> runLength(0, 20), length(200, 280);
+  std::string line;
+  while (line.size() < 255) {
+    for (int n = runLength(random); n > 0; --n) line += inside[pickIn(random)];
+    line += outside[pickOut(random)];
+  }
+  line.resize(std::min<size_t>(255, size_t(length(random))));  // a third of them full
+  return line;
+}
+
+TEST(FormatterModelTest, LongWordsAndRangeEdgesAgreeWithThePlainModel) {
+  std::mt19937 random(7141);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line = LongWordLine(random);
     std::string got = FormatDescription(CountedString(line)).Str();
     ASSERT_EQ(got, Model(line)) << "input «" << line << "»";
   }
