@@ -196,35 +196,10 @@ constexpr StepTable Steps = MakeSteps();
 
 // After a letter or digit nothing but the casing happens until the next
 // other character: no word starts, and a "w" there cannot open an address.
-// So the rest of a word is lowered eight bytes at a time. Each byte is
-// tested for a range with one add: below 0x80, b + (0x80 - lo) sets the
-// top bit exactly when b >= lo, with no carry into the next byte.
-constexpr uint64_t Ones = 0x0101010101010101u;
-constexpr uint64_t Tops = 0x8080808080808080u;
-
-constexpr uint64_t InRange(uint64_t low7, uint8_t lo, uint8_t hi) {
-  uint64_t atLeastLo = low7 + (0x80 - lo) * Ones;
-  uint64_t aboveHi = low7 + (0x7f - hi) * Ones;
-  return atLeastLo & ~aboveHi & Tops;
-}
-
-// Lowers the letters and digits from k on into out; returns the position
-// of the first other byte. The line is followed by a zero, which ends it.
+// So the rest of a word is lowered in a loop of its own, without the state
+// or the tests for the slow path; returns the position of the first other
+// byte. The line is followed by a zero, which ends it.
 int LowerWordRest(const uint8_t* in, uint8_t* out, int k) {
-  for (; k + 8 <= CountedString::Capacity; k += 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, in + k, 8);
-    uint64_t ascii = ~bytes & Tops;
-    uint64_t low7 = bytes & ~Tops;
-    uint64_t capitals = InRange(low7, 'A', 'Z');
-    uint64_t alnum = (capitals | InRange(low7, 'a', 'z') | InRange(low7, '0', '9')) & ascii;
-    // 0x80 >> 2 is the case bit. The bytes past the word are written again
-    // by the pass, so what this makes of them does not matter.
-    uint64_t lowered = bytes | capitals >> 2;
-    std::memcpy(out + k, &lowered, 8);
-    uint64_t others = ~alnum & Tops;
-    if (others != 0) return k + __builtin_ctzll(others) / 8;
-  }
   for (; Has(in[k], WordCharacter); ++k) out[k] = Lower[in[k]];
   return k;
 }
