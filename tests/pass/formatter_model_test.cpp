@@ -139,18 +139,21 @@ std::string RandomLine(std::mt19937& random) {
   return line;
 }
 
+::testing::AssertionResult AgreesWithModel(const std::string& line) {
+  std::string got = FormatDescription(CountedString(line)).Str();
+  std::string want = Model(line);
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "input «" << line << "»: got «" << got << "», the model «" << want << "»";
+}
+
 TEST(FormatterModelTest, RandomLinesAgreeWithThePlainModel) {
   std::mt19937 random(20240611);
-  for (int n = 0; n < 200000; ++n) {
-    std::string line = RandomLine(random);
-    std::string got = FormatDescription(CountedString(line)).Str();
-    ASSERT_EQ(got, Model(line)) << "input «" << line << "»";
-  }
+  for (int n = 0; n < 200000; ++n) ASSERT_TRUE(AgreesWithModel(RandomLine(random)));
 }
 
 // Long runs of letters and digits broken by the bytes on either side of
-// each range ('@' '[' '`' '{' '/' ':') and by the same ranges with the top
-// bit set, in lines that run up to the last position a text holds, so that
+// the letter and digit ranges ('@' '[' '`' '{' '/' ':') and by the same
+// ranges with the top bit set, in lines that run up to the last position a text holds, so that
 // words end at, and run through, the line's end.
 std::string LongWordLine(std::mt19937& random) {
   static const std::string inside = "AZaz09MmWw5";
@@ -168,11 +171,7 @@ std::string LongWordLine(std::mt19937& random) {
 
 TEST(FormatterModelTest, LongWordsAndRangeEdgesAgreeWithThePlainModel) {
   std::mt19937 random(7141);
-  for (int n = 0; n < 20000; ++n) {
-    std::string line = LongWordLine(random);
-    std::string got = FormatDescription(CountedString(line)).Str();
-    ASSERT_EQ(got, Model(line)) << "input «" << line << "»";
-  }
+  for (int n = 0; n < 20000; ++n) ASSERT_TRUE(AgreesWithModel(LongWordLine(random)));
 }
 
 TEST(FormatterModelTest, ModelKnowsTheWorkedExamples) {
