@@ -177,6 +177,8 @@ struct Candidate {
 }  // namespace
 
 bool BuiltInReaderReads(std::string_view extension) {
+  // Without the library on the host the configured command is all there is.
+  if (LoadArchiveCalls() == nullptr) return false;
   return std::any_of(ReadTypes.begin(), ReadTypes.end(),
                      [&](const std::string& type) { return SameIgnoringCase(type, extension); });
 }

@@ -16,6 +16,8 @@
 // True for the extensions (without the dot, any letter case) of the archive
 // types the reader knows: ZIP, 7Z, LZH, LHA, RAR, CAB, TAR. Others (ARJ,
 // ARC, ZOO) it cannot read. The type itself is told from the contents.
+// False for every type on a host without libarchive, which the reader
+// opens at its first use.
 bool BuiltInReaderReads(std::string_view extension);
 
 // The extensions BuiltInReaderReads is true for, upper case, for the help
