@@ -122,6 +122,11 @@
 //    ended after it) writes the old record's fields over the new record at
 //    that place. Under a write lease on the .FB nothing can write in
 //    between.
+//    Before any record is written the copy-back takes a write lock on the
+//    listing's records (host/record_lock.h): the lock a BBS's host takes
+//    for a DOS program that locks the record it updates is waited for, and
+//    one held longer than RecordLockWaitMs leaves the marked commit, with a
+//    warning, for a later run to finish (note 10), as one cut off would be.
 //
 // 9. The copy-back. Records (pointing at the staged copy, for a pack),
 //    flushed; Pointed; the final blocks, flushed; the records pointed at
@@ -178,6 +183,10 @@ constexpr int64_t ChunkRecords = 256;  // records or blocks per call when copyin
 constexpr size_t SourceBytes = 8;      // one entry of the source table (note 2)
 constexpr size_t MapBytes = 4;         // one final place (note 2)
 constexpr int CutLockWaitMs = 200;     // how long the cut waits for a lock on the tail
+// How long the copy-back waits for the BBS's record locks on the listing
+// (a download count takes it for a moment) before it leaves the commit
+// marked, for a later run.
+constexpr int RecordLockWaitMs = 2000;
 // Blocks left between the end of the .FBE and the staged copy (note 7): an
 // upload whose program took the length before the copy was appended writes
 // its chain there, where its record points, not over the copy.
@@ -699,6 +708,17 @@ std::vector<uint8_t> LiveImage(AreaFiles& live, int64_t records) {
   return image;
 }
 
+// Note 8: the copy-back writes the listing's records only while no other
+// program holds a lock on any of them; the BBS's host takes such locks for
+// a DOS program that locks a record.
+bool LockListedRecords(AreaFiles& live, const CommitHeader& h) {
+  return TryLockRange(live.ListingFile, 0, h.Records * int64_t(FileRecord::Size), RecordLockWaitMs);
+}
+
+void UnlockListedRecords(AreaFiles& live, const CommitHeader& h) {
+  UnlockRange(live.ListingFile, 0, h.Records * int64_t(FileRecord::Size));
+}
+
 }  // namespace
 
 int64_t StagedListingBytes(int64_t records) {
@@ -776,6 +796,17 @@ void CommitArea(AreaContext& area) {
     return;
   }
   const CommitHeader h = area.Commit.Header;  // the commit is gone once finished
+  if (!LockListedRecords(area.Files, h)) {
+    // Marked and whole, it is finished by the next run (note 10); nothing
+    // live has been written yet.
+    CloseRecordFile(area.Commit.Staged);
+    if (area.Commit.Pack) CloseRecordFile(area.Commit.PackFile);
+    CloseLiveFiles(area.Files, area.Commit);
+    area.Commit = AreaCommit{};
+    area.SortThisArea = false;
+    area.Outcome.Warnings.push_back(CommitLeftText());
+    return;
+  }
   if (h.Pack) {
     area.Outcome.BlocksDropped = area.Commit.Dropped;
     area.Outcome.BlocksKept = h.KeptBlocks;
@@ -834,6 +865,7 @@ bool FinishCommit(AreaContext& area) {
   AreaFiles& live = area.Files;
   AreaCommit& c = area.Commit;
   bool cut = CopyBack(live, c.Header, c.Staged, c.PackFile);
+  UnlockListedRecords(live, c.Header);
   CloseLiveFiles(live, c);
   CloseAndDeleteTemporaries(live, c);
   c = AreaCommit{};
@@ -926,7 +958,12 @@ void LookAtPack(FoundTemporaries& t, const CountedString& name) {
 
 }  // namespace
 
-void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName) {
+std::string CommitLeftText() {
+  return "another program held a lock on records of the listing: the sort or pack is marked and left "
+         "for the next run to finish";
+}
+
+bool RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName) {
   CountedString stagedFile = AreaFileName(live, ".$B");
   CountedString packFile = AreaFileName(live, ".$BE");
   FoundTemporaries t;
@@ -940,7 +977,15 @@ void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName) {
     CloseQuietly(t.Staged);
     RuntimeError(DosAccessDenied, plan.Refuse == Refusal::Staged ? stagedFile : packFile);
   }
-  if (plan.CopyBack) CopyBack(live, t.Header, t.Staged, t.Pack);
+  if (plan.CopyBack) {
+    if (!LockListedRecords(live, t.Header)) {
+      CloseQuietly(t.Pack);
+      CloseQuietly(t.Staged);
+      return false;
+    }
+    CopyBack(live, t.Header, t.Staged, t.Pack);
+    UnlockListedRecords(live, t.Header);
+  }
   CloseQuietly(t.Pack);
   if (plan.DeletePack) {
     DeleteTemporary(packFile);
@@ -948,4 +993,5 @@ void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName) {
   }
   CloseQuietly(t.Staged);
   if (plan.DeleteStaged) DeleteTemporary(stagedFile);
+  return true;
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bbsdata/listing_records.h"
@@ -40,7 +41,11 @@ int64_t StagedListingBytes(int64_t records);
 // error 5 naming it when the run needs the name (stagedName: <name>.$B,
 // packName: <name>.$BE), else left alone; a marked commit that does not
 // match the area, is short or fails its checksum is always refused.
-void RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName);
+// False when a marked commit is left for a later run because another
+// program holds a lock on records of the listing: the area is not to be
+// worked on in this run (CommitLeftText tells why).
+bool RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName);
+std::string CommitLeftText();
 
 // Creates <name>.$B (and <name>.$BE withPack) new; a file in the way ends
 // the run with error 5 naming it. A second call adds nothing.

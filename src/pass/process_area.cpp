@@ -98,11 +98,18 @@ void PutOffAppends(AreaContext& area) {
 }
 
 // Before the walk: what an earlier run left is settled, the pack begun,
-// the lists imported, the sort decided and its table made.
-void BeginArea(AreaContext& area) {
+// the lists imported, the sort decided and its table made. False when an
+// earlier run's commit must wait for another program's record locks: the
+// area is then left for a later run.
+bool BeginArea(AreaContext& area) {
   const RunOptions& options = area.Run.Options;
   WarnWithoutFileDirectory(area);
-  RecoverAreaTemporaries(area.Files, options.SortFiles || options.PackExtended, options.PackExtended);
+  if (!RecoverAreaTemporaries(area.Files, options.SortFiles || options.PackExtended, options.PackExtended)) {
+    area.Outcome.Warnings.push_back(CommitLeftText());
+    CloseRecordFile(area.Files.ListingFile);
+    CloseRecordFile(area.Files.ExtDescFile);
+    return false;
+  }
   area.RecordsAtStart = RecordCount(area.Files.ListingFile);
   area.BlocksAtStart = RecordCount(area.Files.ExtDescFile);
   BeginPacking(area, AreaFreeSpace(area.Files));
@@ -116,6 +123,7 @@ void BeginArea(AreaContext& area) {
   ClearActivityLine();
   area.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
   if (area.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+  return true;
 }
 
 // Records another program appends during the pass are visited too: the
@@ -163,7 +171,7 @@ void FinishArea(AreaContext& area) {
 AreaOutcome ProcessArea(const RunContext& run, AreaFiles& files) {
   AreaContext area{run, files};
   files.OutcomeSoFar = &area.Outcome;
-  BeginArea(area);
+  if (!BeginArea(area)) return area.Outcome;
   WalkListing(area);
   FinishArea(area);
   return area.Outcome;

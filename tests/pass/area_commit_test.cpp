@@ -457,3 +457,48 @@ TEST_F(AreaCommitTest, AnUploadWrittenIntoTheGapIsNeitherMovedOverNorCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program's lock on a record of the listing (the BBS's host takes
+// one for a DOS program that locks the record it updates): the copy-back
+// does not write under it. Held past the wait, the marked commit is left as
+// it is, with a warning, and the next run finishes it, also then only once
+// the lock is gone.
+TEST_F(AreaCommitTest, ARecordLockHeldByAnotherProgramLeavesTheCommitForALaterRun) {
+  OpenListing({MakeFileRecord("B", "b", 1), MakeFileRecord("A", "a", 0)});
+  OpenExtDesc({Owned("A", -1), Owned("B", -1)});
+  Pass(nullptr, true);
+  SetStagedOrder(Area.Commit, {1, 0});
+  int bbs = ::open(ListingHost(".FB").c_str(), O_RDWR);
+  ASSERT_GE(bbs, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 145;  // record 1
+  lock.l_len = 145;
+  ASSERT_EQ(fcntl(bbs, F_OFD_SETLK, &lock), 0);
+  std::string listing = testlib::ReadBytes(ListingHost(".FB"));
+  Area.SortThisArea = true;
+  CommitArea(Area);
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), listing);
+  EXPECT_TRUE(TemporariesLeft());
+  ASSERT_EQ(Area.Outcome.Warnings.size(), 1u);
+  EXPECT_NE(Area.Outcome.Warnings[0].find("lock"), std::string::npos);
+  FreshArea();
+  ReopenArea();
+  EXPECT_FALSE(RecoverAreaTemporaries(Files, true, true));  // still held
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), listing);
+  ::close(bbs);
+  CloseQuietly(Files.ListingFile);
+  CloseQuietly(Files.ExtDescFile);
+  FreshArea();
+  ReopenArea();
+  EXPECT_TRUE(RecoverAreaTemporaries(Files, true, true));
+  EXPECT_FALSE(TemporariesLeft());
+  EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B"}));
+  CloseQuietly(Files.ListingFile);
+  CloseQuietly(Files.ExtDescFile);
+}
+
+}  // namespace
