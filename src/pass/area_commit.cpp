@@ -591,10 +591,9 @@ std::vector<uint64_t> OwnAppends(const RecordFile& file, int64_t below) {
 
 // The final place of each pack block: from block 0 on, around the kept
 // ones. Fills in the header's move, cut and kept count.
-std::vector<int32_t> PlaceChains(const AreaCommit& c, AreaFiles& live, int64_t gapAt, CommitHeader& h,
+std::vector<int32_t> PlaceChains(const AreaCommit& c, AreaFiles& live, std::vector<uint64_t> own, CommitHeader& h,
                                  int64_t& dropped) {
-  std::vector<uint64_t> own = OwnAppends(live.ExtDescFile, h.StagingAt);
-  MarkOwnGap(live, gapAt, h.StagingAt, own);
+  MarkOwnGap(live, h.GapAt, h.StagingAt, own);
   std::vector<int32_t> place(size_t(h.PackBlocks));
   int64_t at = 0;
   int64_t lastKept = -1;
@@ -604,7 +603,7 @@ std::vector<int32_t> PlaceChains(const AreaCommit& c, AreaFiles& live, int64_t g
     if (KeptBlock(c, own, b)) {
       ++h.KeptBlocks;
       lastKept = b;
-    } else if (b < gapAt && !BlockMarked(c.Reached, b)) {
+    } else if (b < h.GapAt && !BlockMarked(c.Reached, b)) {
       ++dropped;  // a dead block of the file as it was
     }
   }
@@ -656,9 +655,8 @@ void EndBrokenPointers(AreaFiles& live, const AreaCommit& c) {
 // Note 7: the blocks between the end of the .FBE and the staged copy: the
 // gap, and more where the packed chains with the kept blocks need more room
 // than the file has, so that their final places end before the copy.
-int64_t BlanksBeforeCopy(AreaFiles& live, const AreaCommit& c, int64_t packed) {
+int64_t BlanksBeforeCopy(AreaFiles& live, const AreaCommit& c, const std::vector<uint64_t>& own, int64_t packed) {
   int64_t end = RecordCount(live.ExtDescFile);
-  std::vector<uint64_t> own = OwnAppends(live.ExtDescFile, end);
   int64_t kept = 0;
   for (int64_t b = 0; b < end; ++b) kept += KeptBlock(c, own, b);
   return std::max(GapBlocks, packed + kept + GapBlocks - end);
@@ -670,14 +668,16 @@ SealResult StageChains(AreaFiles& live, AreaCommit& c, CommitHeader& h, std::vec
   h.PackBlocks = c.PackedBlocks;
   EndBrokenPointers(live, c);
   int64_t at = 0;
-  int64_t blanks = BlanksBeforeCopy(live, c, h.PackBlocks);
+  // What this program appended itself, all before the staged copy's room.
+  std::vector<uint64_t> own = OwnAppends(live.ExtDescFile, RecordCount(live.ExtDescFile));
+  int64_t blanks = BlanksBeforeCopy(live, c, own, h.PackBlocks);
   int error = TryAppendBlankRun(live.ExtDescFile, blanks + h.PackBlocks, at);
   if (error == DosLockViolation) return SealResult::UploadUnderWay;
   if (error != 0) return SealResult::NoRoom;
   h.GapAt = at;
   h.StagingAt = at + blanks;
   CopyStagedChains(live, h, c.PackFile);
-  place = PlaceChains(c, live, at, h, c.Dropped);
+  place = PlaceChains(c, live, std::move(own), h, c.Dropped);
   return SealResult::Sealed;
 }
 
