@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench_bbs.h"
-#include "pass/formatter.h"
+#include "maint/formatter.h"
 
 using namespace bench;
 

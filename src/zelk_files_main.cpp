@@ -1,3 +1,3 @@
-#include "files/files_command.h"
+#include "bulk/files_command.h"
 
 int main(int argc, char** argv) { return ZelkFilesMain(argc, argv); }

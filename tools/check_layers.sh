@@ -3,7 +3,7 @@
 # draws the picture); a file may include its own folder and folders of a
 # lower rank, never one above it nor a neighbour of the same rank. Within
 # that, no two units (a .h and its .cpp count as one) may include each
-# other, directly or round a longer loop. The per-area pass (pass, import)
+# other, directly or round a longer loop. The per-area pass (maint, commit, import)
 # takes the run's settings from its run context and the area from its own
 # context, not from the globals.
 # Usage: tools/check_layers.sh [SOURCE_DIR]   (exit 1 on a fault)
@@ -17,11 +17,12 @@ host
 screen
 checked
 bbsdata
+commit
 state
 import
-pass
+maint
 tool
-run show files'
+run show bulk archivers'
 
 rank_of() {
   echo "$ranks" | awk -v d="$1" '{ for (i = 1; i <= NF; i++) if ($i == d) print NR }'
@@ -67,10 +68,10 @@ if ! loops=$(tsort "$edges" 2>&1 >/dev/null) || [ -n "$loops" ]; then
   faults=1
 fi
 
-# Lines of the per-area pass (pass, import) that match a pattern, comments
+# Lines of the per-area pass (maint, commit, import) that match a pattern, comments
 # left out; any is a fault, told under the heading given.
 forbid_in_pass() {
-  found=$(grep -nE "$1" pass/* import/* | grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' || true)
+  found=$(grep -nE "$1" maint/* commit/* import/* | grep -vE '^[^:]*:[0-9]+:[[:space:]]*//' || true)
   if [ -n "$found" ]; then
     echo "$2"
     echo "$found" | sed 's/^/  /'
@@ -83,7 +84,7 @@ forbid_in_pass() {
 forbid_in_pass '(^|[^.A-Za-z0-9_])(Options|Config|ArchiverTable)([^A-Za-z0-9_]|$)' \
   "the pass names a global of the run's settings instead of its run context:"
 # What belongs to one area reaches the pass through its context and files
-# (state/area_context.h, state/area_files.h), never through the run's state.
+# (state/area_context.h, bbsdata/area_files.h), never through the run's state.
 forbid_in_pass '(^|[^.A-Za-z0-9_])State\.|state/run_state\.h' \
   "the pass reaches the run's state instead of its area's context:"
 

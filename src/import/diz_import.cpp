@@ -16,7 +16,7 @@
 #include "import/run_command.h"
 #include "screen/console.h"
 #include "state/archive_problems.h"
-#include "state/area_files.h"
+#include "bbsdata/area_files.h"
 #include "state/status_screen.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"

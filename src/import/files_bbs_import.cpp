@@ -10,7 +10,7 @@
 #include "import/diz_import.h"
 #include "import/duplicate_check.h"
 #include "import/import_batch.h"
-#include "state/area_files.h"
+#include "bbsdata/area_files.h"
 #include "state/status_screen.h"
 #include "checked/paths.h"
 #include "checked/program_exit.h"

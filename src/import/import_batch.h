@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
-#include "state/area_files.h"
+#include "bbsdata/area_files.h"
 
 // Adds the record of an entry whose blocks are written; a full batch is
 // committed to the area's files. The batch is the area's

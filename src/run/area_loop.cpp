@@ -4,12 +4,12 @@
 
 #include "bbsdata/area_file.h"
 #include "checked/record_io.h"
-#include "pass/area_commit.h"
-#include "pass/process_area.h"
+#include "commit/area_commit.h"
+#include "maint/process_area.h"
 #include "run/run_record.h"
 #include "screen/console.h"
 #include "screen/screen_images.h"
-#include "state/area_files.h"
+#include "bbsdata/area_files.h"
 #include "state/run_context.h"
 #include "state/run_state.h"
 #include "state/status_screen.h"
@@ -51,7 +51,8 @@ const char* SkipReason(const AreaFiles& files) {
 // One area, once the screen shows it: its files are opened, then it is
 // passed over or worked on by its pass, and the report is told which.
 void VisitArea(const RunContext& run, AreaFiles& files) {
-  BeginAreaOutcome(files);
+  AreaOutcome outcome;  // counted by the pass as it goes
+  BeginAreaOutcome(files, outcome);
   if (!OpenAreaFiles(files)) {
     SkipAreaOutcome("files do not open");
     return;
@@ -66,7 +67,7 @@ void VisitArea(const RunContext& run, AreaFiles& files) {
     CloseRecordFile(files.ExtDescFile);
     return;
   }
-  AreaOutcome outcome = ProcessArea(run, files);
+  ProcessArea(run, files, outcome);
   // The closing report tells of any area that went without its sort or pack.
   if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
   EndAreaOutcome(std::move(outcome));

@@ -9,7 +9,7 @@
 #include "host/terminal.h"
 #include "state/archive_problems.h"
 #include "state/area_outcome.h"
-#include "state/area_files.h"
+#include "bbsdata/area_files.h"
 #include "run/run_report.h"
 #include "host/exit_chain.h"
 
@@ -21,7 +21,7 @@ struct RunRecord {
   std::string ReportFile;
   uint64_t StartMillis = 0;
   bool AreaUnderWay = false;
-  const AreaFiles* Area = nullptr;  // the area under way, while AreaUnderWay
+  const AreaOutcome* SoFar = nullptr;  // what the area under way has counted, while AreaUnderWay
 };
 
 RunRecord Record;
@@ -59,7 +59,7 @@ void TellRunReport() {
     AreaOutcome& entry = report.Areas.back();
     // The counts of what the pass did before the end: each change counted
     // is on disk (or, in a dry run, in its copy).
-    if (Record.Area->OutcomeSoFar != nullptr) TakeOutcome(entry, *Record.Area->OutcomeSoFar);
+    TakeOutcome(entry, *Record.SoFar);
     entry.Warnings.push_back("the run ended while this area was worked on");
   }
   report.Ending = HowTheRunEnded(report.ExitCode);
@@ -83,8 +83,8 @@ void BeginRunReport(const std::vector<std::string>& words, const LongOptions& op
   AddLastExitHook(TellRunReport);
 }
 
-void BeginAreaOutcome(const AreaFiles& files) {
-  Record.Area = &files;
+void BeginAreaOutcome(const AreaFiles& files, const AreaOutcome& soFar) {
+  Record.SoFar = &soFar;
   AreaOutcome outcome;
   outcome.Position = files.AreaNumber;
   outcome.Name = files.CurrentArea.AreaName().Str();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/area_files.h"
+#include "bbsdata/area_files.h"
 #include "state/area_outcome.h"
 #include "run/command_line.h"
 
@@ -15,7 +15,7 @@ void BeginRunReport(const std::vector<std::string>& words, const LongOptions& op
 
 // A new entry for the area the loop has just read (number, name, listing
 // filled in from it); it stays the area under way until EndAreaOutcome.
-void BeginAreaOutcome(const AreaFiles& files);
+void BeginAreaOutcome(const AreaFiles& files, const AreaOutcome& soFar);
 // The area's pass is over: what it returned takes the entry's place, with
 // the entry's number and names kept.
 void EndAreaOutcome(AreaOutcome outcome);

@@ -12,9 +12,9 @@
 
 #include "bbsdata/listing_records.h"
 #include "checked/text_file.h"
-#include "state/area_files.h"
+#include "bbsdata/area_files.h"
 #include "state/area_outcome.h"
-#include "state/commit_state.h"
+#include "commit/commit_state.h"
 #include "state/run_context.h"
 #include "util/block_set.h"
 
@@ -43,14 +43,15 @@ struct AreaNames {
 };
 
 struct AreaContext {
-  AreaContext(const RunContext& run, AreaFiles& files) : Run(run), Files(files) {}
+  AreaContext(const RunContext& run, AreaFiles& files, AreaOutcome& outcome)
+      : Run(run), Files(files), Outcome(outcome) {}
 
   const RunContext& Run;         // the run's settings, the same for every area
   AreaFiles& Files;              // the area's record and its open files
   FileRecord CurrentFile;        // the record being worked on
   ExtDescRecord CurrentExtDesc;  // the block of its chain being worked on
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
-  uint8_t* SortTable = nullptr;  // SortTableBytes (pass/sorting.h) while the area is worked on
+  uint8_t* SortTable = nullptr;  // SortTableBytes (maint/sorting.h) while the area is worked on
   uint16_t SortCount = 0;        // the records the sort decision counted
   bool PackThisArea = false;  // /E is on and the disk had room for the pack
   // The blocks met by the walk of one chain, kept between walks.
@@ -60,7 +61,7 @@ struct AreaContext {
   AreaNames Names;  // for the duplicate check of the imports
   // Imported records waiting for their blocks to be on disk (import/import_batch.h).
   std::vector<FileRecord> ImportBatch;
-  AreaCommit Commit;  // the commit of a sorted or packed area (pass/area_commit.h)
+  AreaCommit Commit;  // the commit of a sorted or packed area (commit/area_commit.h)
   // The listing's records and the .FBE's blocks when the pass began, before
   // it appended anything. A record that was there then has no blocks at or
   // past BlocksAtStart, unless the pass gave it a chain of its own
@@ -70,5 +71,7 @@ struct AreaContext {
   bool ChainIsNew = false;
   // The area's files end inside a record: no import appends to them in this pass.
   bool AppendsPutOff = false;
-  AreaOutcome Outcome;
+  // What the pass changed, counted as it goes; the caller owns it, so that
+  // a run that ends meanwhile still reports what was done.
+  AreaOutcome& Outcome;
 };

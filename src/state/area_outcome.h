@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commit/commit_state.h"
+
 struct ChangeCounts {
   int64_t Offline = 0;     // listed files whose offline flag was set
   int64_t Online = 0;      // listed files whose offline flag was cleared
@@ -38,14 +40,6 @@ struct DescriptionChanges {
 };
 
 void CountDescriptionChanges(ChangeCounts& counts, const DescriptionChanges& changes);
-
-// Why the pack left blocks that no record reaches in the .FBE.
-enum class KeptBlocksReason {
-  None,
-  UploadMayBeUnderWay,  // the BBS wrote the file a short while before, or during the run
-  PackGrew,             // the packed chains outgrew the blocks before them: the next pack ends it
-  NotCut,               // another program held or grew the file's end: the next pack cuts it
-};
 
 // A list entry the import passed over, told by name in the report, so that
 // a run from cron leaves a record of what it did not import.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "screen/console.h"
-#include "support/run_child.h"
+#include "testlib/run_child.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pass/formatter_cases.h"
+#include "maint/formatter_cases.h"
 #include "testlib/bbs_builder.h"
 
 using namespace testlib;

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "host/terminal.h"
-#include "support/run_child.h"
+#include "testlib/run_child.h"
 #include "temp_tree.h"
 
 namespace {

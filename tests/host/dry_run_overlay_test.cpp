@@ -16,7 +16,7 @@
 #include "host/file_ops.h"
 #include "host/record_file.h"
 #include "host/record_run.h"
-#include "support/run_child.h"
+#include "testlib/run_child.h"
 #include "temp_tree.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "record_file_fixture.h"
-#include "support/run_child.h"
+#include "testlib/run_child.h"
 
 namespace {
 

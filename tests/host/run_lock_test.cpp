@@ -12,7 +12,7 @@
 
 #include "host/dos_error.h"
 #include "host/system.h"
-#include "support/run_child.h"
+#include "testlib/run_child.h"
 #include "temp_tree.h"
 
 namespace {

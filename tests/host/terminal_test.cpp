@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "support/run_child.h"
+#include "testlib/run_child.h"
 #include "testlib/temp_dir.h"
 
 namespace {

@@ -26,7 +26,8 @@ TEST(DizImportActivity, EachImportSaysWhatItChecks) {
   const ArchiverTableRecord table{};
   const RunContext run{options, config, table};
   AreaFiles files;
-  AreaContext Area{run, files};
+  AreaOutcome outcome;
+  AreaContext Area{run, files, outcome};
   ResetConsoleForTests();
   Area.CurrentFile = FileRecord{};
   Area.CurrentFile.SetName("TOOL    .ARJ");

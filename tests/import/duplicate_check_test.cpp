@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../pass/maint_fixture.h"
+#include "../maint/maint_fixture.h"
 #include "../run/screen_cells.h"
 #include "bbsdata/file_index.h"
 #include "screen/console.h"

@@ -10,8 +10,8 @@
 #include "../host/temp_tree.h"
 #include "host/shell_text.h"
 #include "screen/console.h"
-#include "support/ansi_replay.h"
-#include "support/run_child.h"
+#include "testlib/ansi_replay.h"
+#include "testlib/run_child.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "checked/program_exit.h"
 #include "screen/terminal_view.h"
-#include "support/ansi_replay.h"
-#include "support/run_child.h"
+#include "testlib/ansi_replay.h"
+#include "testlib/run_child.h"
 
 namespace {
 

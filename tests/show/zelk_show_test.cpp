@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_child.h"
+#include "testlib/run_child.h"
 #include "testlib/bbs_builder.h"
 
 namespace {

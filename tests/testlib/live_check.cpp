@@ -11,7 +11,7 @@
 #include <map>
 #include <random>
 
-#include "pass/area_generator.h"
+#include "maint/area_generator.h"
 #include "testlib/model_run.h"
 
 namespace testlib {

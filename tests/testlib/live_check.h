@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pass/maint_model.h"
+#include "maint/maint_model.h"
 
 namespace testlib {
 

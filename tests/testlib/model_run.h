@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pass/area_generator.h"
-#include "pass/maint_model.h"
+#include "maint/area_generator.h"
+#include "maint/maint_model.h"
 #include "testlib/bbs_builder.h"
 
 namespace testlib {

@@ -1,0 +1,92 @@
+#include "maint/ext_desc.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "bbsdata/listing_records.h"
+#include "host/file_ops.h"
+#include "commit/area_commit.h"
+#include "maint/formatter.h"
+#include "bbsdata/area_files.h"
+#include "checked/program_exit.h"
+#include "checked/record_io.h"
+#include "util/block_set.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int32_t EndOfChain = -1;
+
+// The lines up to the first empty one are stripped of colour codes and
+// then reformatted, as the options ask; the lines after it stay as they are.
+// Each step stores its result in the block before the next reads it, so the
+// bytes past the final length are the ones the step before left there.
+void TreatLines(const RunOptions& options, ExtDescRecord& block, DescriptionChanges& changes) {
+  for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
+    CountedString line = block.Line(k);
+    if (line.Empty()) break;
+    block.SetLine(k, line);  // a length byte past the field is repaired
+    if (options.StripColours) {
+      CountedString stripped = StripColourCodes(line);
+      changes.Stripped |= stripped != line;
+      block.SetLine(k, stripped);
+      line = block.Line(k);
+    }
+    if (options.FormatDescriptions) {
+      CountedString formatted = FormatDescription(line);
+      changes.Formatted |= formatted != line;
+      block.SetLine(k, formatted);
+    }
+  }
+}
+
+}  // namespace
+
+void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
+  FileRecord& file = area.CurrentFile;
+  ExtDescRecord& block = area.CurrentExtDesc;
+  int32_t start = file.ExtDescStart();
+  // Most records have no chain: they cost no look at the file.
+  if (start < 0) {
+    file.SetExtDescStart(EndOfChain);
+    return;
+  }
+  // Counted once per walk: the walk writes blocks back in place only, so the
+  // number of blocks does not change under it. The blocks this pass has
+  // appended belong to the records it gave them to.
+  int64_t blocks = RecordCount(area.Files.ExtDescFile);
+  if (!area.ChainIsNew && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
+  if (start >= blocks) {
+    if (area.PackThisArea) NoteBrokenStart(area.Commit);
+    file.SetExtDescStart(EndOfChain);
+    return;
+  }
+  ReadExtDescRecord(area.Files.ExtDescFile, start, block);
+  if (area.PackThisArea) {
+    file.SetExtDescStart(NextPackBlock(area.Commit));
+  }
+
+  int32_t current = start;
+  AddToWalk(area.Visited, current);
+  for (;;) {
+    if (area.Run.Options.StripColours || area.Run.Options.FormatDescriptions) {
+      TreatLines(area.Run.Options, block, changes);
+      WriteExtDescRecord(area.Files.ExtDescFile, current, block);
+    }
+    int32_t next = block.NextBlock();
+    bool last = !WalkGoesOn(area.Visited, next, blocks);
+    if (last && area.PackThisArea && next >= blocks) NoteBrokenLink(area.Commit, current);
+    if (area.PackThisArea) PackBlock(area.Commit, block, current, last);
+    if (last) break;
+    ReadExtDescRecord(area.Files.ExtDescFile, next, block);
+    current = next;
+    AddToWalk(area.Visited, current);
+  }
+  ClearWalk(area.Visited);
+}
+
+// The packed blocks reach the .FBE through the area's commit, together
+// with the listing that points at them.
+void FinishPacking(AreaContext& area) {
+  if (!area.PackThisArea) CloseRecordFile(area.Files.ExtDescFile);
+}

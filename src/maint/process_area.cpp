@@ -1,0 +1,189 @@
+#include "maint/process_area.h"
+
+#include <cstdlib>
+
+#include "host/dos_error.h"
+#include "import/diz_import.h"
+#include "import/files_bbs_import.h"
+#include "bbsdata/record_fields.h"
+#include "commit/area_commit.h"
+#include "maint/ext_desc.h"
+#include "maint/file_check.h"
+#include "maint/file_directory.h"
+#include "maint/formatter.h"
+#include "maint/packing.h"
+#include "maint/sorting.h"
+#include "state/run_context.h"
+#include "bbsdata/area_files.h"
+#include "screen/screen_images.h"
+#include "state/status_screen.h"
+#include "screen/console.h"
+#include "checked/program_exit.h"
+#include "checked/record_io.h"
+#include "util/text.h"
+
+namespace {
+
+void ShowRecord(const FileRecord& file, int64_t i, int64_t count) {
+  WriteCurrentPercentage(static_cast<int32_t>(i), static_cast<int32_t>(count));
+  const ScreenField& number = FileNumberField;
+  const ScreenField& total = FileCountField;
+  const ScreenField& name = FileNameField;
+  WriteColourAt(number.Column, number.Row,
+                "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', number.Width));
+  WriteColourAt(total.Column, total.Row,
+                "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', total.Width));
+  WriteColourAt(name.Column, name.Row, "|15" + PadRight(file.Name(), ' ', name.Width));
+}
+
+// Sets the description to text when that changes it; true when it did.
+bool ChangeDescription(FileRecord& file, const CountedString& text) {
+  CountedString before = file.Description();
+  file.SetDescription(text);
+  return file.Description() != before;
+}
+
+// The one-line description: formatted, then upper-cased, then stripped of
+// colour codes, each as its option asks; the field keeps 45 characters.
+void TreatDescription(const RunOptions& options, FileRecord& file, DescriptionChanges& changes) {
+  if (options.FormatDescriptions) changes.Formatted |= ChangeDescription(file, FormatDescription(file.Description()));
+  if (options.CapFirstLine) changes.Uppercased |= ChangeDescription(file, UpperCase(file.Description()));
+  if (options.StripColours) changes.Stripped |= ChangeDescription(file, StripColourCodes(file.Description()));
+}
+
+// A record that was there when the pass began, and got no chain from it,
+// may point just past the blocks of that moment, where the pass has since
+// appended another file's chain: it has no extended description.
+void DropPointerIntoThisPass(AreaContext& area) {
+  int32_t start = area.CurrentFile.ExtDescStart();
+  if (start >= area.BlocksAtStart && start < RecordCount(area.Files.ExtDescFile)) area.CurrentFile.SetExtDescStart(-1);
+}
+
+// Everything done to one record between its read and its write-back.
+void TreatRecord(AreaContext& area, int64_t i) {
+  // Records appended in this pass (imported, or uploaded meanwhile) point
+  // to chains appended in it.
+  area.ChainIsNew = i >= area.RecordsAtStart;
+  const RunOptions& options = area.Run.Options;
+  if (options.ReimportDiz && !area.AppendsPutOff && ReimportListedDiz(area)) area.ChainIsNew = true;
+  if (!area.ChainIsNew) DropPointerIntoThisPass(area);
+  if (AnyFileCheck(options)) CheckFile(area);
+  DescriptionChanges changes;
+  TreatDescription(options, area.CurrentFile, changes);
+  if (options.PackExtended || options.StripColours || options.FormatDescriptions) ProcessExtDesc(area, changes);
+  CountDescriptionChanges(area.Outcome.Changed, changes);
+  // A record that another program appended after the sort decision has no
+  // room in the table and stays out of the sort.
+  if (area.SortThisArea && i < area.SortCount) {
+    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), area.CurrentFile);
+  }
+}
+
+// A listing or .FBE that ends inside a record is being written by another
+// program, perhaps in pieces: a record this program appended there would
+// take the place of its second piece. The imports of the area wait for a
+// later run; their lists stay.
+bool EndsInsideARecord(RecordFile& file) {
+  return FileLengthBytes(file) % int64_t(file.RecordSize) != 0;
+}
+
+void PutOffAppends(AreaContext& area) {
+  const RunOptions& options = area.Run.Options;
+  if (!options.ImportFilesBbs && !options.ReimportDiz) return;
+  if (!EndsInsideARecord(area.Files.ListingFile) && !EndsInsideARecord(area.Files.ExtDescFile)) return;
+  area.AppendsPutOff = true;
+  area.Outcome.Warnings.push_back(
+      "the listing or its extended descriptions end inside a record (another program is writing one): "
+      "nothing imported in this run, the lists are kept");
+}
+
+// Before the walk: what an earlier run left is settled, the pack begun,
+// the lists imported, the sort decided and its table made. False when an
+// earlier run's commit must wait for another program's record locks: the
+// area is then left for a later run.
+bool BeginArea(AreaContext& area) {
+  const RunOptions& options = area.Run.Options;
+  WarnWithoutFileDirectory(area);
+  if (!RecoverAreaTemporaries(area.Files, options.SortFiles || options.PackExtended, options.PackExtended)) {
+    area.Outcome.Warnings.push_back(CommitLeftText());
+    CloseRecordFile(area.Files.ListingFile);
+    CloseRecordFile(area.Files.ExtDescFile);
+    return false;
+  }
+  area.RecordsAtStart = RecordCount(area.Files.ListingFile);
+  area.BlocksAtStart = RecordCount(area.Files.ExtDescFile);
+  BeginPacking(area, AreaFreeSpace(area.Files));
+  PutOffAppends(area);
+  if (options.ImportFilesBbs && !area.AppendsPutOff) ImportAreaLists(area);
+  TestSortFeasibility(area, AreaFreeSpace(area.Files));
+  if (area.SortThisArea) {
+    BeginStaging(area.Files, area.Commit, false);
+    HoldStagedRecords(area.Commit);
+  }
+  ClearActivityLine();
+  area.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
+  if (area.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
+  return true;
+}
+
+// Records another program appends during the pass are visited too: the
+// listing is counted again until a count finds nothing new. With a staged
+// listing, the live one keeps its old records until the commit; without,
+// each record gets back only what the pass changed in it (note 12 at the
+// head of commit/area_commit.cpp).
+void WalkListing(AreaContext& area) {
+  int64_t i = 0;
+  FileRecord asRead;
+  for (;;) {
+    int64_t count = RecordCount(area.Files.ListingFile);
+    if (i >= count) break;
+    for (; i < count; ++i) {
+      ReadFileRecord(area.Files.ListingFile, i, area.CurrentFile);
+      asRead = area.CurrentFile;
+      StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
+      ShowRecord(area.CurrentFile, i, count);
+      TreatRecord(area, i);
+      if (Staging(area.Commit)) {
+        StageRecord(area.Commit, asRead, area.CurrentFile);
+      } else {
+        WriteChangedFields(area.Files.ListingFile, i, asRead, area.CurrentFile);
+      }
+    }
+  }
+}
+
+// What the commit did goes into the outcome; a listing not committed keeps
+// its order.
+void TakeCommitResult(AreaContext& area, const CommitResult& result) {
+  AreaOutcome& outcome = area.Outcome;
+  if (!result.Committed) area.SortThisArea = false;
+  if (result.NoSpace) outcome.NoSpaceToSort = true;
+  if (result.PackPutOff) outcome.PackPutOff = true;
+  if (result.LeftForLaterRun) outcome.Warnings.push_back(CommitLeftText());
+  outcome.BlocksDropped = result.BlocksDropped;
+  outcome.BlocksKept = result.BlocksKept;
+  outcome.KeptWhy = result.KeptWhy;
+}
+
+// After the walk: the staged listing gets the sort's order, and the area's
+// commit writes what the pass staged.
+void FinishArea(AreaContext& area) {
+  if (area.SortThisArea) {
+    QuickSort(area, 1, area.SortCount);
+    RewriteListing(area);
+  }
+  std::free(area.SortTable);
+  area.SortTable = nullptr;
+  FinishPacking(area);
+  TakeCommitResult(area, CommitArea(area.Files, area.Commit));
+  area.Outcome.Sorted = area.SortThisArea;
+}
+
+}  // namespace
+
+void ProcessArea(const RunContext& run, AreaFiles& files, AreaOutcome& outcome) {
+  AreaContext area{run, files, outcome};
+  if (!BeginArea(area)) return;
+  WalkListing(area);
+  FinishArea(area);
+}

@@ -1,5 +1,0 @@
-#include "state/area_files.h"
-
-CountedString AreaFileName(const AreaFiles& files, const char* extension) {
-  return ListingFileName(files.CurrentArea, extension);
-}

@@ -1,0 +1,3 @@
+#include "archivers/archivers_command.h"
+
+int main(int argc, char** argv) { ZelkArchiversMain(argc, argv); }

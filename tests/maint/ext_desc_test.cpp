@@ -1,0 +1,272 @@
+#include "maint/ext_desc.h"
+
+#include "commit/area_commit.h"
+#include "maint/packing.h"
+#include "maint/sorting.h"
+#include "maint_fixture.h"
+
+namespace {
+
+using testlib::MakeExtBlock;
+
+// A block whose owner, line 1 and trailing bytes tell where it came from.
+ExtDescRecord Tagged(int tag, int32_t next) {
+  ExtDescRecord block =
+      MakeExtBlock("OWNER" + std::to_string(tag), {"LINE OF BLOCK " + std::to_string(tag)}, next);
+  for (size_t b = 247; b < ExtDescRecord::Size; ++b) block.Bytes[b] = static_cast<uint8_t>(tag * 16 + b);
+  return block;
+}
+
+class ExtDescTest : public MaintFixture {
+ protected:
+  // Packing stages the listing beside the blocks: an empty one will do.
+  void OpenExtDesc(const std::vector<ExtDescRecord>& blocks) {
+    MaintFixture::OpenExtDesc(blocks);
+    if (!IsOpen(Files.ListingFile)) OpenListing({});
+  }
+  // A pool of count tagged blocks, each ending its own chain unless linked.
+  std::vector<ExtDescRecord> Pool(int count) {
+    std::vector<ExtDescRecord> blocks;
+    for (int k = 0; k < count; ++k) blocks.push_back(Tagged(k, -1));
+    return blocks;
+  }
+  void Walk(int32_t start) {
+    Area.CurrentFile = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
+    ProcessExtDesc(Area, Changes);
+  }
+  std::vector<ExtDescRecord> Packed() {
+    return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE"));
+  }
+  std::vector<ExtDescRecord> OnDisk() { return testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE")); }
+};
+
+// The pack file holds the given pool blocks, in order, as one chain from
+// block first on.
+void ExpectPackedChain(const std::vector<ExtDescRecord>& packed, size_t first,
+                       const std::vector<ExtDescRecord>& pool, const std::vector<int>& chain) {
+  ASSERT_GE(packed.size(), first + chain.size());
+  for (size_t k = 0; k < chain.size(); ++k) {
+    SCOPED_TRACE("packed block " + std::to_string(first + k));
+    ExtDescRecord expected = pool[static_cast<size_t>(chain[k])];
+    expected.SetNextBlock(k + 1 == chain.size() ? -1 : static_cast<int32_t>(first + k + 1));
+    EXPECT_EQ(packed[first + k].Bytes, expected.Bytes);
+  }
+}
+
+struct StartCase {
+  const char* Label;
+  int32_t Start;
+};
+
+TEST_F(ExtDescTest, StartOutsideTheFileIsRepairedWithoutTouchingIt) {
+  const StartCase cases[] = {
+      {"none", -1}, {"block count", 3}, {"far beyond", 0x7FFFFFFF}, {"negative", -200},
+  };
+  Options.FormatDescriptions = true;  // repaired whatever the options
+  OpenExtDesc(Pool(3));
+  std::string before = testlib::ReadBytes(ListingHost(".FBE"));
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Walk(c.Start);
+    EXPECT_EQ(Area.CurrentFile.ExtDescStart(), -1);
+    EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
+  }
+}
+
+TEST_F(ExtDescTest, EachBlockIsTreatedUpToItsFirstEmptyLine) {
+  Options.FormatDescriptions = true;
+  std::vector<ExtDescRecord> blocks = {
+      MakeExtBlock("FIRST", {"HELLO WORLD", "", "HELLO WORLD", "HELLO WORLD"}, 1),
+      MakeExtBlock("SECOND", {"HELLO WORLD", "HELLO WORLD", "", "", "HELLO WORLD"}, -1),
+  };
+  OpenExtDesc(blocks);
+  Walk(0);
+  std::vector<ExtDescRecord> disk = OnDisk();
+  ASSERT_EQ(disk.size(), 2u);
+  std::vector<ExtDescRecord> expected = blocks;
+  expected[0].SetLine(1, "Hello World");
+  expected[1].SetLine(1, "Hello World");
+  expected[1].SetLine(2, "Hello World");
+  EXPECT_EQ(disk[0].Bytes, expected[0].Bytes);
+  EXPECT_EQ(disk[1].Bytes, expected[1].Bytes);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+}
+
+TEST_F(ExtDescTest, ColourCodesGoBeforeTheLineIsFormatted) {
+  Options.FormatDescriptions = true;
+  Options.StripColours = true;
+  // Formatting first would lower-case the "H" behind the code.
+  OpenExtDesc({MakeExtBlock("OWNER", {"|15HELLO WORLD", "|14|01"}, -1)});
+  Walk(0);
+  EXPECT_EQ(OnDisk()[0].Line(1), CountedString("Hello World"));
+  EXPECT_EQ(OnDisk()[0].Line(2), CountedString(""));
+}
+
+TEST_F(ExtDescTest, TreatedBlocksKeepOwnerNextBlockAndUninterpretedBytes) {
+  Options.StripColours = true;
+  std::vector<ExtDescRecord> blocks = {Tagged(0, 1), Tagged(1, -1)};
+  blocks[0].SetLine(2, "|09blue");
+  for (size_t k = 2; k <= 5; ++k) blocks[1].SetLine(static_cast<int>(k), "^Ax");
+  OpenExtDesc(blocks);
+  Walk(0);
+  std::vector<ExtDescRecord> expected = blocks;
+  expected[0].SetLine(2, "blue");
+  for (size_t k = 2; k <= 5; ++k) expected[1].SetLine(static_cast<int>(k), "x");
+  std::vector<ExtDescRecord> disk = OnDisk();
+  ASSERT_EQ(disk.size(), 2u);
+  EXPECT_EQ(disk[0].Bytes, expected[0].Bytes);
+  EXPECT_EQ(disk[1].Bytes, expected[1].Bytes);
+}
+
+TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
+  Options.PackExtended = true;
+  std::vector<ExtDescRecord> pool = Pool(13);
+  pool[7].SetNextBlock(3);
+  pool[3].SetNextBlock(12);
+  OpenExtDesc(pool);
+  std::string before = testlib::ReadBytes(ListingHost(".FBE"));
+  BeginPacking(Area, AreaFreeSpace(Files));
+  Walk(5);  // an earlier record's one-block chain takes pack block 0
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+  Walk(7);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 1);
+  std::vector<ExtDescRecord> packed = Packed();
+  ASSERT_EQ(packed.size(), 4u);
+  ExpectPackedChain(packed, 0, pool, {5});
+  ExpectPackedChain(packed, 1, pool, {7, 3, 12});
+  // Without /F and /CR the old file is left alone until the copy-back.
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
+}
+
+struct ChainEndCase {
+  const char* Label;
+  std::vector<std::pair<int, int32_t>> Links;  // block, its NextBlock
+  int32_t Start;
+  std::vector<int> Chain;
+};
+
+TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
+  const ChainEndCase cases[] = {
+      {"next beyond the end", {{0, 1}, {1, 9}}, 0, {0, 1}},
+      {"next at the block count", {{2, 6}}, 2, {2}},
+      {"next below -1", {{4, -7}}, 4, {4}},
+      {"block pointing at itself", {{2, 2}}, 2, {2}},
+      {"loop back to the start", {{0, 1}, {1, 2}, {2, 0}}, 0, {0, 1, 2}},
+      {"loop back to the middle", {{3, 4}, {4, 5}, {5, 4}}, 3, {3, 4, 5}},
+  };
+  Options.PackExtended = true;
+  for (const ChainEndCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::vector<ExtDescRecord> pool = Pool(6);
+    for (auto [block, next] : c.Links) pool[static_cast<size_t>(block)].SetNextBlock(next);
+    CloseQuietly(Files.ExtDescFile);
+    CloseQuietly(Area.Commit.PackFile);
+    CloseQuietly(Area.Commit.Staged);
+    FreshArea();
+    std::filesystem::remove(ListingHost(".$B"));
+    std::filesystem::remove(ListingHost(".$BE"));
+    OpenExtDesc(pool);
+    BeginPacking(Area, AreaFreeSpace(Files));
+    Walk(c.Start);
+    EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+    std::vector<ExtDescRecord> packed = Packed();
+    EXPECT_EQ(packed.size(), c.Chain.size());
+    ExpectPackedChain(packed, 0, pool, c.Chain);
+  }
+}
+
+TEST_F(ExtDescTest, LoopingChainIsTreatedOnceAndLeftLinkedAsItWas) {
+  Options.FormatDescriptions = true;
+  std::vector<ExtDescRecord> blocks = {MakeExtBlock("A", {"ONE"}, 1), MakeExtBlock("B", {"TWO"}, 0)};
+  OpenExtDesc(blocks);
+  Walk(1);
+  std::vector<ExtDescRecord> disk = OnDisk();
+  ASSERT_EQ(disk.size(), 2u);
+  EXPECT_EQ(disk[0].Line(1), CountedString("One"));
+  EXPECT_EQ(disk[1].Line(1), CountedString("Two"));
+  EXPECT_EQ(disk[0].NextBlock(), 1);
+  EXPECT_EQ(disk[1].NextBlock(), 0);
+}
+
+TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
+  Options.PackExtended = true;
+  std::vector<ExtDescRecord> pool = Pool(6);
+  pool[4].SetNextBlock(5);
+  pool[5].SetNextBlock(4);  // and a loop, so the second walk must not see the first's marks
+  OpenExtDesc(pool);
+  BeginPacking(Area, AreaFreeSpace(Files));
+  Walk(4);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+  Walk(4);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 2);
+  Walk(5);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 4);
+  std::vector<ExtDescRecord> packed = Packed();
+  ASSERT_EQ(packed.size(), 6u);
+  ExpectPackedChain(packed, 0, pool, {4, 5});
+  ExpectPackedChain(packed, 2, pool, {4, 5});
+  ExpectPackedChain(packed, 4, pool, {5, 4});
+}
+
+TEST_F(ExtDescTest, FinishingThePackReplacesTheFileAndDropsTheTemporary) {
+  Options.PackExtended = true;
+  Options.StripColours = true;
+  std::vector<ExtDescRecord> pool = Pool(10);
+  pool[8].SetNextBlock(2);
+  pool[8].SetLine(2, "|12red");
+  OpenExtDesc(pool);
+  BeginPacking(Area, AreaFreeSpace(Files));
+  Walk(8);
+  Walk(-1);
+  Walk(9);  // the file's last block: nothing after the chains can be an upload under way
+  FinishPacking(Area);
+  CommitArea(Files, Area.Commit);
+  EXPECT_FALSE(IsOpen(Files.ExtDescFile));
+  EXPECT_FALSE(IsOpen(Area.Commit.PackFile));
+  EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
+  std::vector<ExtDescRecord> treated = pool;
+  treated[8].SetLine(2, "red");
+  std::vector<ExtDescRecord> disk = OnDisk();
+  EXPECT_EQ(disk.size(), 3u);
+  ExpectPackedChain(disk, 0, treated, {8, 2});
+  ExpectPackedChain(disk, 2, treated, {9});
+}
+
+// Blocks after the last one a chain reaches may be an upload whose record
+// is still to come: with no chain at all, every block stays, the partial
+// one at the end too.
+TEST_F(ExtDescTest, PackingAnEmptyListingLeavesTheBlocksAnUploadMayClaim) {
+  Options.PackExtended = true;
+  std::vector<ExtDescRecord> pool = Pool(4);
+  OpenExtDesc(pool);
+  std::string bytes = testlib::ReadBytes(ListingHost(".FBE")) + "tail";
+  testlib::WriteBytes(ListingHost(".FBE"), bytes);
+  BeginPacking(Area, AreaFreeSpace(Files));
+  FinishPacking(Area);
+  CommitArea(Files, Area.Commit);
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), bytes);
+  EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
+}
+
+// A file left under the pack file's name is not this program's to empty.
+TEST_F(ExtDescTest, ALeftoverPackFileIsRefusedAndKept) {
+  Options.PackExtended = true;
+  const std::string leftover(3 * ExtDescRecord::Size, 'x');
+  testlib::WriteBytes(ListingHost(".$BE"), leftover);
+  OpenExtDesc(Pool(2));
+  EXPECT_EXIT(BeginPacking(Area, AreaFreeSpace(Files)), ::testing::ExitedWithCode(5), "");
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".$BE")), leftover);
+}
+
+TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {
+  Options.FormatDescriptions = true;
+  OpenExtDesc(Pool(3));
+  Walk(1);
+  std::string before = testlib::ReadBytes(ListingHost(".FBE"));
+  FinishPacking(Area);
+  EXPECT_FALSE(IsOpen(Files.ExtDescFile));
+  EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
+  EXPECT_FALSE(testlib::HostFileExists(ListingHost(".$BE")));
+}
+
+}  // namespace
