@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # WERROR=ON turns compiler warnings into errors (CI sets it).
 WERROR ?= OFF
 
-.PHONY: all build configure test test-asan demo install clean
+.PHONY: all build configure test test-asan demo install clean format
 
 # What the demo runs, and nothing more: make demo builds only these.
 DEMO_TARGETS ?= zelk zelk-show zelk-files zelk_demo
@@ -42,3 +42,7 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Lays the C++ sources out as .clang-format says (clang-format 14 or later).
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
