@@ -18,8 +18,8 @@
 // most 0.3 of it), with the program's peak memory beside it.
 #include <spawn.h>
 
-#include "bench_bbs.h"
 #include "bbsdata/archive_table.h"
+#include "bench_bbs.h"
 
 using namespace bench;
 

@@ -12,9 +12,9 @@
 
 #include <cmath>
 
-#include "bench_bbs.h"
 #include "bbsdata/file_index.h"
-#include "host/content_file.h"
+#include "bench_bbs.h"
+#include "host/files/content_file.h"
 
 using namespace bench;
 

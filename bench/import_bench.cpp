@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_bbs.h"
 #include "bbsdata/config.h"
 #include "bbsdata/file_index.h"
+#include "bench_bbs.h"
 
 using namespace bench;
 using bbswriter::BlankFilled;

@@ -5,7 +5,9 @@
 # that, no two units (a .h and its .cpp count as one) may include each
 # other, directly or round a longer loop. The per-area pass (maint, commit, import)
 # takes the run's settings from its run context and the area from its own
-# context, not from the globals.
+# context, not from the globals. The host layer's folders by concern
+# (host/io, host/faults, ...) count as one layer; among them too no two
+# include each other, directly or round a loop.
 # Usage: tools/check_layers.sh [SOURCE_DIR]   (exit 1 on a fault)
 set -eu
 src="${1:-$(dirname "$0")/../src}"
@@ -15,7 +17,7 @@ cd "$src"
 ranks='util
 host
 screen
-checked
+runerror
 bbsdata
 commit
 state
@@ -30,7 +32,8 @@ rank_of() {
 
 faults=0
 edges=$(mktemp)
-trap 'rm -f "$edges"' EXIT
+hostEdges=$(mktemp)
+trap 'rm -f "$edges" "$hostEdges"' EXIT
 
 for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
   case "$file" in
@@ -58,8 +61,26 @@ for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
     unit=${file%.*}
     target=${inc%.*}
     [ "$unit" != "$target" ] && echo "$unit $target" >> "$edges"
+    case "$file/$inc" in
+      host/*/*/host/*/*)
+        part=${file#host/}; part=${part%%/*}
+        incPart=${inc#host/}; incPart=${incPart%%/*}
+        [ "$part" != "$incPart" ] && echo "$part $incPart" >> "$hostEdges"
+        ;;
+    esac
   done
 done
+
+# Every file of the host layer sits in one of its folders by concern.
+for file in $(find host -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
+  echo "$file: the host layer's files sit in its folders by concern (host/io, host/names, ...)"
+  faults=1
+done
+if ! loops=$(tsort "$hostEdges" 2>&1 >/dev/null) || [ -n "$loops" ]; then
+  echo "the host layer's folders include each other round a loop:"
+  echo "$loops" | sed -n 's/^tsort: //p' | grep -v 'input contains a loop' | sort -u | sed 's/^/  host\//'
+  faults=1
+fi
 
 # tsort names the units of every loop it finds on standard error.
 if ! loops=$(tsort "$edges" 2>&1 >/dev/null) || [ -n "$loops" ]; then

@@ -5,18 +5,19 @@
 
 #include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
-#include "checked/paths.h"
-#include "checked/record_io.h"
-#include "host/dos_error.h"
-#include "host/fault_injection.h"
-#include "host/file_ops.h"
-#include "host/name_match.h"
-#include "host/system.h"
-#include "host/terminal.h"
+#include "host/faults/fault_injection.h"
+#include "host/files/file_ops.h"
+#include "host/files/matching_files.h"
+#include "host/io/dos_error.h"
+#include "host/process/system.h"
+#include "host/process/terminal.h"
 #include "import/archiver_choice.h"
+#include "runerror/record_io.h"
 #include "tool/cp437_text.h"
 #include "tool/tool_bbs.h"
 #include "tool/tool_command_line.h"
+#include "util/dos_path_parts.h"
+#include "util/name_match.h"
 
 namespace {
 

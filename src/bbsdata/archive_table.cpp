@@ -1,7 +1,7 @@
 #include "bbsdata/archive_table.h"
 
-#include "host/name_match.h"
-#include "host/shell_text.h"
+#include "host/process/shell_text.h"
+#include "util/name_match.h"
 
 ArchiverTableRecord ArchiverTable;
 

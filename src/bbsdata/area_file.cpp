@@ -1,7 +1,7 @@
 #include "bbsdata/area_file.h"
 
 #include "bbsdata/config.h"
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 namespace {
 RecordFile AreaFile;

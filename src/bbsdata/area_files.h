@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bbsdata/area_file.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 #include "util/counted_string.h"
 
 struct AreaFiles {

@@ -1,8 +1,8 @@
 #include "bbsdata/bbs_directory.h"
 
-#include "host/path_problem.h"
-#include "host/system.h"
-#include "checked/paths.h"
+#include "host/names/path_problem.h"
+#include "host/process/system.h"
+#include "util/dos_path_parts.h"
 
 namespace {
 

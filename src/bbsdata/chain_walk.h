@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 #include "util/block_set.h"
 
 enum class ChainEnd {

@@ -1,8 +1,8 @@
 #include "bbsdata/config.h"
 
 #include "bbsdata/archive_table.h"
-#include "checked/paths.h"
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
+#include "util/dos_path_parts.h"
 
 ConfigRecord Config;
 

@@ -1,6 +1,6 @@
 #include "bbsdata/ext_desc_chain.h"
 
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 namespace {
 

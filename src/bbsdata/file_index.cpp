@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bbsdata/config.h"
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 #include "util/table_hash.h"
 #include "util/text.h"
 

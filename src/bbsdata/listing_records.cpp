@@ -1,6 +1,6 @@
 #include "bbsdata/listing_records.h"
 
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bbsdata/record_bytes.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 
 constexpr uint8_t FlagOffline = 0x10;
 

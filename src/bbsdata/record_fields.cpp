@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 namespace {
 

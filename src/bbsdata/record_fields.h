@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 
 // One bit per field of the layout, the bytes no one interprets included.
 using FieldSet = uint16_t;

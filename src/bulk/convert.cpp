@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "checked/text_file.h"
 #include "bulk/files_output.h"
 #include "bulk/list_dialect.h"
 #include "bulk/list_directory.h"
 #include "bulk/list_encoding.h"
 #include "bulk/list_name.h"
 #include "bulk/list_times.h"
-#include "host/dos_error.h"
-#include "host/replace_file.h"
-#include "host/terminal.h"
-#include "host/write_check.h"
+#include "host/files/replace_file.h"
+#include "host/files/write_check.h"
+#include "host/io/dos_error.h"
+#include "host/process/terminal.h"
+#include "runerror/text_file.h"
 #include "tool/tool_exit_codes.h"
 #include "util/text.h"
 

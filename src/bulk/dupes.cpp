@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bbsdata/listing_records.h"
-#include "tool/tool_exit_codes.h"
 #include "bulk/files_output.h"
 #include "bulk/same_content.h"
-#include "host/content_file.h"
-#include "host/dos_error.h"
-#include "host/dos_path.h"
-#include "host/terminal.h"
+#include "host/files/content_file.h"
+#include "host/io/dos_error.h"
+#include "host/names/dos_path.h"
+#include "host/process/terminal.h"
+#include "tool/tool_exit_codes.h"
 #include "util/text.h"
 
 using nlohmann::json;

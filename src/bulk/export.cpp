@@ -4,12 +4,12 @@
 
 #include "bbsdata/chain_walk.h"
 #include "bbsdata/listing_records.h"
-#include "tool/tool_exit_codes.h"
 #include "bulk/files_output.h"
-#include "host/dos_error.h"
+#include "host/io/dos_error.h"
+#include "host/process/system.h"
+#include "host/process/terminal.h"
 #include "import/files_bbs_import.h"
-#include "host/system.h"
-#include "host/terminal.h"
+#include "tool/tool_exit_codes.h"
 #include "util/calendar.h"
 #include "util/text.h"
 

@@ -1,6 +1,6 @@
 #include "bulk/files_bbs.h"
 
-#include "host/record_run.h"
+#include "host/files/record_run.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bbsdata/area_file.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 #include "tool/tool_bbs.h"
 
 // The areas the words name (a listing name in any letter case, or the

@@ -8,13 +8,13 @@
 
 #include "bulk/convert.h"
 #include "bulk/dupes.h"
-#include "tool/tool_exit_codes.h"
 #include "bulk/export.h"
 #include "bulk/files_bbs.h"
 #include "bulk/files_output.h"
 #include "bulk/unlisted.h"
-#include "host/fault_injection.h"
+#include "host/faults/fault_injection.h"
 #include "tool/tool_command_line.h"
+#include "tool/tool_exit_codes.h"
 
 namespace {
 

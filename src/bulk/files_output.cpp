@@ -1,6 +1,6 @@
 #include "bulk/files_output.h"
 
-#include "host/terminal.h"
+#include "host/process/terminal.h"
 
 namespace {
 

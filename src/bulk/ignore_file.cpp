@@ -1,7 +1,7 @@
 #include "bulk/ignore_file.h"
 
-#include "host/dos_error.h"
-#include "checked/text_file.h"
+#include "host/io/dos_error.h"
+#include "runerror/text_file.h"
 #include "util/text.h"
 
 bool ReadIgnorePatterns(const std::string& path, std::vector<std::string>& patterns, std::string& error) {

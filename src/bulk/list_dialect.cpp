@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "import/files_bbs_import.h"
 #include "bulk/list_columns.h"
 #include "bulk/list_name.h"
 #include "bulk/named_values.h"
+#include "import/files_bbs_import.h"
 #include "util/text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/dir_listing.h"
+#include "host/names/dir_listing.h"
 #include "util/text.h"
 
 ListDirectory ReadListDirectory(const std::string& listPath) {

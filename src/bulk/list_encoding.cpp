@@ -8,7 +8,7 @@
 
 #include "bulk/list_name.h"
 #include "bulk/named_values.h"
-#include "host/terminal.h"
+#include "host/process/terminal.h"
 
 namespace {
 

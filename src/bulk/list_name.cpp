@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "checked/paths.h"
 #include "util/text.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "bulk/list_times.h"
 
 #include "bulk/files_output.h"
-#include "host/dos_error.h"
-#include "host/host_file_time.h"
+#include "host/files/file_time.h"
+#include "host/io/dos_error.h"
 
 namespace {
 

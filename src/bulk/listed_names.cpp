@@ -2,7 +2,7 @@
 
 #include "bbsdata/file_index.h"
 #include "bbsdata/listing_records.h"
-#include "host/dos_error.h"
+#include "host/io/dos_error.h"
 
 namespace {
 

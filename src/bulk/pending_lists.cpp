@@ -1,10 +1,10 @@
 #include "bulk/pending_lists.h"
 
-#include "import/files_bbs_import.h"
 #include "bbsdata/file_index.h"
 #include "bulk/list_name.h"
-#include "host/file_ops.h"
-#include "checked/text_file.h"
+#include "host/names/wildcard.h"
+#include "import/files_bbs_import.h"
+#include "runerror/text_file.h"
 #include "util/text.h"
 
 namespace {

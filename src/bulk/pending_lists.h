@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/dir_listing.h"
+#include "host/names/dir_listing.h"
 #include "util/counted_string.h"
 
 struct PendingNames {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "host/content_file.h"
-#include "host/dos_error.h"
+#include "host/files/content_file.h"
+#include "host/io/dos_error.h"
 
 namespace {
 

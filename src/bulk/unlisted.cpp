@@ -4,20 +4,20 @@
 #include <set>
 #include <string_view>
 
-#include "import/files_bbs_import.h"
-#include "tool/tool_exit_codes.h"
 #include "bulk/files_output.h"
 #include "bulk/ignore_file.h"
 #include "bulk/list_name.h"
 #include "bulk/listed_names.h"
 #include "bulk/pending_lists.h"
-#include "host/shell_pattern.h"
-#include "host/dir_listing.h"
-#include "host/dos_error.h"
-#include "host/dos_path.h"
-#include "host/file_ops.h"
-#include "host/name_match.h"
-#include "host/whole_file.h"
+#include "host/files/whole_file.h"
+#include "host/io/dos_error.h"
+#include "host/names/dir_listing.h"
+#include "host/names/dos_path.h"
+#include "host/names/wildcard.h"
+#include "host/process/shell_pattern.h"
+#include "import/files_bbs_import.h"
+#include "tool/tool_exit_codes.h"
+#include "util/name_match.h"
 #include "util/text.h"
 
 namespace {

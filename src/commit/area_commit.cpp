@@ -164,16 +164,16 @@
 
 #include <algorithm>
 
-#include "checked/program_exit.h"
-#include "checked/record_io.h"
-#include "host/dos_error.h"
-#include "host/file_lease.h"
-#include "host/file_ops.h"
-#include "host/record_lock.h"
+#include "bbsdata/area_files.h"
 #include "commit/commit_header.h"
 #include "commit/commit_recovery.h"
 #include "commit/late_uploads.h"
-#include "bbsdata/area_files.h"
+#include "host/files/file_lease.h"
+#include "host/files/file_ops.h"
+#include "host/files/record_lock.h"
+#include "host/io/dos_error.h"
+#include "runerror/record_io.h"
+#include "runerror/runtime_error.h"
 #include "util/block_set.h"
 #include "util/checksum.h"
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/listing_records.h"
 #include "bbsdata/area_files.h"
+#include "bbsdata/listing_records.h"
 #include "commit/commit_state.h"
 
 // A BBS that has not written an area's .FBE for this long has no upload

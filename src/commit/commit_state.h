@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bbsdata/record_fields.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 
 // The phases of a commit, in the header, in the order they are reached
 // (the numbers are stored; Copied keeps its old number).

@@ -1,6 +1,6 @@
 #include "commit/late_uploads.h"
 
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 #include "util/block_set.h"
 
 namespace {

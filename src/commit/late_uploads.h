@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bbsdata/listing_records.h"
 #include "bbsdata/area_files.h"
+#include "bbsdata/listing_records.h"
 
 struct LateUpload {
   FileRecord Record;                 // as read from the live listing

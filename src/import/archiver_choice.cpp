@@ -1,10 +1,10 @@
 #include "import/archiver_choice.h"
 
-#include "host/archive_reader.h"
-#include "host/child_process.h"
-#include "host/name_match.h"
-#include "host/shell_text.h"
+#include "host/files/archive_reader.h"
+#include "host/process/child_process.h"
+#include "host/process/shell_text.h"
 #include "import/run_command.h"
+#include "util/name_match.h"
 
 namespace {
 

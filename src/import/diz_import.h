@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bbsdata/listing_records.h"
-#include "checked/text_file.h"
+#include "runerror/text_file.h"
 #include "state/area_context.h"
 #include "util/counted_string.h"
 

@@ -8,10 +8,10 @@
 
 #include "bbsdata/file_index.h"
 #include "bbsdata/record_bytes.h"
+#include "runerror/record_io.h"
+#include "screen/console.h"
 #include "screen/screen_images.h"
 #include "state/status_screen.h"
-#include "screen/console.h"
-#include "checked/record_io.h"
 #include "util/text.h"
 
 namespace {

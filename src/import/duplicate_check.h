@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 #include "state/area_context.h"
 #include "util/counted_string.h"
 

@@ -2,21 +2,23 @@
 
 #include <vector>
 
+#include "bbsdata/area_files.h"
 #include "bbsdata/config.h"
 #include "bbsdata/ext_desc_chain.h"
 #include "bbsdata/file_index.h"
-#include "host/file_ops.h"
-#include "host/system.h"
+#include "host/files/file_ops.h"
+#include "host/files/matching_files.h"
+#include "host/names/dir_search.h"
+#include "host/process/system.h"
 #include "import/diz_import.h"
 #include "import/duplicate_check.h"
 #include "import/import_batch.h"
-#include "bbsdata/area_files.h"
+#include "runerror/record_io.h"
+#include "runerror/runtime_error.h"
+#include "runerror/text_file.h"
 #include "state/status_screen.h"
-#include "checked/paths.h"
-#include "checked/program_exit.h"
-#include "checked/record_io.h"
-#include "checked/text_file.h"
 #include "util/calendar.h"
+#include "util/dos_path_parts.h"
 #include "util/text.h"
 
 namespace {

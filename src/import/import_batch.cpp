@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bbsdata/file_index.h"
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "bbsdata/listing_records.h"
 #include "bbsdata/area_files.h"
+#include "bbsdata/listing_records.h"
 
 // Adds the record of an entry whose blocks are written; a full batch is
 // committed to the area's files. The batch is the area's

@@ -1,9 +1,10 @@
 #include "import/run_command.h"
 
-#include "host/child_process.h"
-#include "host/shell_text.h"
+#include "host/files/matching_files.h"
+#include "host/process/child_process.h"
+#include "host/process/shell_text.h"
 #include "screen/console.h"
-#include "checked/paths.h"
+#include "util/dos_path_parts.h"
 
 namespace {
 

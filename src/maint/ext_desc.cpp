@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bbsdata/area_files.h"
 #include "bbsdata/listing_records.h"
-#include "host/file_ops.h"
 #include "commit/area_commit.h"
 #include "maint/formatter.h"
-#include "bbsdata/area_files.h"
-#include "checked/program_exit.h"
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
+#include "runerror/runtime_error.h"
 #include "util/block_set.h"
 #include "util/text.h"
 

@@ -1,10 +1,10 @@
 #include "maint/file_check.h"
 
-#include "bbsdata/config.h"
 #include "bbsdata/area_files.h"
-#include "checked/paths.h"
-#include "checked/record_io.h"
-#include "host/system.h"
+#include "bbsdata/config.h"
+#include "host/files/matching_files.h"
+#include "host/process/system.h"
+#include "runerror/record_io.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "host/path_problem.h"
+#include "bbsdata/area_files.h"
+#include "host/names/path_problem.h"
 #include "screen/console.h"
 #include "state/area_context.h"
-#include "bbsdata/area_files.h"
 
 namespace {
 

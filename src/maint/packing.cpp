@@ -1,10 +1,10 @@
 #include "maint/packing.h"
 
+#include "bbsdata/area_files.h"
 #include "bbsdata/listing_records.h"
-#include "checked/record_io.h"
 #include "commit/area_commit.h"
 #include "maint/ext_desc.h"
-#include "bbsdata/area_files.h"
+#include "runerror/record_io.h"
 
 // The pack needs room for the staged listing, for a pack file as large
 // as the .FBE at most and for its staged copy (a chain reached from two

@@ -2,24 +2,24 @@
 
 #include <cstdlib>
 
-#include "host/dos_error.h"
-#include "import/diz_import.h"
-#include "import/files_bbs_import.h"
+#include "bbsdata/area_files.h"
 #include "bbsdata/record_fields.h"
 #include "commit/area_commit.h"
+#include "host/io/dos_error.h"
+#include "import/diz_import.h"
+#include "import/files_bbs_import.h"
 #include "maint/ext_desc.h"
 #include "maint/file_check.h"
 #include "maint/file_directory.h"
 #include "maint/formatter.h"
 #include "maint/packing.h"
 #include "maint/sorting.h"
-#include "state/run_context.h"
-#include "bbsdata/area_files.h"
-#include "screen/screen_images.h"
-#include "state/status_screen.h"
+#include "runerror/record_io.h"
+#include "runerror/runtime_error.h"
 #include "screen/console.h"
-#include "checked/program_exit.h"
-#include "checked/record_io.h"
+#include "screen/screen_images.h"
+#include "state/run_context.h"
+#include "state/status_screen.h"
 #include "util/text.h"
 
 namespace {

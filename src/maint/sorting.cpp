@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "host/file_ops.h"
-#include "commit/area_commit.h"
 #include "bbsdata/area_files.h"
-#include "checked/paths.h"
-#include "checked/program_exit.h"
-#include "checked/record_io.h"
+#include "commit/area_commit.h"
+#include "host/files/file_ops.h"
+#include "runerror/record_io.h"
+#include "runerror/runtime_error.h"
+#include "util/dos_path_parts.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "bbsdata/area_file.h"
-#include "checked/record_io.h"
+#include "bbsdata/area_files.h"
 #include "commit/area_commit.h"
 #include "maint/process_area.h"
 #include "run/run_record.h"
+#include "runerror/record_io.h"
 #include "screen/console.h"
 #include "screen/screen_images.h"
-#include "bbsdata/area_files.h"
 #include "state/run_context.h"
 #include "state/run_state.h"
 #include "state/status_screen.h"

@@ -1,8 +1,8 @@
 #include "run/closing_report.h"
 
-#include "state/run_state.h"
-#include "screen/screen_images.h"
 #include "screen/console.h"
+#include "screen/screen_images.h"
+#include "state/run_state.h"
 #include "util/text.h"
 
 namespace {

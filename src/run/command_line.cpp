@@ -5,7 +5,6 @@
 #include "bbsdata/bbs_directory.h"
 #include "import/archiver_choice.h"
 #include "run/fatal_error.h"
-#include "checked/paths.h"
 #include "util/text.h"
 
 namespace {

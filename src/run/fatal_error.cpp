@@ -1,9 +1,9 @@
 #include "run/fatal_error.h"
 
-#include "checked/program_exit.h"
-#include "host/exit_chain.h"
-#include "host/system.h"
-#include "host/terminal.h"
+#include "host/process/exit_chain.h"
+#include "host/process/system.h"
+#include "host/process/terminal.h"
+#include "runerror/runtime_error.h"
 #include "screen/console.h"
 #include "screen/screen_images.h"
 #include "util/text.h"

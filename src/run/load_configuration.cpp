@@ -5,13 +5,14 @@
 #include "bbsdata/area_file.h"
 #include "bbsdata/bbs_directory.h"
 #include "bbsdata/config.h"
-#include "host/path_problem.h"
-#include "host/run_lock.h"
+#include "host/files/matching_files.h"
+#include "host/names/path_problem.h"
+#include "host/process/run_lock.h"
+#include "run/fatal_error.h"
+#include "runerror/runtime_error.h"
 #include "state/run_options.h"
 #include "state/run_state.h"
-#include "run/fatal_error.h"
-#include "checked/paths.h"
-#include "checked/program_exit.h"
+#include "util/dos_path_parts.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/replace_file.h"
-#include "host/system.h"
-#include "host/terminal.h"
+#include "bbsdata/area_files.h"
+#include "host/files/replace_file.h"
+#include "host/process/exit_chain.h"
+#include "host/process/system.h"
+#include "host/process/terminal.h"
+#include "run/run_report.h"
 #include "state/archive_problems.h"
 #include "state/area_outcome.h"
-#include "bbsdata/area_files.h"
-#include "run/run_report.h"
-#include "host/exit_chain.h"
 
 namespace {
 

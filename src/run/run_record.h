@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bbsdata/area_files.h"
-#include "state/area_outcome.h"
 #include "run/command_line.h"
+#include "state/area_outcome.h"
 
 // Notes the start (time, options) and hooks the report into the exit path.
 void BeginRunReport(const std::vector<std::string>& words, const LongOptions& options);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/terminal.h"
+#include "host/process/terminal.h"
 #include "util/counted_string.h"
 #include "util/text.h"
 

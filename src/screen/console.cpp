@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/system.h"
-#include "host/terminal.h"
-#include "host/exit_chain.h"
+#include "host/process/exit_chain.h"
+#include "host/process/system.h"
+#include "host/process/terminal.h"
 #include "screen/terminal_view.h"
 #include "util/text.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/terminal.h"
+#include "host/process/terminal.h"
 #include "util/screen_size.h"
 
 namespace {

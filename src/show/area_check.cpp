@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "bbsdata/listing_records.h"
-#include "host/dos_error.h"
-#include "checked/paths.h"
-#include "checked/record_io.h"
-#include "host/write_check.h"
-#include "bbsdata/config.h"
-#include "host/system.h"
-#include "show/chain_text.h"
 #include "bbsdata/chain_walk.h"
+#include "bbsdata/config.h"
+#include "bbsdata/listing_records.h"
+#include "host/files/matching_files.h"
+#include "host/files/write_check.h"
+#include "host/io/dos_error.h"
+#include "host/process/system.h"
+#include "runerror/record_io.h"
+#include "show/chain_text.h"
 #include "show/show_output.h"
 #include "show/shown_fields.h"
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "bbsdata/listing_records.h"
-#include "host/dos_error.h"
-#include "show/chain_text.h"
 #include "bbsdata/chain_walk.h"
+#include "bbsdata/listing_records.h"
+#include "host/io/dos_error.h"
+#include "show/chain_text.h"
 #include "show/show_output.h"
 #include "show/shown_fields.h"
 #include "util/text.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/system.h"
-#include "host/terminal.h"
+#include "host/process/system.h"
+#include "host/process/terminal.h"
 #include "show/area_check.h"
 #include "show/listing_view.h"
 #include "show/show_output.h"

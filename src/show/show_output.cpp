@@ -1,6 +1,6 @@
 #include "show/show_output.h"
 
-#include "host/terminal.h"
+#include "host/process/terminal.h"
 #include "screen/console.h"
 #include "screen/terminal_view.h"
 #include "util/text.h"

@@ -1,7 +1,7 @@
 #include "show/shown_bbs.h"
 
 #include "bbsdata/listing_records.h"
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "bbsdata/area_file.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 #include "tool/tool_bbs.h"
 #include "util/counted_string.h"
 

@@ -10,11 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bbsdata/listing_records.h"
-#include "checked/text_file.h"
 #include "bbsdata/area_files.h"
-#include "state/area_outcome.h"
+#include "bbsdata/listing_records.h"
 #include "commit/commit_state.h"
+#include "runerror/text_file.h"
+#include "state/area_outcome.h"
 #include "state/run_context.h"
 #include "util/block_set.h"
 

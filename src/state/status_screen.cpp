@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "state/run_options.h"
-#include "screen/screen_images.h"
 #include "screen/console.h"
+#include "screen/screen_images.h"
+#include "state/run_options.h"
 #include "util/text.h"
 
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "host/terminal.h"
+#include "host/process/terminal.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "tool/tool_bbs.h"
 
 #include "bbsdata/bbs_directory.h"
-#include "checked/paths.h"
-#include "host/dos_error.h"
-#include "host/path_problem.h"
+#include "host/files/matching_files.h"
+#include "host/io/dos_error.h"
+#include "host/names/path_problem.h"
+#include "util/dos_path_parts.h"
 #include "util/text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 #include "util/counted_string.h"
 
 // The BBS directory, ending in "\".

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/name_match.h"
-#include "host/terminal.h"
+#include "host/process/terminal.h"
+#include "util/name_match.h"
 #include "util/version.h"
 
 std::vector<std::string> ToolWords(int argc, char** argv) {

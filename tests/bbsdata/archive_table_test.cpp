@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/shell_text.h"
 #include "../host/temp_tree.h"
+#include "host/process/shell_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bbsdata/config.h"
-#include "host/dir_cache.h"
+#include "host/names/dir_cache.h"
 #include "testlib/bbs_builder.h"
 
 using namespace testlib;

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 #include "testlib/bbs_builder.h"
 #include "testlib/temp_dir.h"
 

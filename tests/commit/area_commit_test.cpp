@@ -11,13 +11,13 @@
 
 #include <filesystem>
 
-#include "maint/maint_fixture.h"
-#include "testlib/crash_harness.h"
-#include "util/text.h"
 #include "maint/ext_desc.h"
+#include "maint/maint_fixture.h"
 #include "maint/packing.h"
 #include "maint/sorting.h"
+#include "testlib/crash_harness.h"
 #include "testlib/run_child.h"
+#include "util/text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "bbsdata/file_index.h"
-#include "host/dos_error.h"
+#include "host/io/dos_error.h"
 #include "testlib/bbs_builder.h"
 #include "testlib/crash_harness.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/terminal.h"
+#include "host/process/terminal.h"
 #include "testlib/bbs_builder.h"
 
 using namespace testlib;

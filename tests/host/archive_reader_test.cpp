@@ -1,6 +1,6 @@
 // The built-in reader: which member of an uploader's archive counts as the
 // description, and how much of it is ever held.
-#include "host/archive_reader.h"
+#include "host/files/archive_reader.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // Child programs run unattended: no input, their own process group, and a
 // time limit that stops the whole group.
-#include "host/child_process.h"
+#include "host/process/child_process.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/terminal.h"
-#include "testlib/run_child.h"
+#include "host/process/terminal.h"
 #include "temp_tree.h"
+#include "testlib/run_child.h"
 
 namespace {
 

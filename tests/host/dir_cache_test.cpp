@@ -1,4 +1,4 @@
-#include "host/dir_cache.h"
+#include "host/names/dir_cache.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/dir_watch.h"
-#include "host/dos_path.h"
-#include "host/file_ops.h"
-#include "checked/paths.h"
-#include "checked/record_io.h"
+#include "host/files/file_ops.h"
+#include "host/files/matching_files.h"
+#include "host/names/dir_watch.h"
+#include "host/names/dos_path.h"
+#include "runerror/record_io.h"
 #include "temp_tree.h"
 
 namespace {

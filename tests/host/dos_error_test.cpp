@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "host/dos_error.h"
+#include "host/io/dos_error.h"
 
 namespace {
 

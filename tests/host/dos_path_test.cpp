@@ -1,11 +1,11 @@
-#include "host/dos_path.h"
+#include "host/names/dos_path.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/dir_cache.h"
+#include "host/names/dir_cache.h"
 #include "temp_tree.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // program sees the files as the run left them, the disk stays as it was.
 // The overlay stays on for the rest of a process, so each test runs in a
 // child process and reports what it found on its standard output.
-#include "host/dry_run_overlay.h"
+#include "host/faults/dry_run_overlay.h"
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -13,11 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "host/file_ops.h"
-#include "host/record_file.h"
-#include "host/record_run.h"
-#include "testlib/run_child.h"
+#include "host/files/file_ops.h"
+#include "host/files/record_file.h"
+#include "host/files/record_run.h"
+#include "host/names/dir_search.h"
 #include "temp_tree.h"
+#include "testlib/run_child.h"
 
 namespace {
 

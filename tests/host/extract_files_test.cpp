@@ -1,14 +1,14 @@
 // What counts as extracted, and what emptying the extraction directory
 // removes: never anything a link points to, never anything below it.
-#include "host/extract_files.h"
+#include "host/files/extract_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "checked/record_io.h"
-#include "host/dos_path.h"
+#include "host/names/dos_path.h"
+#include "runerror/record_io.h"
 #include "temp_tree.h"
 
 namespace {

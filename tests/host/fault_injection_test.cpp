@@ -1,6 +1,6 @@
 // The fault switch: its parsing in the process, its effects on a real run
 // (count, kill, fail), and what the power-loss mode keeps and loses.
-#include "host/fault_injection.h"
+#include "host/faults/fault_injection.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/file_ops.h"
-#include "host/power_loss.h"
-#include "host/record_file.h"
-#include "host/record_run.h"
+#include "host/faults/power_loss.h"
+#include "host/files/file_ops.h"
+#include "host/files/record_file.h"
+#include "host/files/record_run.h"
 #include "temp_tree.h"
 #include "testlib/bbs_builder.h"
 #include "testlib/crash_harness.h"

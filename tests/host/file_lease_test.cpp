@@ -1,5 +1,5 @@
 // The write lease the commit takes before it looks at a file and cuts it.
-#include "host/file_lease.h"
+#include "host/files/file_lease.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "checked/record_io.h"
 #include "record_file_fixture.h"
+#include "runerror/record_io.h"
 
 namespace {
 

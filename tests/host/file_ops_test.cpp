@@ -1,4 +1,5 @@
-#include "host/file_ops.h"
+#include "host/files/file_ops.h"
+#include "host/names/dir_search.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/dir_cache.h"
-#include "host/dir_watch.h"
-#include "host/dos_path.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
+#include "host/names/dir_cache.h"
+#include "host/names/dir_watch.h"
+#include "host/names/dos_path.h"
 #include "temp_tree.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 #include "temp_tree.h"
 
 class RecordFileFixture : public ::testing::Test {

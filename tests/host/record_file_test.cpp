@@ -1,4 +1,4 @@
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/dos_path.h"
+#include "host/names/dos_path.h"
 #include "record_file_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

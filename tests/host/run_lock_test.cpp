@@ -1,4 +1,4 @@
-#include "host/run_lock.h"
+#include "host/process/run_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,10 +10,10 @@
 
 #include <cerrno>
 
-#include "host/dos_error.h"
-#include "host/system.h"
-#include "testlib/run_child.h"
+#include "host/io/dos_error.h"
+#include "host/process/system.h"
 #include "temp_tree.h"
+#include "testlib/run_child.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // either letter case.
 #include <gtest/gtest.h>
 
-#include "host/shell_pattern.h"
+#include "host/process/shell_pattern.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Names put into a shell command line stay the names they are.
-#include "host/shell_text.h"
+#include "host/process/shell_text.h"
 
 #include <cstdio>
 

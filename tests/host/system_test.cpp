@@ -1,4 +1,4 @@
-#include "host/system.h"
+#include "host/process/system.h"
 
 #include <gtest/gtest.h>
 #include <time.h>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dir_cache.h"
+#include "host/names/dir_cache.h"
 #include "testlib/temp_dir.h"
 
 struct TempTree {

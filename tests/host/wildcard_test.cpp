@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/file_ops.h"
+#include "host/names/wildcard.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "../host/temp_tree.h"
 #include "bbsdata/archive_table.h"
-#include "state/run_context.h"
 #include "run/screen_cells.h"
 #include "screen/console.h"
+#include "state/run_context.h"
 
 using namespace screen_cells;
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../host/temp_tree.h"
-#include "host/shell_text.h"
+#include "host/process/shell_text.h"
 #include "screen/console.h"
 #include "testlib/ansi_replay.h"
 #include "testlib/run_child.h"

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "host/dir_cache.h"
-#include "host/dir_watch.h"
+#include "host/names/dir_cache.h"
+#include "host/names/dir_watch.h"
 #include "maint_fixture.h"
 #include "util/text.h"
 

@@ -14,10 +14,10 @@
 #include "commit/area_commit.h"
 #include "maint/ext_desc.h"
 #include "maint/sorting.h"
+#include "runerror/record_io.h"
 #include "state/area_context.h"
 #include "state/run_context.h"
 #include "state/run_options.h"
-#include "checked/record_io.h"
 #include "testlib/bbs_builder.h"
 
 class MaintFixture : public ::testing::Test {

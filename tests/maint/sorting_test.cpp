@@ -8,7 +8,7 @@
 
 #include "commit/area_commit.h"
 #include "maint_fixture.h"
-#include "checked/record_io.h"
+#include "runerror/record_io.h"
 
 namespace {
 

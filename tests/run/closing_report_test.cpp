@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "state/run_state.h"
 #include "run/screen_cells.h"
-#include "screen/screen_images.h"
 #include "screen/console.h"
+#include "screen/screen_images.h"
+#include "state/run_state.h"
 
 using namespace screen_cells;
 

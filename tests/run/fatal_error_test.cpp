@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/screen_images.h"
 #include "screen/console.h"
+#include "screen/screen_images.h"
 #include "testlib/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "checked/program_exit.h"
+#include "runerror/runtime_error.h"
 #include "screen/terminal_view.h"
 #include "testlib/ansi_replay.h"
 #include "testlib/run_child.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testlib/run_child.h"
 #include "testlib/bbs_builder.h"
+#include "testlib/run_child.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "state/run_options.h"
 #include "run/screen_cells.h"
-#include "screen/screen_images.h"
 #include "screen/console.h"
+#include "screen/screen_images.h"
+#include "state/run_options.h"
 
 using namespace screen_cells;
 

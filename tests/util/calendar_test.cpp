@@ -5,7 +5,7 @@
 #include <ctime>
 #include <vector>
 
-#include "host/system.h"
+#include "host/process/system.h"
 
 namespace {
 
