@@ -8,13 +8,14 @@
 namespace {
 
 // A program that opens the file while the lease is held makes the system
-// signal the holder; the default action of that signal ends the process.
+// signal the holder (SIGIO, the lease-break signal); its default action
+// ends the process.
 // It is ignored while the lease is held: the lease is given back within
 // the few calls that need it anyway.
 struct sigaction SavedAction;
 int LeasesHeld = 0;
 
-void IgnoreBreakSignal() {
+void IgnoreSigio() {
   if (LeasesHeld++ > 0) return;
   struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;
@@ -22,7 +23,7 @@ void IgnoreBreakSignal() {
   sigaction(SIGIO, &ignore, &SavedAction);
 }
 
-void RestoreBreakSignal() {
+void RestoreSigio() {
   if (--LeasesHeld > 0) return;
   sigaction(SIGIO, &SavedAction, nullptr);
 }
@@ -34,14 +35,14 @@ constexpr long LeasePauseNs = 500 * 1000;       // half a millisecond apart
 
 bool TakeWriteLease(RecordFile& file) {
   if (!IsOpen(file)) return false;
-  IgnoreBreakSignal();
+  IgnoreSigio();
   for (int attempt = 0; attempt < LeaseTries; ++attempt) {
     if (fcntl(file.Fd, F_SETLEASE, F_WRLCK) == 0) return true;
     if (errno != EAGAIN) break;  // never granted on this file
     struct timespec pause = {0, LeasePauseNs};
     nanosleep(&pause, nullptr);
   }
-  RestoreBreakSignal();
+  RestoreSigio();
   return false;
 }
 
@@ -51,5 +52,5 @@ bool TakeWriteLease(RecordFile& file) {
 void ReleaseWriteLease(RecordFile& file) {
   if (!IsOpen(file)) return;
   fcntl(file.Fd, F_SETLEASE, F_UNLCK);
-  RestoreBreakSignal();
+  RestoreSigio();
 }

@@ -1,7 +1,7 @@
 // Record files: the DOS typed and untyped files that the BBS's data live in.
 // A file is opened with a record size; positions and counts are in records.
 // Every call that can fail returns 0 or the DOS error number; the forms
-// that end the run on a failure are in checked/record_io.h.
+// that end the run on a failure are in runerror/record_io.h.
 #pragma once
 
 #include <cstdint>

@@ -37,5 +37,6 @@ uint64_t MonotonicMillis();
 // instead of ending the process without a word; child programs still get
 // the signal's default.
 void IgnoreFileSizeSignal();
-// Ends the process at once with the exit code; nothing more runs.
+// Ends the process at once with the exit code: only the fault switch of
+// the crash tests writes its count first; nothing else runs.
 [[noreturn]] void HostExit(int code);
