@@ -37,22 +37,15 @@ void OverlayNoteOpen(int fd, const std::string& hostPath);
 void OverlayNoteClose(int fd);
 
 // Before a change through an open descriptor of the file: makes its copy
-// when it has none yet. Returns 0 or the DOS error.
+// when it has none yet. Returns 0 or the DOS error. (The file-system
+// calls, host/files/disk_change.h, ask for it while the overlay is on.)
 int OverlayCopyUp(const std::string& hostPath);
-inline int OverlayBeforeChange(const std::string& hostPath) {
-  return OverlayOn ? OverlayCopyUp(hostPath) : 0;
-}
 
 // Before a write that reaches `end` (a byte offset) in the file's copy:
 // 0 while the disk the real file lies on has room for all the run has
 // added there so far with it, else the full disk's error (101), as the
 // real write would meet it.
 int OverlayRoomFor(const std::string& hostPath, int64_t end);
-inline int OverlayBeforeWrite(const std::string& hostPath, int64_t end) {
-  if (!OverlayOn) return 0;
-  if (int err = OverlayCopyUp(hostPath)) return err;
-  return OverlayRoomFor(hostPath, end);
-}
 
 // A file created new (an existing one emptied): an empty copy for it,
 // opened for reading and writing into fd. Returns 0 or the DOS error.

@@ -1,37 +1,20 @@
 #include "host/files/file_ops.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "host/faults/dry_run_overlay.h"
-#include "host/faults/fault_injection.h"
+#include "host/files/disk_change.h"
 #include "host/io/dos_attributes.h"
 #include "host/io/dos_error.h"
-#include "host/names/dir_cache.h"
 #include "host/names/dos_path.h"
 
 namespace {
 
 // The largest free space a DOS program is told about.
 constexpr int64_t FreeSpaceCap = 2147483647;
-
-// Renames without replacing an existing target; where the file system has
-// no such rename, the target was checked just before.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  struct stat st;
-  if (lstat(to.c_str(), &st) == 0) return EEXIST;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
 
 int64_t FreeBytes(const std::string& directory) {
   struct statvfs fs;
@@ -49,17 +32,8 @@ int RenameDosFile(const CountedString& from, const CountedString& to) {
   HostPathResult target = ResolveDosPath(to);
   if (target.Error != 0) return target.Error;
   if (target.Exists) return DosAccessDenied;  // in whatever letter case
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Rename, .Path = source.Path.c_str(),
-                                 .NewPath = target.Path.c_str()})) {
-    return injected;
-  }
-  if (OverlayOn) return OverlayRename(source.Path, target.Path);
-  NoteChangeComing(source.Path);
-  NoteChangeComing(target.Path);
-  if (int err = RenameNoReplace(source.Path, target.Path)) return DosErrorFromErrno(err);
-  NoteFileDeleted(source.Path);
-  NoteFileCreated(target.Path);
-  return DosOk;
+  int fd = -1;
+  return ChangeEntry({.Kind = EntryChange::Rename, .Path = source.Path, .NewPath = &target.Path}, fd);
 }
 
 int DeleteDosFile(const CountedString& name) {
@@ -68,38 +42,24 @@ int DeleteDosFile(const CountedString& name) {
   if (!host.Exists) return DosFileNotFound;
   struct stat st;
   if (OverlaidStat(host.Path, st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Delete, .Path = host.Path.c_str()})) return injected;
-  if (OverlayOn) return OverlayDelete(host.Path);
-  NoteChangeComing(host.Path);
-  if (unlink(host.Path.c_str()) != 0) return DosErrorFromErrno(errno);
-  NoteFileDeleted(host.Path);
-  return DosOk;
+  int fd = -1;
+  return ChangeEntry({.Kind = EntryChange::Delete, .Path = host.Path}, fd);
 }
 
 int MakeDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (host.Exists) return DosAccessDenied;
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::MakeDirectory, .Path = host.Path.c_str()})) {
-    return injected;
-  }
-  NoteChangeComing(host.Path);
-  if (mkdir(host.Path.c_str(), 0777) != 0) return DosErrorFromErrno(errno, errno == ENOENT);
-  NoteFileCreated(host.Path);
-  return DosOk;
+  int fd = -1;
+  return ChangeEntry({.Kind = EntryChange::MakeDirectory, .Path = host.Path}, fd);
 }
 
 int RemoveDosDirectory(const CountedString& name) {
   HostPathResult host = ResolveDosPath(name);
   if (host.Error != 0) return host.Error;
   if (!host.Exists) return DosPathNotFound;
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::RemoveDirectory, .Path = host.Path.c_str()})) {
-    return injected;
-  }
-  NoteChangeComing(host.Path);
-  if (rmdir(host.Path.c_str()) != 0) return DosErrorFromErrno(errno, true);
-  NoteFileDeleted(host.Path);
-  return DosOk;
+  int fd = -1;
+  return ChangeEntry({.Kind = EntryChange::RemoveDirectory, .Path = host.Path}, fd);
 }
 
 int64_t DiskFree(uint8_t driveNumber) {

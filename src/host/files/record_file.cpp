@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "host/faults/dry_run_overlay.h"
-#include "host/faults/fault_injection.h"
+#include "host/files/disk_change.h"
 #include "host/io/dos_attributes.h"
 #include "host/io/dos_error.h"
 #include "host/io/fd_io.h"
@@ -143,16 +143,8 @@ int CreateRecordFile(RecordFile& file, const CountedString& dosName, uint32_t re
   struct stat st;
   // Checked before opening, since the open would already empty the file.
   if (host.Exists && OverlaidStat(host.Path, st) == 0 && RefusalOf(st) != 0) return DosAccessDenied;
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
   int fd = -1;
-  if (OverlayOn) {
-    if (int err = OverlayCreate(host.Path, fd)) return err;
-  } else {
-    if (!host.Exists) NoteChangeComing(host.Path);
-    fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EISDIR ? DosAccessDenied : DosErrorFromErrno(errno, errno == ENOENT);
-    if (!host.Exists) NoteFileCreated(host.Path);
-  }
+  if (int err = ChangeEntry({.Kind = EntryChange::Create, .Path = host.Path, .Existed = host.Exists}, fd)) return err;
   AttachCreated(file, fd, dosName, recordSize, host.Path);
   return DosOk;
 }
@@ -164,37 +156,15 @@ int CreateNewRecordFile(RecordFile& file, const CountedString& dosName, uint32_t
   // Anything under the name in any letter case, a link that leads nowhere
   // included, is in the way.
   if (host.Exists) return DosAccessDenied;
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = host.Path.c_str()})) return injected;
   int fd = -1;
-  if (OverlayOn) {
-    if (int err = OverlayCreate(host.Path, fd)) return err;
-  } else {
-    NoteChangeComing(host.Path);
-    fd = open(host.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return DosAccessDenied;
-      return DosErrorFromErrno(errno, errno == ENOENT);
-    }
-    NoteFileCreated(host.Path);
-  }
+  if (int err = ChangeEntry({.Kind = EntryChange::CreateNew, .Path = host.Path}, fd)) return err;
   AttachCreated(file, fd, dosName, recordSize, host.Path);
   return DosOk;
 }
 
 int TryReserveSpace(RecordFile& file, int64_t bytes) {
   if (bytes <= 0) return DosOk;
-  // Nothing a reader sees changes (the same bytes, the same length): for a
-  // power loss there is nothing to take back.
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = 0, .Length = 0})) {
-    return injected;
-  }
-  // A dry run's copies lie on another disk: the room is weighed against
-  // what the run has added on the BBS's.
-  if (OverlayOn) return OverlayRoomFor(file.HostPath, bytes);
-  if (fallocate(file.Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) return DosOk;
-  // A file system that cannot reserve ahead has nothing to reserve against.
-  if (errno == EOPNOTSUPP || errno == ENOSYS) return DosOk;
-  return DosWriteErrorFromErrno(errno);
+  return ChangeData({.Kind = DataChange::Reserve, .Fd = file.Fd, .HostPath = file.HostPath, .Offset = bytes});
 }
 
 bool IsOpen(const RecordFile& file) { return file.Fd >= 0; }
@@ -227,14 +197,9 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
 
 int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size) {
   if (size == 0) return DosOk;
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = file.Fd, .Offset = offset,
-                                 .Length = int64_t(size)})) {
-    return injected;
-  }
-  if (int err = OverlayBeforeWrite(file.HostPath, offset + int64_t(size))) return err;
-  size_t done = 0;
-  if (int err = WriteAllAt(file.Fd, static_cast<const char*>(bytes), size, off_t(offset), done)) {
-    return DosWriteErrorFromErrno(err);
+  if (int err = ChangeData({.Kind = DataChange::Write, .Fd = file.Fd, .HostPath = file.HostPath, .Offset = offset,
+                             .Bytes = static_cast<const char*>(bytes), .Size = size})) {
+    return err;
   }
   file.OpenStatFresh = false;
   if (file.Created && offset + int64_t(size) > file.KnownLength) file.KnownLength = offset + int64_t(size);
@@ -242,22 +207,11 @@ int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t 
 }
 
 int TryFlushRecordFile(RecordFile& file) {
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Flush, .Fd = file.Fd})) return injected;
-  return fsync(file.Fd) != 0 ? DosWriteErrorFromErrno(errno) : DosOk;
+  return ChangeData({.Kind = DataChange::Flush, .Fd = file.Fd, .HostPath = file.HostPath});
 }
 
 int TryFlushDirectoryOf(RecordFile& file) {
-  std::string directory = HostDirectoryOf(file.HostPath);
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()})) {
-    return injected;
-  }
-  bool opened = false;
-  int err = FsyncDirectory(directory, opened);
-  if (!opened) return DosErrorFromErrno(err);
-  // Some file systems do not flush directories; their entries are then as
-  // durable as they get.
-  if (err != 0 && err != EINVAL && err != EBADF) return DosWriteErrorFromErrno(err);
-  return DosOk;
+  return ChangeData({.Kind = DataChange::FlushDirectory, .Fd = file.Fd, .HostPath = file.HostPath});
 }
 
 // Taken afresh, as other programs may write the file, unless the program
@@ -286,11 +240,10 @@ int TryFileLengthBytes(RecordFile& file, int64_t& bytes) {
 }
 
 int TryTruncateAtPosition(RecordFile& file) {
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Truncate, .Fd = file.Fd, .Offset = ByteOffset(file)})) {
-    return injected;
+  if (int err = ChangeData({.Kind = DataChange::Truncate, .Fd = file.Fd, .HostPath = file.HostPath,
+                             .Offset = ByteOffset(file)})) {
+    return err;
   }
-  if (int err = OverlayBeforeChange(file.HostPath)) return err;
-  if (ftruncate(file.Fd, ByteOffset(file)) != 0) return DosWriteErrorFromErrno(errno);
   file.OpenStatFresh = false;
   if (file.Created) file.KnownLength = int64_t(ByteOffset(file));
   return DosOk;

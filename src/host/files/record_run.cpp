@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/faults/dry_run_overlay.h"
+#include "host/files/disk_change.h"
 #include "host/faults/fault_injection.h"
 #include "host/io/dos_error.h"
 #include "host/io/fd_io.h"
@@ -59,15 +59,6 @@ bool UndoPartialAppend(RecordFile& file, off_t start, off_t end) {
   return ftruncate(file.Fd, start) == 0;
 }
 
-// The dry run's copy, and the room on the real disk for size more bytes.
-int OverlayBeforeAppend(RecordFile& file, int64_t size) {
-  if (!OverlayOn) return 0;
-  if (int err = OverlayCopyUp(file.HostPath)) return err;
-  struct stat st;
-  if (fstat(file.Fd, &st) != 0) return DosErrorFromErrno(errno);
-  return OverlayRoomFor(file.HostPath, int64_t(st.st_size) + size);
-}
-
 }  // namespace
 
 int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* records, int64_t& read) {
@@ -86,10 +77,7 @@ int TryReadRecordRun(RecordFile& file, int64_t first, int64_t count, void* recor
 int TryAppendRecordRun(RecordFile& file, const void* records, int64_t count, int64_t& firstRecord) {
   const char* bytes = static_cast<const char*>(records);
   size_t size = size_t(count) * file.RecordSize;
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
-    return injected;
-  }
-  if (int err = OverlayBeforeAppend(file, int64_t(size))) return err;
+  if (int err = BeginAppend(file.Fd, file.HostPath, int64_t(size))) return err;
   file.OpenStatFresh = false;
   // The system puts an appending write at the end as it is then, in one
   // piece and after any other appending write under way; the offset
@@ -154,10 +142,7 @@ int TryAppendBlankRun(RecordFile& file, int64_t count, int64_t& firstRecord) {
   firstRecord = int64_t(st.st_size) / file.RecordSize;
   if (count <= 0) return DosOk;
   off_t size = off_t(count) * off_t(file.RecordSize);
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Append, .Fd = file.Fd, .Length = int64_t(size)})) {
-    return injected;
-  }
-  if (int err = OverlayBeforeAppend(file, int64_t(size))) return err;
+  if (int err = BeginAppend(file.Fd, file.HostPath, int64_t(size))) return err;
   file.OpenStatFresh = false;
   // The file's length moves to the new end in one step, so that another
   // program that looks at the length sees the old end or the new one, never
