@@ -31,12 +31,16 @@ FaultChange FaultOf(const EntryChangeOf& change) {
   const char* path = change.Path.c_str();
   switch (change.Kind) {
     case EntryChange::Create:
-    case EntryChange::CreateNew: return {.Kind = FaultChangeKind::Create, .Path = path};
-    case EntryChange::Delete: return {.Kind = FaultChangeKind::Delete, .Path = path};
+    case EntryChange::CreateNew:
+      return {.Kind = FaultChangeKind::Create, .Path = path};
+    case EntryChange::Delete:
+      return {.Kind = FaultChangeKind::Delete, .Path = path};
     case EntryChange::Rename:
       return {.Kind = FaultChangeKind::Rename, .Path = path, .NewPath = change.NewPath->c_str()};
-    case EntryChange::MakeDirectory: return {.Kind = FaultChangeKind::MakeDirectory, .Path = path};
-    case EntryChange::RemoveDirectory: return {.Kind = FaultChangeKind::RemoveDirectory, .Path = path};
+    case EntryChange::MakeDirectory:
+      return {.Kind = FaultChangeKind::MakeDirectory, .Path = path};
+    case EntryChange::RemoveDirectory:
+      return {.Kind = FaultChangeKind::RemoveDirectory, .Path = path};
   }
   return {};
 }
@@ -46,11 +50,18 @@ FaultChange FaultOf(const EntryChangeOf& change) {
 bool OverlayTakes(const EntryChangeOf& change, int& fd, int& err) {
   switch (change.Kind) {
     case EntryChange::Create:
-    case EntryChange::CreateNew: err = OverlayCreate(change.Path, fd); return true;
-    case EntryChange::Delete: err = OverlayDelete(change.Path); return true;
-    case EntryChange::Rename: err = OverlayRename(change.Path, *change.NewPath); return true;
+    case EntryChange::CreateNew:
+      err = OverlayCreate(change.Path, fd);
+      return true;
+    case EntryChange::Delete:
+      err = OverlayDelete(change.Path);
+      return true;
+    case EntryChange::Rename:
+      err = OverlayRename(change.Path, *change.NewPath);
+      return true;
     case EntryChange::MakeDirectory:
-    case EntryChange::RemoveDirectory: return false;
+    case EntryChange::RemoveDirectory:
+      return false;
   }
   return false;
 }
@@ -70,9 +81,13 @@ void NoteDone(const EntryChangeOf& change) {
       if (!change.Existed) NoteFileCreated(change.Path);
       return;
     case EntryChange::CreateNew:
-    case EntryChange::MakeDirectory: NoteFileCreated(change.Path); return;
+    case EntryChange::MakeDirectory:
+      NoteFileCreated(change.Path);
+      return;
     case EntryChange::Delete:
-    case EntryChange::RemoveDirectory: NoteFileDeleted(change.Path); return;
+    case EntryChange::RemoveDirectory:
+      NoteFileDeleted(change.Path);
+      return;
     case EntryChange::Rename:
       NoteFileDeleted(change.Path);
       NoteFileCreated(*change.NewPath);
@@ -93,12 +108,15 @@ int EntrySystemCall(const EntryChangeOf& change, int& fd) {
       if (fd >= 0) return DosOk;
       if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return DosAccessDenied;
       return DosErrorFromErrno(errno, errno == ENOENT);
-    case EntryChange::Delete: return unlink(path) == 0 ? DosOk : DosErrorFromErrno(errno);
+    case EntryChange::Delete:
+      return unlink(path) == 0 ? DosOk : DosErrorFromErrno(errno);
     case EntryChange::Rename:
       if (int err = RenameNoReplace(change.Path, *change.NewPath)) return DosErrorFromErrno(err);
       return DosOk;
-    case EntryChange::MakeDirectory: return mkdir(path, 0777) == 0 ? DosOk : DosErrorFromErrno(errno, errno == ENOENT);
-    case EntryChange::RemoveDirectory: return rmdir(path) == 0 ? DosOk : DosErrorFromErrno(errno, true);
+    case EntryChange::MakeDirectory:
+      return mkdir(path, 0777) == 0 ? DosOk : DosErrorFromErrno(errno, errno == ENOENT);
+    case EntryChange::RemoveDirectory:
+      return rmdir(path) == 0 ? DosOk : DosErrorFromErrno(errno, true);
   }
   return DosAccessDenied;
 }
@@ -106,14 +124,17 @@ int EntrySystemCall(const EntryChangeOf& change, int& fd) {
 FaultChange FaultOf(const DataChangeOf& change, const std::string& directory) {
   switch (change.Kind) {
     case DataChange::Write:
-      return {.Kind = FaultChangeKind::Write, .Fd = change.Fd, .Offset = change.Offset,
-              .Length = int64_t(change.Size)};
-    case DataChange::Truncate: return {.Kind = FaultChangeKind::Truncate, .Fd = change.Fd, .Offset = change.Offset};
+      return {.Kind = FaultChangeKind::Write, .Fd = change.Fd, .Offset = change.Offset, .Length = int64_t(change.Size)};
+    case DataChange::Truncate:
+      return {.Kind = FaultChangeKind::Truncate, .Fd = change.Fd, .Offset = change.Offset};
     // Nothing a reader sees changes (the same bytes, the same length): for
     // a power loss there is nothing to take back.
-    case DataChange::Reserve: return {.Kind = FaultChangeKind::Write, .Fd = change.Fd, .Offset = 0, .Length = 0};
-    case DataChange::Flush: return {.Kind = FaultChangeKind::Flush, .Fd = change.Fd};
-    case DataChange::FlushDirectory: return {.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()};
+    case DataChange::Reserve:
+      return {.Kind = FaultChangeKind::Write, .Fd = change.Fd, .Offset = 0, .Length = 0};
+    case DataChange::Flush:
+      return {.Kind = FaultChangeKind::Flush, .Fd = change.Fd};
+    case DataChange::FlushDirectory:
+      return {.Kind = FaultChangeKind::FlushDirectory, .Path = directory.c_str()};
   }
   return {};
 }
@@ -126,10 +147,13 @@ int OverlayBefore(const DataChangeOf& change) {
     case DataChange::Write:
       if (int err = OverlayCopyUp(change.HostPath)) return err;
       return OverlayRoomFor(change.HostPath, change.Offset + int64_t(change.Size));
-    case DataChange::Truncate: return OverlayCopyUp(change.HostPath);
-    case DataChange::Reserve: return OverlayRoomFor(change.HostPath, change.Offset);
+    case DataChange::Truncate:
+      return OverlayCopyUp(change.HostPath);
+    case DataChange::Reserve:
+      return OverlayRoomFor(change.HostPath, change.Offset);
     case DataChange::Flush:
-    case DataChange::FlushDirectory: return DosOk;
+    case DataChange::FlushDirectory:
+      return DosOk;
   }
   return DosOk;
 }
@@ -157,8 +181,10 @@ int DataSystemCall(const DataChangeOf& change, const std::string& directory) {
       if (fallocate(change.Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(change.Offset)) == 0) return DosOk;
       // A file system that cannot reserve ahead has nothing to reserve against.
       return errno == EOPNOTSUPP || errno == ENOSYS ? DosOk : DosWriteErrorFromErrno(errno);
-    case DataChange::Flush: return fsync(change.Fd) == 0 ? DosOk : DosWriteErrorFromErrno(errno);
-    case DataChange::FlushDirectory: return FlushDirectoryCall(directory);
+    case DataChange::Flush:
+      return fsync(change.Fd) == 0 ? DosOk : DosWriteErrorFromErrno(errno);
+    case DataChange::FlushDirectory:
+      return FlushDirectoryCall(directory);
   }
   return DosWriteError;
 }

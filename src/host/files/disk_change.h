@@ -12,11 +12,11 @@
 
 // A change of a directory's entries, by host path.
 enum class EntryChange : uint8_t {
-  Create,           // a file created, or an existing one emptied
-  CreateNew,        // a file created where nothing is, not even a link
-  Delete,           // a file's name removed
-  Rename,           // a file's name moved to NewPath, never over a name
-  MakeDirectory,    // directories are never overlaid: the run's own are real
+  Create,         // a file created, or an existing one emptied
+  CreateNew,      // a file created where nothing is, not even a link
+  Delete,         // a file's name removed
+  Rename,         // a file's name moved to NewPath, never over a name
+  MakeDirectory,  // directories are never overlaid: the run's own are real
   RemoveDirectory,
 };
 

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/files/disk_change.h"
 #include "host/faults/fault_injection.h"
+#include "host/files/disk_change.h"
 #include "host/io/dos_error.h"
 #include "host/io/fd_io.h"
 
