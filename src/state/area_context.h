@@ -59,7 +59,7 @@ struct AreaContext {
   const RunContext& Run;         // the run's settings, the same for every area
   AreaFiles& Files;              // the area's record and its open files
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
-  uint16_t SortCount = 0;        // the records the sort decision counted
+  uint16_t SortCount = 0;     // the records the sort decision counted
   // One entry for each of those records while the area is sorted (maint/sorting.h).
   std::vector<SortEntry> SortTable;
   bool PackThisArea = false;  // /E is on and the disk had room for the pack
