@@ -724,8 +724,9 @@ int64_t StagedListingBytes(int64_t records) {
   return (records + 1 + RecordsFor(records, SourceBytes) + records) * int64_t(FileRecord::Size);
 }
 
-void BeginStaging(AreaFiles& live, AreaCommit& c, bool withPack) {
+void BeginStaging(AreaFiles& live, AreaCommit& c, CommitPack pack) {
   if (c.Active) return;
+  bool withPack = pack == CommitPack::WithPack;
   int64_t blocksAtStart = c.BlocksAtStart;
   bool recent = c.ExtDescRecent;
   c = AreaCommit{};
@@ -959,12 +960,12 @@ std::string CommitLeftText() {
          "for the next run to finish";
 }
 
-bool RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName) {
+bool RecoverAreaTemporaries(AreaFiles& live, TemporaryNames needed) {
   CountedString stagedFile = AreaFileName(live, ".$B");
   CountedString packFile = AreaFileName(live, ".$BE");
   FoundTemporaries t;
-  t.Facts.NeedStagedName = stagedName;
-  t.Facts.NeedPackName = packName;
+  t.Facts.NeedStagedName = needed != TemporaryNames::None;
+  t.Facts.NeedPackName = needed == TemporaryNames::ListingAndPack;
   LookAtStaged(live, t, stagedFile);
   LookAtPack(t, packFile);
   RecoveryPlan plan = ChooseRecovery(t.Facts);

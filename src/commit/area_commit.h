@@ -35,21 +35,28 @@ enum class SealResult { Sealed, NoRoom, UploadUnderWay };
 // The bytes a staged listing of this many records takes on disk.
 int64_t StagedListingBytes(int64_t records);
 
+// Which temporaries' names a run is about to need for an area: none, the
+// staged listing's <name>.$B, or that and the pack's <name>.$BE.
+enum class TemporaryNames : uint8_t { None, Listing, ListingAndPack };
+
 // Before anything else is done to an area (its files open): a marked
 // commit an earlier run left is finished, an incomplete one dropped. A
 // file under a temporary's name that is not this program's is refused with
-// error 5 naming it when the run needs the name (stagedName: <name>.$B,
-// packName: <name>.$BE), else left alone; a marked commit that does not
-// match the area, is short or fails its checksum is always refused.
-// False when a marked commit is left for a later run because another
-// program holds a lock on records of the listing: the area is not to be
-// worked on in this run (CommitLeftText tells why).
-bool RecoverAreaTemporaries(AreaFiles& live, bool stagedName, bool packName);
+// error 5 naming it when the run needs the name (needed), else left alone;
+// a marked commit that does not match the area, is short or fails its
+// checksum is always refused. False when a marked commit is left for a
+// later run because another program holds a lock on records of the
+// listing: the area is not to be worked on in this run (CommitLeftText
+// tells why).
+bool RecoverAreaTemporaries(AreaFiles& live, TemporaryNames needed);
 std::string CommitLeftText();
 
-// Creates <name>.$B (and <name>.$BE withPack) new; a file in the way ends
-// the run with error 5 naming it. A second call adds nothing.
-void BeginStaging(AreaFiles& live, AreaCommit& commit, bool withPack);
+// Whether the pack file belongs to the commit: only a packed area's does.
+enum class CommitPack : uint8_t { ListingOnly, WithPack };
+
+// Creates <name>.$B (and <name>.$BE with the pack) new; a file in the way
+// ends the run with error 5 naming it. A second call adds nothing.
+void BeginStaging(AreaFiles& live, AreaCommit& commit, CommitPack pack);
 bool Staging(const AreaCommit& commit);
 // What the pack needs to know of the .FBE as the area began, before the
 // pass wrote anything: its blocks and how long ago it last changed.

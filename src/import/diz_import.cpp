@@ -94,7 +94,7 @@ void EmptyExtractDirectory(const std::string& directory) {
 
 // The archive read by the configured command: extracted into the
 // extraction directory, read from there, and the directory emptied.
-bool ExtractWithCommand(AreaContext& area, const CountedString& listingName, int k) {
+bool ExtractWithCommand(AreaContext& area, FileRecord& file, const CountedString& listingName, int k) {
   const ArchiverTableRecord& table = area.Run.ArchiverTable;
   // An archive whose path does not resolve is absent; one whose name an
   // archiver would take for a wildcard is not handed to it.
@@ -118,7 +118,7 @@ bool ExtractWithCommand(AreaContext& area, const CountedString& listingName, int
     for (const char* member : DescriptionFiles) {
       if (!ExtractedFileThere(directory, member)) continue;
       found = true;
-      ReadDescriptionFile(area, member);
+      ReadDescriptionFile(area, file, member);
       break;
     }
   }
@@ -128,7 +128,7 @@ bool ExtractWithCommand(AreaContext& area, const CountedString& listingName, int
 
 // The archive read in memory by the built-in reader, under the limits of
 // an extracted file and of an archiver's time.
-bool ReadWithBuiltIn(AreaContext& area, const CountedString& listingName) {
+bool ReadWithBuiltIn(AreaContext& area, FileRecord& file, const CountedString& listingName) {
   HostPathResult host = ResolveDosPath(area.Files.CurrentArea.FilePath() + listingName);
   if (host.Error != 0 || !host.Exists) return false;
   // No extraction directory is made, so no other run would remove those
@@ -137,9 +137,9 @@ bool ReadWithBuiltIn(AreaContext& area, const CountedString& listingName) {
   ArchiveMemberText text = ReadArchiveMember(host.Path, {DescriptionFiles[0], DescriptionFiles[1]},
                                              DescriptionByteLimit, int64_t(ChildTimeLimitSeconds()) * 1000);
   if (text.Member < 0) return false;
-  TextFile file;
-  AttachTextBytes(file, text.Bytes, text.Cut);
-  ReadDescriptionText(area, DescriptionFiles[text.Member], file);
+  TextFile member;
+  AttachTextBytes(member, text.Bytes, text.Cut);
+  ReadDescriptionText(area, file, DescriptionFiles[text.Member], member);
   return true;
 }
 
@@ -157,10 +157,10 @@ const std::string& ExtractDirectory() {
   return directory;
 }
 
-bool ReimportListedDiz(AreaContext& area) {
-  CountedString name = area.CurrentFile.Name();
+bool ReimportListedDiz(AreaContext& area, FileRecord& file) {
+  CountedString name = file.Name();
   ShowActivity("|15" + Quoted(name) + " - Checking for FILE_ID.DIZ ");
-  if (!ExtractDescriptionFiles(area, name)) return false;
+  if (!ExtractDescriptionFiles(area, file, name)) return false;
   // Written back in place next, the record could reach the disk before the
   // blocks it now points to: they go first. A staged record reaches the
   // live listing only through the commit, which flushes the blocks before.
@@ -170,10 +170,9 @@ bool ReimportListedDiz(AreaContext& area) {
 
 // The record is new: the archive's first line leaves nothing of the
 // list's description beyond its length.
-bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
+bool ImportNewFileDiz(AreaContext& area, FileRecord& file, const CountedString& listingName) {
   ShowActivity("|15" + Quoted(listingName) + " checking for FILE_ID.DIZ");
-  if (!ExtractDescriptionFiles(area, listingName)) return false;
-  FileRecord& file = area.CurrentFile;
+  if (!ExtractDescriptionFiles(area, file, listingName)) return false;
   file.SetCreatedDescription(file.Description());
   return true;
 }
@@ -181,7 +180,7 @@ bool ImportNewFileDiz(AreaContext& area, const CountedString& listingName) {
 
 // An archiver stopped at the time limit counts as one that extracted
 // nothing: what it left may be cut short.
-bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName) {
+bool ExtractDescriptionFiles(AreaContext& area, FileRecord& file, const CountedString& listingName) {
   const ArchiverTableRecord& table = area.Run.ArchiverTable;
   CountedString extension = ExtensionPart(listingName);
   int k = FindArchiver(table, extension);
@@ -190,27 +189,26 @@ bool ExtractDescriptionFiles(AreaContext& area, const CountedString& listingName
     return false;
   }
   const ArchiverChoice& choice = ChoiceFor(table, k, area.Run.Options.Archivers);
-  bool found = choice.Use == ArchiverUse::BuiltIn ? ReadWithBuiltIn(area, listingName)
-                                                  : ExtractWithCommand(area, listingName, k);
+  bool found = choice.Use == ArchiverUse::BuiltIn ? ReadWithBuiltIn(area, file, listingName)
+                                                  : ExtractWithCommand(area, file, listingName, k);
   if (found) ++area.Outcome.Changed.Diz;
   return found;
 }
 
-void ReadDescriptionFile(AreaContext& area, const CountedString& member) {
+void ReadDescriptionFile(AreaContext& area, FileRecord& file, const CountedString& member) {
   const std::string& directory = ExtractDirectory();
   InputFile input;
   if (int err = OpenExtractedFile(input, directory, member)) RuntimeError(err, DosSpelling(directory + member.Str()));
   TextFile text;
   AttachTextFile(text, input);
   LimitTextFile(text, DescriptionByteLimit);
-  ReadDescriptionText(area, member, text);
+  ReadDescriptionText(area, file, member, text);
 }
 
 // A description comes from an uploader's archive: only its first lines
 // and bytes are read, so that no archive can grow the extended
 // descriptions without end. What is left out is noted for the report.
-void ReadDescriptionText(AreaContext& area, const CountedString& member, TextFile& text) {
-  FileRecord& file = area.CurrentFile;
+void ReadDescriptionText(AreaContext& area, FileRecord& file, const CountedString& member, TextFile& text) {
   file.SetExtDescStart(-1);
   NewChain chain;
   int lines = 0;

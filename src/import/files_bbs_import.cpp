@@ -217,8 +217,7 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
 
 bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description) {
   ShowActivity("|15\"" + listingName + "\" - importing");
-  FileRecord& file = area.CurrentFile;
-  file = FileRecord{};
+  FileRecord file;
   CountedString full;
   InFileDirectory(area.Files, listingName, full);
   TakeFileFacts(file, full);
@@ -228,8 +227,8 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   file.SetUploader(area.Run.Options.UploaderName);
   file.SetPoints(PointsFor(area.Run.Config, file.FileSize()));
   file.SetExtDescStart(-1);
-  bool fromArchive = area.Run.Options.ImportDiz && ImportNewFileDiz(area, listingName);
-  if (!fromArchive) ImportContinuationLines(area, listingName);
+  bool fromArchive = area.Run.Options.ImportDiz && ImportNewFileDiz(area, file, listingName);
+  if (!fromArchive) ImportContinuationLines(area, file, listingName);
   // Blocks first, then the record, then the index entry, each on disk
   // before the next (import/import_batch.h).
   HoldImportedRecord(area.Files, area.ImportBatch, file);
@@ -238,9 +237,9 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   return fromArchive;
 }
 
-void ImportContinuationLines(AreaContext& area, const CountedString& listingName) {
+void ImportContinuationLines(AreaContext& area, FileRecord& file, const CountedString& listingName) {
   ShowActivity("|15\"" + listingName + "\" - importing FILES.BBS description");
-  area.CurrentFile.SetExtDescStart(-1);
+  file.SetExtDescStart(-1);
   NewChain chain;
   OpenList& list = area.List;
   while (!TextFileAtEnd(list.File)) {
@@ -252,5 +251,5 @@ void ImportContinuationLines(AreaContext& area, const CountedString& listingName
     }
     AddChainLine(area.Files.ExtDescFile, chain, listingName, ContinuationText(line));
   }
-  area.CurrentFile.SetExtDescStart(FinishChain(area.Files.ExtDescFile, chain));
+  file.SetExtDescStart(FinishChain(area.Files.ExtDescFile, chain));
 }

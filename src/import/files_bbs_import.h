@@ -17,8 +17,9 @@ void ImportListFile(AreaContext& area, const CountedString& listName);
 // so that the list's own continuation lines are still to be skipped.
 bool ImportEntry(AreaContext& area, const CountedString& listingName, const CountedString& description);
 // Reads the entry's continuation lines from the open list into new
-// extended-description blocks; the line that ends them is held.
-void ImportContinuationLines(AreaContext& area, const CountedString& listingName);
+// extended-description blocks, which file's ExtDescStart then points to;
+// the line that ends them is held.
+void ImportContinuationLines(AreaContext& area, FileRecord& file, const CountedString& listingName);
 
 // The characters that start a continuation line of a list, in its first
 // column: + | : >

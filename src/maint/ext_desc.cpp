@@ -41,25 +41,25 @@ void TreatLines(const RunOptions& options, ExtDescRecord& block, DescriptionChan
 
 }  // namespace
 
-void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
-  FileRecord& file = area.CurrentFile;
-  ExtDescRecord& block = area.CurrentExtDesc;
+DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrigin origin) {
+  DescriptionChanges changes;
   int32_t start = file.ExtDescStart();
   // Most records have no chain: they cost no look at the file.
   if (start < 0) {
     file.SetExtDescStart(EndOfChain);
-    return;
+    return changes;
   }
   // Counted once per walk: the walk writes blocks back in place only, so the
   // number of blocks does not change under it. The blocks this pass has
   // appended belong to the records it gave them to.
   int64_t blocks = RecordCount(area.Files.ExtDescFile);
-  if (!area.ChainIsNew && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
+  if (origin == ChainOrigin::BeforePass && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
   if (start >= blocks) {
     if (area.PackThisArea) NoteBrokenStart(area.Commit);
     file.SetExtDescStart(EndOfChain);
-    return;
+    return changes;
   }
+  ExtDescRecord block;
   ReadExtDescRecord(area.Files.ExtDescFile, start, block);
   if (area.PackThisArea) {
     file.SetExtDescStart(NextPackBlock(area.Commit));
@@ -82,6 +82,7 @@ void ProcessExtDesc(AreaContext& area, DescriptionChanges& changes) {
     AddToWalk(area.Visited, current);
   }
   ClearWalk(area.Visited);
+  return changes;
 }
 
 // The packed blocks reach the .FBE through the area's commit, together

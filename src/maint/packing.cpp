@@ -28,5 +28,5 @@ void BeginPacking(AreaContext& area, int64_t freeSpace) {
   area.PackThisArea = true;
   int64_t blocks = area.BlocksAtStart >= 0 ? area.BlocksAtStart : RecordCount(area.Files.ExtDescFile);
   NoteExtDescAtStart(area.Commit, blocks, SecondsSinceChange(area.Files.ExtDescFile));
-  BeginStaging(area.Files, area.Commit, true);
+  BeginStaging(area.Files, area.Commit, CommitPack::WithPack);
 }

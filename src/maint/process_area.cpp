@@ -1,11 +1,8 @@
 #include "maint/process_area.h"
 
-#include <cstdlib>
-
 #include "bbsdata/area_files.h"
 #include "bbsdata/record_fields.h"
 #include "commit/area_commit.h"
-#include "host/io/dos_error.h"
 #include "import/diz_import.h"
 #include "import/files_bbs_import.h"
 #include "maint/ext_desc.h"
@@ -15,7 +12,6 @@
 #include "maint/packing.h"
 #include "maint/sorting.h"
 #include "runerror/record_io.h"
-#include "runerror/runtime_error.h"
 #include "screen/console.h"
 #include "screen/screen_images.h"
 #include "state/run_context.h"
@@ -45,37 +41,40 @@ bool ChangeDescription(FileRecord& file, const CountedString& text) {
 
 // The one-line description: formatted, then upper-cased, then stripped of
 // colour codes, each as its option asks; the field keeps 45 characters.
-void TreatDescription(const RunOptions& options, FileRecord& file, DescriptionChanges& changes) {
-  if (options.FormatDescriptions) changes.Formatted |= ChangeDescription(file, FormatDescription(file.Description()));
-  if (options.CapFirstLine) changes.Uppercased |= ChangeDescription(file, UpperCase(file.Description()));
-  if (options.StripColours) changes.Stripped |= ChangeDescription(file, StripColourCodes(file.Description()));
+DescriptionChanges TreatDescription(const RunOptions& options, FileRecord& file) {
+  DescriptionChanges changes;
+  if (options.FormatDescriptions) changes.Formatted = ChangeDescription(file, FormatDescription(file.Description()));
+  if (options.CapFirstLine) changes.Uppercased = ChangeDescription(file, UpperCase(file.Description()));
+  if (options.StripColours) changes.Stripped = ChangeDescription(file, StripColourCodes(file.Description()));
+  return changes;
 }
 
 // A record that was there when the pass began, and got no chain from it,
 // may point just past the blocks of that moment, where the pass has since
 // appended another file's chain: it has no extended description.
-void DropPointerIntoThisPass(AreaContext& area) {
-  int32_t start = area.CurrentFile.ExtDescStart();
-  if (start >= area.BlocksAtStart && start < RecordCount(area.Files.ExtDescFile)) area.CurrentFile.SetExtDescStart(-1);
+void DropPointerIntoThisPass(const AreaContext& area, FileRecord& file) {
+  int32_t start = file.ExtDescStart();
+  if (start >= area.BlocksAtStart && start < RecordCount(area.Files.ExtDescFile)) file.SetExtDescStart(-1);
 }
 
-// Everything done to one record between its read and its write-back.
-void TreatRecord(AreaContext& area, int64_t i) {
+// Everything done to record i between its read and its write-back.
+void TreatRecord(AreaContext& area, int64_t i, FileRecord& file) {
   // Records appended in this pass (imported, or uploaded meanwhile) point
   // to chains appended in it.
-  area.ChainIsNew = i >= area.RecordsAtStart;
+  ChainOrigin origin = i >= area.RecordsAtStart ? ChainOrigin::ThisPass : ChainOrigin::BeforePass;
   const RunOptions& options = area.Run.Options;
-  if (options.ReimportDiz && !area.AppendsPutOff && ReimportListedDiz(area)) area.ChainIsNew = true;
-  if (!area.ChainIsNew) DropPointerIntoThisPass(area);
-  if (AnyFileCheck(options)) CheckFile(area);
-  DescriptionChanges changes;
-  TreatDescription(options, area.CurrentFile, changes);
-  if (options.PackExtended || options.StripColours || options.FormatDescriptions) ProcessExtDesc(area, changes);
+  if (options.ReimportDiz && !area.AppendsPutOff && ReimportListedDiz(area, file)) origin = ChainOrigin::ThisPass;
+  if (origin == ChainOrigin::BeforePass) DropPointerIntoThisPass(area, file);
+  if (AnyFileCheck(options)) CountFileCheckChanges(area.Outcome.Changed, CheckFile(area, file));
+  DescriptionChanges changes = TreatDescription(options, file);
+  if (options.PackExtended || options.StripColours || options.FormatDescriptions) {
+    AddDescriptionChanges(changes, ProcessExtDesc(area, file, origin));
+  }
   CountDescriptionChanges(area.Outcome.Changed, changes);
   // A record that another program appended after the sort decision has no
   // room in the table and stays out of the sort.
   if (area.SortThisArea && i < area.SortCount) {
-    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), area.CurrentFile);
+    area.SortTable[static_cast<size_t>(i)] = MakeSortEntry(options, static_cast<uint16_t>(i), file);
   }
 }
 
@@ -97,6 +96,13 @@ void PutOffAppends(AreaContext& area) {
       "nothing imported in this run, the lists are kept");
 }
 
+// The temporaries' names the options make the pass need: a sort or a pack
+// stages the listing, a pack the blocks too.
+TemporaryNames TemporariesNeeded(const RunOptions& options) {
+  if (options.PackExtended) return TemporaryNames::ListingAndPack;
+  return options.SortFiles ? TemporaryNames::Listing : TemporaryNames::None;
+}
+
 // Before the walk: what an earlier run left is settled, the pack begun,
 // the lists imported, the sort decided and its table made. False when an
 // earlier run's commit must wait for another program's record locks: the
@@ -104,7 +110,7 @@ void PutOffAppends(AreaContext& area) {
 bool BeginArea(AreaContext& area) {
   const RunOptions& options = area.Run.Options;
   WarnWithoutFileDirectory(area);
-  if (!RecoverAreaTemporaries(area.Files, options.SortFiles || options.PackExtended, options.PackExtended)) {
+  if (!RecoverAreaTemporaries(area.Files, TemporariesNeeded(options))) {
     area.Outcome.Warnings.push_back(CommitLeftText());
     CloseRecordFile(area.Files.ListingFile);
     CloseRecordFile(area.Files.ExtDescFile);
@@ -117,12 +123,10 @@ bool BeginArea(AreaContext& area) {
   if (options.ImportFilesBbs && !area.AppendsPutOff) ImportAreaLists(area);
   TestSortFeasibility(area, AreaFreeSpace(area.Files));
   if (area.SortThisArea) {
-    BeginStaging(area.Files, area.Commit, false);
+    BeginStaging(area.Files, area.Commit, CommitPack::ListingOnly);
     HoldStagedRecords(area.Commit);
   }
   ClearActivityLine();
-  area.SortTable = static_cast<uint8_t*>(std::malloc(SortTableBytes));
-  if (area.SortTable == nullptr) RuntimeError(DosOutOfMemory, "");
   return true;
 }
 
@@ -134,19 +138,20 @@ bool BeginArea(AreaContext& area) {
 void WalkListing(AreaContext& area) {
   int64_t i = 0;
   FileRecord asRead;
+  FileRecord treated;
   for (;;) {
     int64_t count = RecordCount(area.Files.ListingFile);
     if (i >= count) break;
     for (; i < count; ++i) {
-      ReadFileRecord(area.Files.ListingFile, i, area.CurrentFile);
-      asRead = area.CurrentFile;
+      ReadFileRecord(area.Files.ListingFile, i, asRead);
+      treated = asRead;
       StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
-      ShowRecord(area.CurrentFile, i, count);
-      TreatRecord(area, i);
+      ShowRecord(treated, i, count);
+      TreatRecord(area, i, treated);
       if (Staging(area.Commit)) {
-        StageRecord(area.Commit, asRead, area.CurrentFile);
+        StageRecord(area.Commit, asRead, treated);
       } else {
-        WriteChangedFields(area.Files.ListingFile, i, asRead, area.CurrentFile);
+        WriteChangedFields(area.Files.ListingFile, i, asRead, treated);
       }
     }
   }
@@ -169,11 +174,9 @@ void TakeCommitResult(AreaContext& area, const CommitResult& result) {
 // commit writes what the pass staged.
 void FinishArea(AreaContext& area) {
   if (area.SortThisArea) {
-    QuickSort(area, 1, area.SortCount);
+    SortEntries(area.Run.Options, area.SortTable);
     RewriteListing(area);
   }
-  std::free(area.SortTable);
-  area.SortTable = nullptr;
   FinishPacking(area);
   TakeCommitResult(area, CommitArea(area.Files, area.Commit));
   area.Outcome.Sorted = area.SortThisArea;

@@ -1,8 +1,9 @@
 #include "maint/sorting.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "bbsdata/area_files.h"
@@ -14,15 +15,7 @@
 
 namespace {
 
-constexpr size_t KeyOffset = 2;        // SortKey follows the 16-bit RecordNumber
-constexpr size_t NameKeyBytes = FileRecord::NameFieldBytes;  // the Name field as stored
 constexpr size_t NameCapacity = FileRecord::NameCapacity;
-
-using SortEntry = std::array<uint8_t, SortEntrySize>;
-
-uint8_t* Entry(const AreaContext& area, int32_t k) {
-  return area.SortTable + SortEntrySize * static_cast<size_t>(k - 1);
-}
 
 // Names compare as counted strings: unsigned bytes over the shorter length,
 // then the shorter one first. A length byte beyond the field counts as full.
@@ -34,32 +27,30 @@ int CompareNames(const uint8_t* a, const uint8_t* b) {
   return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
 }
 
-int CompareKeys(uint8_t field, const uint8_t* a, const uint8_t* b) {
-  if (field == 0) return CompareNames(a + KeyOffset, b + KeyOffset);
-  int32_t x = GetI32(a, KeyOffset);
-  int32_t y = GetI32(b, KeyOffset);
-  return x < y ? -1 : (x > y ? 1 : 0);
+int CompareKeys(uint8_t field, const SortEntry& a, const SortEntry& b) {
+  if (field == 0) return CompareNames(a.Name.data(), b.Name.data());
+  return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
 }
 
 // True when entry a belongs before entry b in the chosen order.
-bool Before(const RunOptions& options, const uint8_t* a, const uint8_t* b) {
+bool Before(const RunOptions& options, const SortEntry& a, const SortEntry& b) {
   int c = CompareKeys(options.SortField, a, b);
   return options.SortDescending ? c > 0 : c < 0;
 }
 
-// Entry numbers are kept in 32 bits here: j can step below lo (to 0 when lo
-// is 1) and i past hi without wrapping.
-void SortRange(AreaContext& area, int32_t lo, int32_t hi) {
+// Positions are signed: j can step below lo (to -1 when lo is 0) and i
+// past hi.
+void SortRange(const RunOptions& options, std::span<SortEntry> entries, int32_t lo, int32_t hi) {
+  auto at = [&entries](int32_t k) -> SortEntry& { return entries[static_cast<size_t>(k)]; };
   while (lo < hi) {
-    SortEntry pivot;
-    std::memcpy(pivot.data(), Entry(area, (lo + hi) / 2), SortEntrySize);
+    SortEntry pivot = at((lo + hi) / 2);
     int32_t i = lo;
     int32_t j = hi;
     do {
-      while (Before(area.Run.Options, Entry(area, i), pivot.data())) ++i;
-      while (Before(area.Run.Options, pivot.data(), Entry(area, j))) --j;
+      while (Before(options, at(i), pivot)) ++i;
+      while (Before(options, pivot, at(j))) --j;
       if (i <= j) {
-        SwapEntries(area, static_cast<uint16_t>(i), static_cast<uint16_t>(j));
+        std::swap(at(i), at(j));
         ++i;
         --j;
       }
@@ -68,10 +59,10 @@ void SortRange(AreaContext& area, int32_t lo, int32_t hi) {
     // not change the result; recursing into the smaller keeps the depth to
     // about log2 of the count.
     if (j - lo < hi - i) {
-      if (lo < j) SortRange(area, lo, j);
+      if (lo < j) SortRange(options, entries, lo, j);
       lo = i;
     } else {
-      if (i < hi) SortRange(area, i, hi);
+      if (i < hi) SortRange(options, entries, i, hi);
       hi = j;
     }
   }
@@ -95,42 +86,40 @@ void TestSortFeasibility(AreaContext& area, int64_t freeSpace) {
   }
   area.SortThisArea = true;
   area.SortCount = static_cast<uint16_t>(count);
+  area.SortTable.assign(area.SortCount, SortEntry{});
 }
 
-void FillSortEntry(AreaContext& area, uint16_t k, uint16_t recordNumber, const FileRecord& record) {
-  uint8_t* entry = Entry(area, k);
-  std::memset(entry, 0, SortEntrySize);
-  SetU16(entry, 0, recordNumber);
-  switch (area.Run.Options.SortField) {
+SortEntry MakeSortEntry(const RunOptions& options, uint16_t recordNumber, const FileRecord& record) {
+  SortEntry entry;
+  entry.RecordNumber = recordNumber;
+  switch (options.SortField) {
     case 0:
-      std::memcpy(entry + KeyOffset, record.NameField(), NameKeyBytes);
+      std::memcpy(entry.Name.data(), record.NameField(), entry.Name.size());
       break;
     case 1:
-      SetI32(entry, KeyOffset, record.FileSize());
+      entry.Number = record.FileSize();
       break;
     case 2:
-      SetU32(entry, KeyOffset, record.FileDate());
+      // Dates from 2038-01-19 03:14:08 on come out negative, and sort so.
+      entry.Number = static_cast<int32_t>(record.FileDate());
       break;
     default:
-      SetI32(entry, KeyOffset, static_cast<int32_t>(record.Downloads()));
+      entry.Number = static_cast<int32_t>(record.Downloads());
       break;
   }
+  return entry;
 }
 
-void QuickSort(AreaContext& area, uint16_t lo, uint16_t hi) { SortRange(area, lo, hi); }
-
-void SwapEntries(AreaContext& area, uint16_t a, uint16_t b) {
-  SortEntry temporary;
-  std::memcpy(temporary.data(), Entry(area, a), SortEntrySize);
-  std::memcpy(Entry(area, a), Entry(area, b), SortEntrySize);
-  std::memcpy(Entry(area, b), temporary.data(), SortEntrySize);
+void SortEntries(const RunOptions& options, std::span<SortEntry> entries) {
+  if (entries.empty()) return;
+  SortRange(options, entries, 0, static_cast<int32_t>(entries.size()) - 1);
 }
 
 void RewriteListing(AreaContext& area) {
-  std::vector<uint16_t> order(area.SortCount);
-  for (int32_t k = 0; k < area.SortCount; ++k) order[static_cast<size_t>(k)] = GetU16(Entry(area, k + 1), 0);
-  for (int32_t k = 0; k < area.SortCount; ++k) {
-    if (order[static_cast<size_t>(k)] != k) ++area.Outcome.Moved;
+  std::vector<uint16_t> order(area.SortTable.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    order[k] = area.SortTable[k].RecordNumber;
+    if (order[k] != k) ++area.Outcome.Moved;
   }
   SetStagedOrder(area.Commit, std::move(order));
 }

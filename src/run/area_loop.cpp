@@ -62,7 +62,7 @@ void VisitArea(const RunContext& run, AreaFiles& files) {
     WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
     // An interrupted commit is finished even here: until then the area's
     // files are half old, half new.
-    RecoverAreaTemporaries(files, false, false);
+    RecoverAreaTemporaries(files, TemporaryNames::None);
     CloseRecordFile(files.ListingFile);
     CloseRecordFile(files.ExtDescFile);
     return;

@@ -34,6 +34,16 @@ struct ListedName {
   std::array<uint8_t, FileRecord::NameFieldBytes> Stored{};
 };
 
+// One entry of the sort table (maint/sorting.h): a record's number in the
+// listing and its key for the chosen field, a name as stored or a number.
+struct SortEntry {
+  uint16_t RecordNumber = 0;
+  int32_t Number = 0;  // size, date or downloads, compared as signed
+  std::array<uint8_t, FileRecord::NameFieldBytes> Name{};
+
+  bool operator==(const SortEntry&) const = default;
+};
+
 // What the duplicate check knows of the area (import/duplicate_check.h):
 // its listing's names, read once before its lists are imported, sorted by
 // key, and the normalised names this pass appended.
@@ -48,11 +58,10 @@ struct AreaContext {
 
   const RunContext& Run;         // the run's settings, the same for every area
   AreaFiles& Files;              // the area's record and its open files
-  FileRecord CurrentFile;        // the record being worked on
-  ExtDescRecord CurrentExtDesc;  // the block of its chain being worked on
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
-  uint8_t* SortTable = nullptr;  // SortTableBytes (maint/sorting.h) while the area is worked on
-  uint16_t SortCount = 0;        // the records the sort decision counted
+  uint16_t SortCount = 0;     // the records the sort decision counted
+  // One entry for each of those records while the area is sorted (maint/sorting.h).
+  std::vector<SortEntry> SortTable;
   bool PackThisArea = false;  // /E is on and the disk had room for the pack
   // The blocks met by the walk of one chain, kept between walks.
   WalkBlocks Visited;
@@ -65,10 +74,9 @@ struct AreaContext {
   // The listing's records and the .FBE's blocks when the pass began, before
   // it appended anything. A record that was there then has no blocks at or
   // past BlocksAtStart, unless the pass gave it a chain of its own
-  // (ChainIsNew, for the record being treated); -1 counts every block.
+  // (ChainOrigin::ThisPass, maint/ext_desc.h); -1 counts every block.
   int64_t RecordsAtStart = 0;
   int64_t BlocksAtStart = -1;
-  bool ChainIsNew = false;
   // The area's files end inside a record: no import appends to them in this pass.
   bool AppendsPutOff = false;
   // What the pass changed, counted as it goes; the caller owns it, so that

@@ -21,6 +21,12 @@ bool ChangeCounts::Any() const {
          Imported || Duplicates || Missing || Rejected;
 }
 
+void AddDescriptionChanges(DescriptionChanges& changes, const DescriptionChanges& more) {
+  changes.Formatted |= more.Formatted;
+  changes.Uppercased |= more.Uppercased;
+  changes.Stripped |= more.Stripped;
+}
+
 void CountDescriptionChanges(ChangeCounts& counts, const DescriptionChanges& changes) {
   counts.Formatted += changes.Formatted;
   counts.Uppercased += changes.Uppercased;

@@ -40,6 +40,8 @@ struct DescriptionChanges {
 };
 
 void CountDescriptionChanges(ChangeCounts& counts, const DescriptionChanges& changes);
+// Adds what another treatment of the same record changed.
+void AddDescriptionChanges(DescriptionChanges& changes, const DescriptionChanges& more);
 
 // A list entry the import passed over, told by name in the report, so that
 // a run from cron leaves a record of what it did not import.

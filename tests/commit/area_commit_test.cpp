@@ -44,10 +44,10 @@ class AreaCommitTest : public MaintFixture {
     if (sorted) HoldStagedRecords(Area.Commit);
     std::vector<FileRecord> listing = testlib::ReadRecords<FileRecord>(ListingHost(".FB"));
     for (const FileRecord& r : listing) {
-      Area.CurrentFile = r;
-      if (treat != nullptr) treat(Area.CurrentFile);
-      ProcessExtDesc(Area, Changes);
-      StageRecord(Area.Commit, r, Area.CurrentFile);
+      FileRecord treated = r;
+      if (treat != nullptr) treat(treated);
+      ProcessExtDesc(Area, treated, ChainOrigin::BeforePass);
+      StageRecord(Area.Commit, r, treated);
     }
     FinishPacking(Area);
   }
@@ -114,7 +114,7 @@ class AreaCommitTest : public MaintFixture {
   }
   void NextRunRecovers() {
     ReopenArea();
-    RecoverAreaTemporaries(Files, true, true);
+    RecoverAreaTemporaries(Files, TemporaryNames::ListingAndPack);
   }
 };
 
@@ -376,7 +376,7 @@ TEST_F(AreaCommitTest, AMarkedCommitThatDoesNotCheckIsRefusedAndKept) {
     d.Apply(*this);
     testlib::TreeSnapshot before = testlib::SnapshotTree(Bbs);
     ReopenArea();
-    ExpectRefusal([this] { RecoverAreaTemporaries(Files, false, false); }, d.Named);
+    ExpectRefusal([this] { RecoverAreaTemporaries(Files, TemporaryNames::None); }, d.Named);
     CloseQuietly(Files.ListingFile);
     CloseQuietly(Files.ExtDescFile);
     EXPECT_EQ(testlib::DescribeDifferences(before, testlib::SnapshotTree(Bbs)), "");
@@ -399,7 +399,7 @@ TEST_F(AreaCommitTest, ALinkInTheWayOfATemporaryIsRefused) {
       OpenListing({MakeFileRecord("A", "a", 0)});
       OpenExtDesc({Owned("A", -1)});
       Options.PackExtended = true;
-      ExpectRefusal([this] { RecoverAreaTemporaries(Files, true, true); }, name);
+      ExpectRefusal([this] { RecoverAreaTemporaries(Files, TemporaryNames::ListingAndPack); }, name);
       ExpectRefusal([this] { BeginPacking(Area, AreaFreeSpace(Files)); }, name);
       EXPECT_EQ(std::filesystem::exists(target), !dangling);
       if (!dangling) {
@@ -490,14 +490,14 @@ TEST_F(AreaCommitTest, ARecordLockHeldByAnotherProgramLeavesTheCommitForALaterRu
   EXPECT_NE(CommitLeftText().find("lock"), std::string::npos);
   FreshArea();
   ReopenArea();
-  EXPECT_FALSE(RecoverAreaTemporaries(Files, true, true));  // still held
+  EXPECT_FALSE(RecoverAreaTemporaries(Files, TemporaryNames::ListingAndPack));  // still held
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), listing);
   ::close(bbs);
   CloseQuietly(Files.ListingFile);
   CloseQuietly(Files.ExtDescFile);
   FreshArea();
   ReopenArea();
-  EXPECT_TRUE(RecoverAreaTemporaries(Files, true, true));
+  EXPECT_TRUE(RecoverAreaTemporaries(Files, TemporaryNames::ListingAndPack));
   EXPECT_FALSE(TemporariesLeft());
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B"}));
   CloseQuietly(Files.ListingFile);

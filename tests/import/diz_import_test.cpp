@@ -29,16 +29,16 @@ TEST(DizImportActivity, EachImportSaysWhatItChecks) {
   AreaOutcome outcome;
   AreaContext Area{run, files, outcome};
   ResetConsoleForTests();
-  Area.CurrentFile = FileRecord{};
-  Area.CurrentFile.SetName("TOOL    .ARJ");
-  Area.CurrentFile.SetDescription("Kept");
+  FileRecord file;
+  file.SetName("TOOL    .ARJ");
+  file.SetDescription("Kept");
   WriteColourAt(14, 15, std::string(63, 'x'));  // what a clearing covers
-  ReimportListedDiz(Area);
+  ReimportListedDiz(Area, file);
   EXPECT_EQ(ScreenText(14, 15, 63), "\"TOOL    .ARJ\" - Checking for FILE_ID.DIZ " + std::string(21, ' '));
   EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
-  EXPECT_FALSE(ImportNewFileDiz(Area, "NEW     .ZIP"));
+  EXPECT_FALSE(ImportNewFileDiz(Area, file, "NEW     .ZIP"));
   EXPECT_EQ(ScreenText(14, 15, 63), "\"NEW     .ZIP\" checking for FILE_ID.DIZ" + std::string(24, ' '));
-  EXPECT_EQ(Area.CurrentFile.Description(), "Kept");
+  EXPECT_EQ(file.Description(), "Kept");
   EXPECT_EQ(Area.Outcome.Changed.Diz, 0);
   // Not even the extraction directory was made.
   EXPECT_TRUE(std::filesystem::is_empty(temporary));

@@ -30,9 +30,11 @@ class ExtDescTest : public MaintFixture {
     for (int k = 0; k < count; ++k) blocks.push_back(Tagged(k, -1));
     return blocks;
   }
-  void Walk(int32_t start) {
-    Area.CurrentFile = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
-    ProcessExtDesc(Area, Changes);
+  // The record last walked, as the walk left it.
+  FileRecord Walked;
+  void Walk(int32_t start, ChainOrigin origin = ChainOrigin::BeforePass) {
+    Walked = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
+    ProcessExtDesc(Area, Walked, origin);
   }
   std::vector<ExtDescRecord> Packed() {
     return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE"));
@@ -68,7 +70,7 @@ TEST_F(ExtDescTest, StartOutsideTheFileIsRepairedWithoutTouchingIt) {
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.Label);
     Walk(c.Start);
-    EXPECT_EQ(Area.CurrentFile.ExtDescStart(), -1);
+    EXPECT_EQ(Walked.ExtDescStart(), -1);
     EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
   }
 }
@@ -89,7 +91,26 @@ TEST_F(ExtDescTest, EachBlockIsTreatedUpToItsFirstEmptyLine) {
   expected[1].SetLine(2, "Hello World");
   EXPECT_EQ(disk[0].Bytes, expected[0].Bytes);
   EXPECT_EQ(disk[1].Bytes, expected[1].Bytes);
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+  EXPECT_EQ(Walked.ExtDescStart(), 0);
+}
+
+// The blocks the pass appended belong to the records it gave them to: a
+// record that was there before neither starts in them nor walks on into
+// them; one given its chain in this pass does.
+TEST_F(ExtDescTest, OnlyAChainOfThisPassReachesTheBlocksAppendedInIt) {
+  Options.FormatDescriptions = true;
+  OpenExtDesc({MakeExtBlock("OLD", {"OLD ONE"}, 2), MakeExtBlock("OTHER", {"OLD TWO"}, -1),
+               MakeExtBlock("NEW", {"NEW ONE"}, -1)});
+  Area.BlocksAtStart = 2;
+  Walk(2);
+  EXPECT_EQ(Walked.ExtDescStart(), -1);
+  Walk(0);
+  EXPECT_EQ(Walked.ExtDescStart(), 0);
+  EXPECT_EQ(OnDisk()[0].Line(1), CountedString("Old One"));
+  EXPECT_EQ(OnDisk()[2].Line(1), CountedString("NEW ONE"));
+  Walk(2, ChainOrigin::ThisPass);
+  EXPECT_EQ(Walked.ExtDescStart(), 2);
+  EXPECT_EQ(OnDisk()[2].Line(1), CountedString("New One"));
 }
 
 TEST_F(ExtDescTest, ColourCodesGoBeforeTheLineIsFormatted) {
@@ -127,9 +148,9 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
   BeginPacking(Area, AreaFreeSpace(Files));
   Walk(5);  // an earlier record's one-block chain takes pack block 0
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+  EXPECT_EQ(Walked.ExtDescStart(), 0);
   Walk(7);
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 1);
+  EXPECT_EQ(Walked.ExtDescStart(), 1);
   std::vector<ExtDescRecord> packed = Packed();
   ASSERT_EQ(packed.size(), 4u);
   ExpectPackedChain(packed, 0, pool, {5});
@@ -168,7 +189,7 @@ TEST_F(ExtDescTest, ChainEndsAtAPointerOutsideTheFileOrBackIntoItself) {
     OpenExtDesc(pool);
     BeginPacking(Area, AreaFreeSpace(Files));
     Walk(c.Start);
-    EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+    EXPECT_EQ(Walked.ExtDescStart(), 0);
     std::vector<ExtDescRecord> packed = Packed();
     EXPECT_EQ(packed.size(), c.Chain.size());
     ExpectPackedChain(packed, 0, pool, c.Chain);
@@ -196,11 +217,11 @@ TEST_F(ExtDescTest, ChainSharedByTwoRecordsIsStoredTwice) {
   OpenExtDesc(pool);
   BeginPacking(Area, AreaFreeSpace(Files));
   Walk(4);
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+  EXPECT_EQ(Walked.ExtDescStart(), 0);
   Walk(4);
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 2);
+  EXPECT_EQ(Walked.ExtDescStart(), 2);
   Walk(5);
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 4);
+  EXPECT_EQ(Walked.ExtDescStart(), 4);
   std::vector<ExtDescRecord> packed = Packed();
   ASSERT_EQ(packed.size(), 6u);
   ExpectPackedChain(packed, 0, pool, {4, 5});

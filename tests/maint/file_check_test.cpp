@@ -21,14 +21,14 @@ constexpr uint16_t ListedPoints = 77;
 
 class CheckFileTest : public MaintFixture {
  protected:
+  FileRecord Record;  // the record the checks are given
   // The listed record, stored blank-filled as the BBS keeps names, with
   // values that no check would produce.
   void ListFile(const std::string& name, uint8_t flags) {
-    FileRecord& record = Area.CurrentFile;
-    record = testlib::MakeFileRecord(testlib::BlankFilled(name), "A file", -1, ListedSize);
-    record.SetFlags(flags);
-    record.SetFileDate(ListedDate);
-    record.SetPoints(ListedPoints);
+    Record = testlib::MakeFileRecord(testlib::BlankFilled(name), "A file", -1, ListedSize);
+    Record.SetFlags(flags);
+    Record.SetFileDate(ListedDate);
+    Record.SetPoints(ListedPoints);
   }
   void MakeFile(const std::string& name, off_t length) {
     testlib::WriteBytes(FileHost(name), "");
@@ -59,23 +59,26 @@ TEST_F(CheckFileTest, OfflineFlagFollowsTheDiskAndLeavesTheOtherBits) {
     SCOPED_TRACE(c.Label);
     if (c.OnDisk) MakeFile(c.Name, 3000);
     ListFile(UpperCase(c.Name).Str(), c.FlagsBefore);
-    CheckFile(Area);
-    EXPECT_EQ(Area.CurrentFile.Flags(), c.FlagsAfter);
+    FileCheckChanges changes = CheckFile(Area, Record);
+    EXPECT_EQ(Record.Flags(), c.FlagsAfter);
+    EXPECT_EQ(changes.Offline, !c.OnDisk && c.FlagsBefore != c.FlagsAfter);
+    EXPECT_EQ(changes.Online, c.OnDisk && c.FlagsBefore != c.FlagsAfter);
+    EXPECT_FALSE(changes.Size || changes.Date || changes.Points);
     // /CO alone looks at nothing but the flag.
-    EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
-    EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
-    EXPECT_EQ(Area.CurrentFile.Points(), ListedPoints);
+    EXPECT_EQ(Record.FileSize(), ListedSize);
+    EXPECT_EQ(Record.FileDate(), ListedDate);
+    EXPECT_EQ(Record.Points(), ListedPoints);
   }
 }
 
 TEST_F(CheckFileTest, FileDeletedAndThenRestoredIsSeenEachTime) {
   Options.CheckOffline = true;
   ListFile("BACK.ZIP", 0x0C);
-  CheckFile(Area);
-  EXPECT_EQ(Area.CurrentFile.Flags(), 0x1C);
+  CheckFile(Area, Record);
+  EXPECT_EQ(Record.Flags(), 0x1C);
   MakeFile("BACK.ZIP", 10);
-  CheckFile(Area);
-  EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
+  CheckFile(Area, Record);
+  EXPECT_EQ(Record.Flags(), 0x0C);
 }
 
 // The directory cache knew the file by its old spelling: it must look again
@@ -93,15 +96,15 @@ TEST_F(CheckFileTest, AFileRenamedInLetterCaseByAnotherProgramStaysOnline) {
       std::filesystem::create_directories(Bbs.Host("FILES"));
       MakeFile("FILE.ZIP", 3000);
       ListFile("FILE.ZIP", 0x0C);
-      CheckFile(Area);
-      ASSERT_EQ(Area.CurrentFile.Flags(), 0x0C);
+      CheckFile(Area, Record);
+      ASSERT_EQ(Record.Flags(), 0x0C);
       const std::pair<const char*, const char*> renames[] = {{"FILE.ZIP", "file.zip"}, {"file.zip", "File.Zip"}};
       for (const auto& [from, to] : renames) {
         ASSERT_EQ(rename(FileHost(from).c_str(), FileHost(to).c_str()), 0);
-        CheckFile(Area);
-        EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C) << to;
+        CheckFile(Area, Record);
+        EXPECT_EQ(Record.Flags(), 0x0C) << to;
         if (withSize) {
-          EXPECT_EQ(Area.CurrentFile.FileSize(), 3000) << to;
+          EXPECT_EQ(Record.FileSize(), 3000) << to;
         }
       }
     }
@@ -114,11 +117,11 @@ TEST_F(CheckFileTest, MissingFileKeepsItsListedValuesUnderEveryCheck) {
   Options.CheckOffline = Options.CheckSizes = Options.CheckDates = Options.CheckPoints = true;
   SetKbPerPoint(1);
   ListFile("GONE.ZIP", 0x0C);
-  CheckFile(Area);
-  EXPECT_EQ(Area.CurrentFile.Flags(), 0x1C);
-  EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
-  EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
-  EXPECT_EQ(Area.CurrentFile.Points(), ListedPoints);
+  CheckFile(Area, Record);
+  EXPECT_EQ(Record.Flags(), 0x1C);
+  EXPECT_EQ(Record.FileSize(), ListedSize);
+  EXPECT_EQ(Record.FileDate(), ListedDate);
+  EXPECT_EQ(Record.Points(), ListedPoints);
 }
 
 TEST_F(CheckFileTest, ReadOnlyFileIsPresentButNotMeasured) {
@@ -126,10 +129,10 @@ TEST_F(CheckFileTest, ReadOnlyFileIsPresentButNotMeasured) {
   MakeFile("LOCKED.ZIP", 5000);
   ASSERT_EQ(chmod(FileHost("LOCKED.ZIP").c_str(), 0444), 0);
   ListFile("LOCKED.ZIP", 0x1C);
-  CheckFile(Area);
-  EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
-  EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
-  EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
+  CheckFile(Area, Record);
+  EXPECT_EQ(Record.Flags(), 0x0C);
+  EXPECT_EQ(Record.FileSize(), ListedSize);
+  EXPECT_EQ(Record.FileDate(), ListedDate);
 }
 
 struct PointsCase {
@@ -162,11 +165,11 @@ TEST_F(CheckFileTest, PointsAreWholeKilobytesPerPoint) {
     SetKbPerPoint(c.KbPerPoint);
     MakeFile("SIZED.BIN", c.Length);  // sparse: no disk space taken
     ListFile("SIZED.BIN", 0x0C);
-    CheckFile(Area);
-    EXPECT_EQ(Area.CurrentFile.Points(), c.Points);
-    EXPECT_EQ(Area.CurrentFile.FileSize(), c.Size);
-    EXPECT_EQ(Area.CurrentFile.FileDate(), ListedDate);
-    EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
+    CheckFile(Area, Record);
+    EXPECT_EQ(Record.Points(), c.Points);
+    EXPECT_EQ(Record.FileSize(), c.Size);
+    EXPECT_EQ(Record.FileDate(), ListedDate);
+    EXPECT_EQ(Record.Flags(), 0x0C);
   }
 }
 
@@ -181,10 +184,10 @@ TEST_F(CheckFileTest, DateIsTheLocalStampInEpochSeconds) {
   timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
   ASSERT_EQ(utimes(FileHost("DATED.TXT").c_str(), times), 0);
   ListFile("DATED.TXT", 0x0C);
-  CheckFile(Area);
-  EXPECT_EQ(Area.CurrentFile.FileDate(), 951868800u);
-  EXPECT_EQ(Area.CurrentFile.FileSize(), ListedSize);
-  EXPECT_EQ(Area.CurrentFile.Points(), ListedPoints);
+  CheckFile(Area, Record);
+  EXPECT_EQ(Record.FileDate(), 951868800u);
+  EXPECT_EQ(Record.FileSize(), ListedSize);
+  EXPECT_EQ(Record.Points(), ListedPoints);
 }
 
 TEST_F(CheckFileTest, OnlyTheCheckedFieldsOfTheRecordChange) {
@@ -192,17 +195,22 @@ TEST_F(CheckFileTest, OnlyTheCheckedFieldsOfTheRecordChange) {
   SetKbPerPoint(1);
   MakeFile("WHOLE.ZIP", 2048);
   ListFile("WHOLE.ZIP", 0x1C);
-  for (size_t b = 121; b < FileRecord::Size; ++b) Area.CurrentFile.Bytes[b] = static_cast<uint8_t>(b);
-  for (size_t b = 75; b < 79; ++b) Area.CurrentFile.Bytes[b] = 0xA5;
-  FileRecord before = Area.CurrentFile;
-  CheckFile(Area);
+  for (size_t b = 121; b < FileRecord::Size; ++b) Record.Bytes[b] = static_cast<uint8_t>(b);
+  for (size_t b = 75; b < 79; ++b) Record.Bytes[b] = 0xA5;
+  FileRecord before = Record;
+  FileCheckChanges changes = CheckFile(Area, Record);
   FileRecord expected = before;
   expected.SetFlags(0x0C);
   expected.SetFileSize(2048);
   expected.SetPoints(2);
-  expected.SetFileDate(Area.CurrentFile.FileDate());
-  EXPECT_NE(Area.CurrentFile.FileDate(), ListedDate);
-  EXPECT_EQ(Area.CurrentFile.Bytes, expected.Bytes);
+  expected.SetFileDate(Record.FileDate());
+  EXPECT_NE(Record.FileDate(), ListedDate);
+  EXPECT_EQ(Record.Bytes, expected.Bytes);
+  EXPECT_TRUE(changes.Online && changes.Size && changes.Date && changes.Points);
+  EXPECT_FALSE(changes.Offline);
+  // Checked again, nothing is left to change.
+  changes = CheckFile(Area, Record);
+  EXPECT_FALSE(changes.Offline || changes.Online || changes.Size || changes.Date || changes.Points);
 }
 
 }  // namespace
@@ -216,10 +224,10 @@ TEST_F(CheckFileTest, ANameLengthByteBeyondItsFieldReadsTheFieldOnly) {
   Options.CheckOffline = Options.CheckSizes = true;
   MakeFile("LONGNAME.ZIP", 3000);
   ListFile("LONGNAME.ZIP", 0x1C);
-  Area.CurrentFile.Bytes[0] = 20;
-  CheckFile(Area);
-  EXPECT_EQ(Area.CurrentFile.Flags(), 0x0C);
-  EXPECT_EQ(Area.CurrentFile.FileSize(), 3000);
+  Record.Bytes[0] = 20;
+  CheckFile(Area, Record);
+  EXPECT_EQ(Record.Flags(), 0x0C);
+  EXPECT_EQ(Record.FileSize(), 3000);
 }
 
 }  // namespace

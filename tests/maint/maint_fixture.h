@@ -28,7 +28,6 @@ class MaintFixture : public ::testing::Test {
   AreaFiles Files;               // the area's record and files, as the area loop opens them
   AreaOutcome Outcome;           // what the area's pass counts
   AreaContext Area{Run, Files, Outcome};  // the area's pass, fresh for each test
-  DescriptionChanges Changes;    // what the treatments of one record changed
 
   void SetUp() override {
     setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);

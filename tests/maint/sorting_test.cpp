@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 
 #include "commit/area_commit.h"
 #include "maint_fixture.h"
@@ -14,31 +15,32 @@ namespace {
 
 using testlib::BlankFilled;
 
+// An entry no record would make, to show what the sort did not touch.
+SortEntry Filler() {
+  SortEntry entry;
+  entry.RecordNumber = 0xEEEE;
+  entry.Number = static_cast<int32_t>(0xEEEEEEEE);
+  entry.Name.fill(0xEE);
+  return entry;
+}
+
 class SortingTest : public MaintFixture {
  protected:
-  std::vector<uint8_t> Table = std::vector<uint8_t>(SortTableBytes, 0xEE);
-
-  void SetUp() override {
-    MaintFixture::SetUp();
-    Area.SortTable = Table.data();
-  }
-  void TearDown() override {
-    Area.SortTable = nullptr;
-    MaintFixture::TearDown();
-  }
+  // More entries than any test sorts; each sorts the first ones.
+  std::vector<SortEntry> Table = std::vector<SortEntry>(SortLimit, Filler());
 
   // Fills the table from the records, sorts it and gives the record numbers
   // in table order.
   std::vector<uint16_t> Sort(const std::vector<FileRecord>& records) {
     for (size_t i = 0; i < records.size(); ++i) {
-      FillSortEntry(Area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
+      Table[i] = MakeSortEntry(Options, static_cast<uint16_t>(i), records[i]);
     }
-    QuickSort(Area, 1, static_cast<uint16_t>(records.size()));
+    SortEntries(Options, std::span(Table).first(records.size()));
     return RecordNumbers(records.size());
   }
   std::vector<uint16_t> RecordNumbers(size_t count) const {
     std::vector<uint16_t> numbers;
-    for (size_t k = 0; k < count; ++k) numbers.push_back(GetU16(Table.data(), SortEntrySize * k));
+    for (size_t k = 0; k < count; ++k) numbers.push_back(Table[k].RecordNumber);
     return numbers;
   }
   // A listing of count zero-filled records, without writing them one by one.
@@ -176,8 +178,7 @@ TEST_F(SortingTest, FullTablesOfUnluckyOrdersSort) {
 TEST_F(SortingTest, SortingLeavesTheRestOfTheTableAlone) {
   Options.SortField = 0;
   Sort({Named("B"), Named("A"), Named("C")});
-  EXPECT_TRUE(std::all_of(Table.begin() + 3 * SortEntrySize, Table.end(),
-                          [](uint8_t b) { return b == 0xEE; }));
+  EXPECT_TRUE(std::all_of(Table.begin() + 3, Table.end(), [](const SortEntry& e) { return e == Filler(); }));
 }
 
 struct FeasibilityCase {
@@ -214,6 +215,7 @@ TEST_F(SortingTest, SortDecisionWeighsRecordsAgainstFreeSpace) {
     EXPECT_EQ(Area.SortThisArea, c.Sorted);
     EXPECT_EQ(Area.Outcome.NoSpaceToSort, c.NoSpace);
     EXPECT_EQ(Area.SortCount, c.Sorted ? c.Records : 0);
+    EXPECT_EQ(Area.SortTable.size(), static_cast<size_t>(Area.SortCount));
   }
 }
 
@@ -242,13 +244,13 @@ FileRecord Patterned(const std::string& name, uint8_t seed) {
 
 // The pass as it goes for a sorted area: stage every record, sort, commit.
 void SortAndCommit(AreaContext& area, const std::vector<FileRecord>& records) {
-  BeginStaging(area.Files, area.Commit, false);
+  BeginStaging(area.Files, area.Commit, CommitPack::ListingOnly);
   HoldStagedRecords(area.Commit);
   for (size_t i = 0; i < records.size(); ++i) {
-    FillSortEntry(area, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i), records[i]);
+    area.SortTable[i] = MakeSortEntry(area.Run.Options, static_cast<uint16_t>(i), records[i]);
     StageRecord(area.Commit, records[i], records[i]);
   }
-  QuickSort(area, 1, area.SortCount);
+  SortEntries(area.Run.Options, area.SortTable);
   RewriteListing(area);
   CommitArea(area.Files, area.Commit);
 }
@@ -299,11 +301,11 @@ TEST_F(SortingTest, ForeignTemporaryIsRefusedBeforeAnythingChanges) {
   OpenExtDesc({});
   testlib::WriteBytes(ListingHost(".$B"), "left from an earlier run");
   std::string listing = testlib::ReadBytes(ListingHost(".FB"));
-  EXPECT_EXIT(RecoverAreaTemporaries(Files, true, true), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(RecoverAreaTemporaries(Files, TemporaryNames::ListingAndPack), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FB")), listing);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".$B")), "left from an earlier run");
   // A run that cannot need the name leaves it alone.
-  RecoverAreaTemporaries(Files, false, false);
+  RecoverAreaTemporaries(Files, TemporaryNames::None);
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".$B")), "left from an earlier run");
 }
 
