@@ -1,6 +1,5 @@
 #include "maint/ext_desc.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "bbsdata/area_files.h"
@@ -49,11 +48,13 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
     file.SetExtDescStart(EndOfChain);
     return changes;
   }
-  // Counted once per walk: the walk writes blocks back in place only, so the
-  // number of blocks does not change under it. The blocks this pass has
-  // appended belong to the records it gave them to.
-  int64_t blocks = RecordCount(area.Files.ExtDescFile);
-  if (origin == ChainOrigin::BeforePass && area.BlocksAtStart >= 0) blocks = std::min(blocks, area.BlocksAtStart);
+  // A record that was there when the area began points into the blocks of
+  // that moment: the .FBE only grows meanwhile (the BBS and this pass
+  // append, nothing cuts it before the commit), so that count bounds the
+  // walk without a look at the file. A chain given in this pass (an import,
+  // an upload meanwhile) lies beyond it: the file is counted for it.
+  int64_t blocks = area.BlocksAtStart;
+  if (origin != ChainOrigin::BeforePass || blocks < 0) blocks = RecordCount(area.Files.ExtDescFile);
   if (start >= blocks) {
     if (area.PackThisArea) NoteBrokenStart(area.Commit);
     file.SetExtDescStart(EndOfChain);
@@ -69,8 +70,11 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
   AddToWalk(area.Visited, current);
   for (;;) {
     if (area.Run.Options.StripColours || area.Run.Options.FormatDescriptions) {
+      // Only a block the treatment changed is written back: one already
+      // formatted costs no write and leaves the file's time alone.
+      const ExtDescRecord asRead = block;
       TreatLines(area.Run.Options, block, changes);
-      WriteExtDescRecord(area.Files.ExtDescFile, current, block);
+      if (block.Bytes != asRead.Bytes) WriteExtDescRecord(area.Files.ExtDescFile, current, block);
     }
     int32_t next = block.NextBlock();
     bool last = !WalkGoesOn(area.Visited, next, blocks);

@@ -1,5 +1,8 @@
 #include "maint/ext_desc.h"
 
+#include <sys/stat.h>
+#include <sys/time.h>
+
 #include "commit/area_commit.h"
 #include "maint/packing.h"
 #include "maint/sorting.h"
@@ -137,6 +140,57 @@ TEST_F(ExtDescTest, TreatedBlocksKeepOwnerNextBlockAndUninterpretedBytes) {
   ASSERT_EQ(disk.size(), 2u);
   EXPECT_EQ(disk[0].Bytes, expected[0].Bytes);
   EXPECT_EQ(disk[1].Bytes, expected[1].Bytes);
+}
+
+// A block the treatment leaves as it was is not written back: a second /F
+// over formatted text leaves the .FBE's time as it was; a changed block in
+// the same chain is still written.
+TEST_F(ExtDescTest, OnlyABlockTheTreatmentChangesIsWrittenBack) {
+  Options.FormatDescriptions = true;
+  OpenExtDesc({MakeExtBlock("OWNER", {"Hello World", "Second Line"}, 1), MakeExtBlock("OWNER", {"Third Line"}, -1)});
+  const std::string host = ListingHost(".FBE");
+  auto modified = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(host.c_str(), &st), 0);
+    return st.st_mtim.tv_sec;
+  };
+  const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimes(host.c_str(), old), 0);
+  std::string before = testlib::ReadBytes(host);
+  Walk(0);
+  EXPECT_EQ(testlib::ReadBytes(host), before);
+  EXPECT_EQ(modified(), 1000000000);
+  EXPECT_FALSE(Changes.Formatted);
+
+  ExtDescRecord second = MakeExtBlock("OWNER", {"THIRD LINE"}, -1);
+  WriteExtDescRecord(Files.ExtDescFile, 1, second);
+  ASSERT_EQ(::utimes(host.c_str(), old), 0);
+  Walk(0);
+  EXPECT_EQ(OnDisk()[1].Line(1), CountedString("Third Line"));
+  EXPECT_NE(modified(), 1000000000);
+  EXPECT_TRUE(Changes.Formatted);
+}
+
+// A record that was listed when the area began is walked within the blocks
+// of that moment, without counting the file again: a link into a block
+// appended since ends its chain. A chain the pass gave (an import) is
+// walked into the blocks appended since.
+TEST_F(ExtDescTest, AnOldRecordsChainEndsAtTheBlocksOfTheAreasStart) {
+  Options.FormatDescriptions = true;
+  std::vector<ExtDescRecord> blocks;
+  for (int k = 0; k < 4; ++k) blocks.push_back(MakeExtBlock("OWNER", {"LINE " + std::to_string(k)}, -1));
+  blocks[0].SetNextBlock(1);
+  blocks[1].SetNextBlock(3);  // block 3 is appended after the area began
+  OpenExtDesc(blocks);
+  Area.BlocksAtStart = 3;
+  Area.ChainIsNew = false;
+  Walk(0);
+  std::vector<ExtDescRecord> disk = OnDisk();
+  EXPECT_EQ(disk[1].Line(1), CountedString("Line 1"));
+  EXPECT_EQ(disk[3].Line(1), CountedString("LINE 3"));
+  Area.ChainIsNew = true;
+  Walk(0);
+  EXPECT_EQ(OnDisk()[3].Line(1), CountedString("Line 3"));
 }
 
 TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
