@@ -65,8 +65,12 @@ std::vector<ByteRange> FieldRanges(FieldSet fields) {
 }
 
 void WriteChangedFields(RecordFile& listing, int64_t k, const FileRecord& asRead, const FileRecord& treated) {
+  WriteFields(listing, k, ChangedFields(asRead, treated), treated);
+}
+
+void WriteFields(RecordFile& listing, int64_t k, FieldSet fields, const FileRecord& record) {
   int64_t start = k * int64_t(FileRecord::Size);
-  for (const ByteRange& r : FieldRanges(ChangedFields(asRead, treated))) {
-    WriteBytesAt(listing, start + r.Offset, treated.Bytes.data() + r.Offset, r.Width);
+  for (const ByteRange& r : FieldRanges(fields)) {
+    WriteBytesAt(listing, start + r.Offset, record.Bytes.data() + r.Offset, r.Width);
   }
 }

@@ -31,3 +31,5 @@ std::vector<ByteRange> FieldRanges(FieldSet fields);
 // write per run of neighbouring fields; a record left as read is not
 // written at all. Every other field keeps what is on disk, whoever wrote it.
 void WriteChangedFields(RecordFile& listing, int64_t k, const FileRecord& asRead, const FileRecord& treated);
+// Writes the given fields of the record at position k, in place.
+void WriteFields(RecordFile& listing, int64_t k, FieldSet fields, const FileRecord& record);

@@ -20,7 +20,7 @@
 //    of the live records as the seal read them, then, for a pack, the final
 //    place of each pack block (32 bits each); each part padded to whole
 //    records. <name>.$BE holds the packed blocks, numbered from 0, linked in
-//    that numbering. Both are created new, exclusively and without
+//    that numbering. Both are created new (once needed, note 13), exclusively and without
 //    following links: a file, directory or link under either name is not
 //    this program's and is refused (note 10). Their names are made durable
 //    in order: <name>.$B's entry is flushed before <name>.$BE is created,
@@ -160,6 +160,22 @@
 //    staged listing a record is written back in place with only the fields
 //    the pass changed (maint/process_area.cpp): a field the BBS rewrites is
 //    never written over.
+//
+// 13. Nothing to move. The temporaries are made only when the commit first
+//    needs them: when a packed block is not the live block of its number
+//    linked as it is (a chain out of place, a dead block before it, a link
+//    the walk ended), when records go out to <name>.$B unsorted (every
+//    ChunkRecords), or at the seal. Until then every packed block equals
+//    the live block of its number, which the pass has already written as
+//    treated, so the blocks packed so far are copied from there when the
+//    temporaries are made. A commit whose sort leaves the order as it is
+//    and whose pack would be the identity (every chain in place, no record
+//    staged late, no block outside the chains) is not sealed: each record
+//    gets its changed fields in place, as a pass without a staged listing
+//    writes them (note 12), and the temporaries, if any were made, go while
+//    still Building. Nothing moves, so every moment of it is a state that
+//    note 12 already allows: each record old or treated, field by field,
+//    each block old or treated, every record pointing at its own chain.
 #include "commit/area_commit.h"
 
 #include <algorithm>
@@ -240,9 +256,56 @@ int64_t WritePart(AreaCommit& c, int64_t at, std::vector<uint8_t> bytes) {
   return records;
 }
 
+void MakeTemporaries(AreaCommit& c);
+
 void FlushPending(AreaCommit& c) {
+  MakeTemporaries(c);
   WriteStaged(c, c.Pending.data(), int64_t(c.Pending.size() / FileRecord::Size));
   c.Pending.clear();
+}
+
+// Anything under the name, a link to nowhere too, as the exclusive
+// creation would find it.
+void RefuseTakenName(const CountedString& name) {
+  RecordFile probe;
+  int error = OpenOwnRecordFile(probe, name, 1);
+  CloseQuietly(probe);
+  if (error != DosFileNotFound && error != DosPathNotFound) RuntimeError(DosAccessDenied, name);
+}
+
+// The pack blocks numbered before the temporaries were made are the live
+// blocks of the same numbers, linked as they are (note 13): copied from
+// there, and summed as copied.
+void CopyPackedSoFar(AreaCommit& c) {
+  std::vector<ExtDescRecord> blocks(static_cast<size_t>(ChunkRecords));
+  c.PackSum = 0;
+  for (int64_t done = 0; done < c.PackedBlocks; done += ChunkRecords) {
+    int64_t n = std::min(ChunkRecords, c.PackedBlocks - done);
+    if (ReadRecordRun(c.Live->ExtDescFile, done, n, blocks.data()) != n) RuntimeError(DosReadError, c.Live->ExtDescFile.DosName);
+    WriteRecordsAt(c.PackFile, done, n, blocks.data());
+    c.PackSum = SumRecords(c.PackSum, blocks.front().Bytes.data(), n, ExtDescRecord::Size);
+  }
+}
+
+// Note 2: <name>.$B with its Building header, and for a pack <name>.$BE
+// after the header's name is on disk. A second call adds nothing.
+void MakeTemporaries(AreaCommit& c) {
+  if (c.FilesMade) return;
+  c.FilesMade = true;
+  AreaFiles& live = *c.Live;
+  MustCreateNewRecordFile(c.Staged, AreaFileName(live, ".$B"), FileRecord::Size);
+  CommitHeader h;
+  h.Pack = c.Pack;
+  h.Listing = MarkOf(live.ListingFile);
+  if (c.Pack) h.ExtDesc = MarkOf(live.ExtDescFile);
+  WriteHeader(c.Staged, h);
+  if (!c.Pack) return;
+  // The pack file is this commit's only while a header says so, so the
+  // header and its name are on disk before the pack file is created.
+  FlushRecordFile(c.Staged);
+  FlushDirectoryOf(c.Staged);
+  MustCreateNewRecordFile(c.PackFile, AreaFileName(live, ".$BE"), ExtDescRecord::Size);
+  CopyPackedSoFar(c);
 }
 
 // The pass number of the record staged at each new position: the sort's
@@ -718,6 +781,48 @@ void UnlockListedRecords(AreaFiles& live, const CommitHeader& h) {
   UnlockRange(live.ListingFile, 0, h.Records * int64_t(FileRecord::Size));
 }
 
+// Note 13: whether the commit would leave every record and block where it
+// is: the sort's order is the listing's, and every packed block is the live
+// block of its number, linked as it is, with no record staged late and no
+// block outside the chains (a dead one, one kept for an upload, a partial
+// one another program is writing).
+bool NothingMoves(AreaFiles& live, const AreaCommit& c) {
+  if (c.Moves) return false;
+  for (size_t k = 0; k < c.Order.size(); ++k) {
+    if (c.Order[k] != k) return false;
+  }
+  if (!c.Pack) return true;
+  return RecordCount(live.ListingFile) == StagedCount(c) &&
+         FileLengthBytes(live.ExtDescFile) == c.PackedBlocks * int64_t(ExtDescRecord::Size);
+}
+
+// Note 13: each staged record's changed fields written over its own live
+// record, as an unstaged pass writes them; the blocks' changes are already
+// in place. The temporaries, if made, go.
+CommitResult CommitInPlace(AreaFiles& live, AreaCommit& c) {
+  int64_t n = StagedCount(c);
+  std::vector<FileRecord> chunk(static_cast<size_t>(ChunkRecords));
+  for (int64_t first = 0; first < n; first += ChunkRecords) {
+    int64_t m = std::min(ChunkRecords, n - first);
+    if (first < c.Written) {
+      ReadExactly(c.Staged, 1 + first, m, chunk.data());
+    } else {
+      const uint8_t* held = c.Pending.data() + size_t(first - c.Written) * FileRecord::Size;
+      std::copy(held, held + size_t(m) * FileRecord::Size, chunk.front().Bytes.data());
+    }
+    for (int64_t k = 0; k < m; ++k) {
+      FieldSet changed = c.Changed[size_t(first + k)];
+      if (changed != 0) WriteFields(live.ListingFile, first + k, changed, chunk[size_t(k)]);
+    }
+  }
+  CloseLiveFiles(live, c);
+  if (c.FilesMade) CloseAndDeleteTemporaries(live, c);
+  c = AreaCommit{};
+  CommitResult result;
+  result.Committed = true;
+  return result;
+}
+
 }  // namespace
 
 int64_t StagedListingBytes(int64_t records) {
@@ -734,18 +839,12 @@ void BeginStaging(AreaFiles& live, AreaCommit& c, CommitPack pack) {
   c.ExtDescRecent = recent;
   c.Active = true;
   c.Pack = withPack;
-  MustCreateNewRecordFile(c.Staged, AreaFileName(live, ".$B"), FileRecord::Size);
-  CommitHeader h;
-  h.Pack = withPack;
-  h.Listing = MarkOf(live.ListingFile);
-  if (withPack) h.ExtDesc = MarkOf(live.ExtDescFile);
-  WriteHeader(c.Staged, h);
-  if (!withPack) return;
-  // Note 2: the pack file is this commit's only while a header says so, so
-  // the header and its name are on disk before the pack file is created.
-  FlushRecordFile(c.Staged);
-  FlushDirectoryOf(c.Staged);
-  MustCreateNewRecordFile(c.PackFile, AreaFileName(live, ".$BE"), ExtDescRecord::Size);
+  c.Live = &live;
+  // Note 13: the temporaries are made only once something is to move; a
+  // file already under either name is refused now, before the pass writes
+  // anything, as its creation would refuse it later.
+  RefuseTakenName(AreaFileName(live, ".$B"));
+  if (withPack) RefuseTakenName(AreaFileName(live, ".$BE"));
 }
 
 void NoteExtDescAtStart(AreaCommit& c, int64_t blocks, int64_t secondsSinceChange) {
@@ -767,9 +866,14 @@ int64_t StagedCount(const AreaCommit& c) { return int64_t(c.Changed.size()); }
 
 int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) {
   int32_t number = NextPackBlock(c);
+  int32_t link = block.NextBlock();
   block.SetNextBlock(last ? -1 : number + 1);
-  WriteRecordsAt(c.PackFile, number, 1, block.Bytes.data());
-  c.PackSum = ChainSum(c.PackSum, block.Bytes.data(), ExtDescRecord::Size);
+  if (from != number || block.NextBlock() != link) c.Moves = true;
+  if (c.Moves) MakeTemporaries(c);
+  if (c.FilesMade) {
+    WriteRecordsAt(c.PackFile, number, 1, block.Bytes.data());
+    c.PackSum = ChainSum(c.PackSum, block.Bytes.data(), ExtDescRecord::Size);
+  }
   MarkBlock(c.Reached, from);
   ++c.PackedBlocks;
   return number;
@@ -789,6 +893,7 @@ CommitResult CommitArea(AreaFiles& live, AreaCommit& c) {
     CloseRecordFile(live.ListingFile);
     return result;
   }
+  if (NothingMoves(live, c)) return CommitInPlace(live, c);
   SealResult sealed = SealCommit(live, c);
   if (sealed != SealResult::Sealed) {
     result.NoSpace = sealed == SealResult::NoRoom;
@@ -821,6 +926,7 @@ CommitResult CommitArea(AreaFiles& live, AreaCommit& c) {
 }
 
 SealResult SealCommit(AreaFiles& live, AreaCommit& c) {
+  MakeTemporaries(c);
   if (c.Pack) StageLateUploads(live, c);
   std::vector<uint32_t> order = NewOrder(c);
   if (c.Hold) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bbsdata/area_files.h"
 #include "bbsdata/record_fields.h"
 #include "host/files/record_file.h"
 
@@ -75,6 +76,13 @@ struct AreaCommit {
   bool Active = false;
   bool Pack = false;               // <name>.$BE belongs to the commit
   bool Hold = false;               // records held until the sort order is known
+  // The area's files, for making the temporaries once they are needed
+  // (note 13): until then none exist.
+  AreaFiles* Live = nullptr;
+  bool FilesMade = false;
+  // A packed block that is not the live block of its number, linked as it
+  // is: the pack would move something (note 13).
+  bool Moves = false;
   RecordFile Staged;               // <name>.$B
   RecordFile PackFile;             // <name>.$BE
   std::vector<uint8_t> Pending;    // staged records not yet written, in pass order
