@@ -56,6 +56,31 @@ void WriteScatteredArea(const TestBbs& bbs, const std::string& listingName = "AR
   WriteRecords(bbs.Host("BBS/" + listingName + ".FBE"), blocks);
 }
 
+// The same twelve files as an earlier sort and pack leave them: in name
+// order, each chain in its own consecutive blocks in listing order, no
+// block outside the chains; one record has no chain. The texts are still
+// to be formatted, so /F has work in both files.
+void WriteMaintainedArea(const TestBbs& bbs) {
+  const char* names[] = {"ALPHA.ZIP", "BRAVO.ZIP", "CHARLIE.ZIP", "DELTA.ZIP", "ECHO.ZIP", "FOXTROT.ZIP",
+                         "GOLF.ZIP",  "HOTEL.ZIP", "INDIA.ZIP",   "JULIET.ZIP", "KILO.ZIP", "LIMA.ZIP"};
+  std::vector<ExtDescRecord> blocks;
+  std::vector<FileRecord> listing;
+  for (int i = 0; i < 12; ++i) {
+    std::string name = BlankFilled(names[i]);
+    int32_t start = i == 4 ? -1 : int32_t(blocks.size());
+    int length = i == 4 ? 0 : i % 3 + 1;
+    for (int b = 0; b < length; ++b) {
+      int32_t link = b + 1 < length ? int32_t(blocks.size()) + 1 : -1;
+      blocks.push_back(MakeExtBlock(name, {"extended LINE " + std::to_string(b) + " of " + names[i], "|12second line"}, link));
+    }
+    FileRecord record = MakeFileRecord(name, std::string("the FILE ") + names[i], start, 1000 + i);
+    record.SetDownloads(static_cast<uint16_t>(50 - i));
+    listing.push_back(record);
+  }
+  WriteRecords(bbs.Host("BBS/AREA1.FB"), listing);
+  WriteRecords(bbs.Host("BBS/AREA1.FBE"), blocks);
+}
+
 // True when the area's listing temporary is one this program marked
 // complete: its commit header's first byte, name and phase.
 bool CompleteCommitLeft(const TreeSnapshot& tree, const std::string& listingName = "AREA1") {
@@ -111,6 +136,9 @@ struct CrashCase {
   // /F writes the treated blocks back in place as the pass goes, as it
   // does without a crash: the old state then is a partly treated one.
   bool WritesInPlace;
+  // The area is sorted and packed already: the sort and the pack move
+  // nothing, and the records get their changes in place.
+  bool Maintained = false;
 };
 
 const CrashCase CrashCases[] = {
@@ -119,6 +147,8 @@ const CrashCase CrashCases[] = {
     {{"/E"}, false},
     {{"/S"}, false},
     {{"/S:1", "/E", "/F", "/CR"}, true},
+    {{"/F", "/S", "/E"}, true, true},
+    {{"/F", "/E"}, true, true},
 };
 
 std::string Label(const std::vector<std::string>& args) {
@@ -151,6 +181,12 @@ class ScatteredArea : public ::testing::Test {
 
 class CrashTest : public ScatteredArea, public ::testing::WithParamInterface<CrashCase> {
  protected:
+  void SetUp() override {
+    ScatteredArea::SetUp();
+    if (!GetParam().Maintained) return;
+    WriteMaintainedArea(Bbs);
+    Initial = SnapshotTree(Bbs);
+  }
   Expected Undisturbed(const std::vector<std::string>& args) {
     Expected e;
     e.Once = RunUndisturbed(Bbs, Initial, args);
@@ -170,6 +206,10 @@ class CrashTest : public ScatteredArea, public ::testing::WithParamInterface<Cra
       SCOPED_TRACE("stopped at change " + std::to_string(n) + " of " + std::to_string(e.Once.Changes));
       CrashOutcome out = RunFaultedThenRerun(Bbs, Initial, c.Args, fault(n));
       check(out.Faulted, out.Between);
+      // Where nothing moves, no moment of the run has a temporary.
+      if (c.Maintained) {
+        EXPECT_EQ(out.Between.count("BBS/AREA1.$B") + out.Between.count("BBS/AREA1.$BE"), 0u);
+      }
       // What the BBS sees right after the stopped run.
       EXPECT_EQ(StateBetween(Initial, e.Once.After, out.Between, c.WritesInPlace), "");
       ASSERT_EQ(out.Rerun.ExitCode, 0) << out.Rerun.Output;
@@ -236,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CrashTest, ::testing::ValuesIn(CrashCases),
                            for (const std::string& a : info.param.Args) {
                              for (char ch : a) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            }
-                           return name;
+                           return info.param.Maintained ? name + "_Maintained" : name;
                          });
 
 // A crash during the copy-back, then a run with other options: the commit

@@ -1,5 +1,7 @@
 #include "maint/ext_desc.h"
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -211,6 +213,31 @@ TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
   ExpectPackedChain(packed, 1, pool, {7, 3, 12});
   // Without /F and /CR the old file is left alone until the copy-back.
   EXPECT_EQ(testlib::ReadBytes(ListingHost(".FBE")), before);
+}
+
+// Chains already in place make no pack file; the first block out of place
+// makes it, with the blocks packed before it copied from the .FBE as the
+// pass left them (formatted), and the rest packed after them.
+TEST_F(ExtDescTest, ThePackFileIsMadeAtTheFirstBlockOutOfPlace) {
+  Options.PackExtended = true;
+  Options.FormatDescriptions = true;
+  std::vector<ExtDescRecord> pool;
+  for (int k = 0; k < 4; ++k) pool.push_back(MakeExtBlock("OWNER", {"LINE OF BLOCK " + std::to_string(k)}, -1));
+  pool[0].SetNextBlock(1);  // in place; block 2 is dead, block 3 a chain of its own
+  OpenExtDesc(pool);
+  BeginPacking(Area, AreaFreeSpace(Files));
+  Walk(0);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+  EXPECT_FALSE(std::filesystem::exists(ListingHost(".$BE")));
+  EXPECT_FALSE(std::filesystem::exists(ListingHost(".$B")));
+  Walk(3);
+  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 2);
+  std::vector<ExtDescRecord> packed = Packed();
+  ASSERT_EQ(packed.size(), 3u);
+  std::vector<ExtDescRecord> disk = OnDisk();
+  EXPECT_EQ(disk[0].Line(1), CountedString("Line Of Block 0"));
+  ExpectPackedChain(packed, 0, disk, {0, 1});
+  ExpectPackedChain(packed, 2, disk, {3});
 }
 
 struct ChainEndCase {
