@@ -17,11 +17,16 @@
 // too, and its growth per directory entry between the single-area cases.
 //
 //   area_size_bench [--repeat N] [--only NAME] [--keep] [--dir DIR] [--zelk PATH]
-//                   [--no-notices]
+//                   [--no-notices] [--maintained]
 //
 // --no-notices runs the program as on a file system that gives no change
 // notices (a network share): the system refuses them to it, so its
 // directory cache has only the directories' time stamps to go by.
+//
+// --maintained times every case on listings an earlier sort and pack left
+// (in name order, chains in place): the program's sort and pack then move
+// nothing. The floor still does all of its work, rewrite and copy-back
+// included, so the ratio there says less than the program's own times.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +40,7 @@ namespace {
 struct Options {
   std::string Only;  // one case by name, or every case
   bool NoNotices = false;
+  bool Maintained = false;  // every listing sorted and packed already (bench_bbs.h)
   CommonOptions Common;  // --keep leaves each BBS behind with fresh listings, for a run by hand
 };
 
@@ -45,6 +51,7 @@ Options ParseArguments(int argc, char** argv) {
     std::string word = argv[k];
     if (word == "--only" && k + 1 < argc) options.Only = argv[++k];
     else if (word == "--no-notices") options.NoNotices = true;
+    else if (word == "--maintained") options.Maintained = true;
     else Die("unknown argument %s (see the comment at the top of area_size_bench.cpp)", argv[k]);
   }
   return options;
@@ -82,7 +89,8 @@ struct Result {
   double FloorPerUnit = 0;
 };
 
-Result TimeCase(const Case& c, const Options& options) {
+Result TimeCase(Case c, const Options& options) {
+  c.Shape.Maintained = options.Maintained;
   std::string root = MakeRoot(options.Common.BaseDir);
   BenchRoot = root;
   WriteBbsFiles(root, c.Shape);

@@ -106,6 +106,10 @@ struct BbsShape {
   // in it; otherwise every area has a directory of its own.
   bool SharedFileDirectory = false;
   bool FilesOnDisk = true;  // without them, only runs that check no file make sense
+  // The listings as an earlier sort and pack leave them: in name order,
+  // each file's two blocks consecutive in listing order, no dead block; the
+  // texts and the records' fields still to be treated.
+  bool Maintained = false;
 };
 
 constexpr uint16_t KbPerPoint = 1;
@@ -225,17 +229,24 @@ inline ExtDescRecord ExtBlock(int k, int part, int32_t next) {
 }
 
 // Fresh listings: file i's two blocks are i and 2n-1-i, so the chains cross
-// the whole extended-description file and the pack moves every block.
+// the whole extended-description file and the pack moves every block
+// (maintained: 2i and 2i+1 in name order, so that nothing moves).
 inline void WriteListings(const std::string& root, const BbsShape& shape) {
   int n = shape.Records;
   for (int a = 0; a < shape.Areas; ++a) {
     std::vector<FileRecord> records;
     std::vector<ExtDescRecord> blocks(static_cast<size_t>(2 * n));
+    std::vector<int> files;
+    for (int i = 0; i < n; ++i) files.push_back(FileAt(shape, a, i));
+    if (shape.Maintained) {
+      std::sort(files.begin(), files.end(), [](int x, int y) { return CountedString(ListedName(x)) < CountedString(ListedName(y)); });
+    }
     for (int i = 0; i < n; ++i) {
-      int k = FileAt(shape, a, i);
-      int second = 2 * n - 1 - i;
-      records.push_back(ListedRecord(k, i));
-      blocks[static_cast<size_t>(i)] = ExtBlock(k, 0, second);
+      int k = files[static_cast<size_t>(i)];
+      int first = shape.Maintained ? 2 * i : i;
+      int second = shape.Maintained ? 2 * i + 1 : 2 * n - 1 - i;
+      records.push_back(ListedRecord(k, first));
+      blocks[static_cast<size_t>(first)] = ExtBlock(k, 0, second);
       blocks[static_cast<size_t>(second)] = ExtBlock(k, 1, -1);
     }
     std::string base = root + "/BBS/" + ListingName(a);
