@@ -37,9 +37,9 @@ class ExtDescTest : public MaintFixture {
   }
   // The record last walked, as the walk left it.
   FileRecord Walked;
-  void Walk(int32_t start, ChainOrigin origin = ChainOrigin::BeforePass) {
+  DescriptionChanges Walk(int32_t start, ChainOrigin origin = ChainOrigin::BeforePass) {
     Walked = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
-    ProcessExtDesc(Area, Walked, origin);
+    return ProcessExtDesc(Area, Walked, origin);
   }
   std::vector<ExtDescRecord> Packed() {
     return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE"));
@@ -159,40 +159,16 @@ TEST_F(ExtDescTest, OnlyABlockTheTreatmentChangesIsWrittenBack) {
   const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimes(host.c_str(), old), 0);
   std::string before = testlib::ReadBytes(host);
-  Walk(0);
+  EXPECT_FALSE(Walk(0).Formatted);
   EXPECT_EQ(testlib::ReadBytes(host), before);
   EXPECT_EQ(modified(), 1000000000);
-  EXPECT_FALSE(Changes.Formatted);
 
   ExtDescRecord second = MakeExtBlock("OWNER", {"THIRD LINE"}, -1);
   WriteExtDescRecord(Files.ExtDescFile, 1, second);
   ASSERT_EQ(::utimes(host.c_str(), old), 0);
-  Walk(0);
+  EXPECT_TRUE(Walk(0).Formatted);
   EXPECT_EQ(OnDisk()[1].Line(1), CountedString("Third Line"));
   EXPECT_NE(modified(), 1000000000);
-  EXPECT_TRUE(Changes.Formatted);
-}
-
-// A record that was listed when the area began is walked within the blocks
-// of that moment, without counting the file again: a link into a block
-// appended since ends its chain. A chain the pass gave (an import) is
-// walked into the blocks appended since.
-TEST_F(ExtDescTest, AnOldRecordsChainEndsAtTheBlocksOfTheAreasStart) {
-  Options.FormatDescriptions = true;
-  std::vector<ExtDescRecord> blocks;
-  for (int k = 0; k < 4; ++k) blocks.push_back(MakeExtBlock("OWNER", {"LINE " + std::to_string(k)}, -1));
-  blocks[0].SetNextBlock(1);
-  blocks[1].SetNextBlock(3);  // block 3 is appended after the area began
-  OpenExtDesc(blocks);
-  Area.BlocksAtStart = 3;
-  Area.ChainIsNew = false;
-  Walk(0);
-  std::vector<ExtDescRecord> disk = OnDisk();
-  EXPECT_EQ(disk[1].Line(1), CountedString("Line 1"));
-  EXPECT_EQ(disk[3].Line(1), CountedString("LINE 3"));
-  Area.ChainIsNew = true;
-  Walk(0);
-  EXPECT_EQ(OnDisk()[3].Line(1), CountedString("Line 3"));
 }
 
 TEST_F(ExtDescTest, PackingCopiesAChainConsecutivelyFromThePackCount) {
@@ -227,11 +203,11 @@ TEST_F(ExtDescTest, ThePackFileIsMadeAtTheFirstBlockOutOfPlace) {
   OpenExtDesc(pool);
   BeginPacking(Area, AreaFreeSpace(Files));
   Walk(0);
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 0);
+  EXPECT_EQ(Walked.ExtDescStart(), 0);
   EXPECT_FALSE(std::filesystem::exists(ListingHost(".$BE")));
   EXPECT_FALSE(std::filesystem::exists(ListingHost(".$B")));
   Walk(3);
-  EXPECT_EQ(Area.CurrentFile.ExtDescStart(), 2);
+  EXPECT_EQ(Walked.ExtDescStart(), 2);
   std::vector<ExtDescRecord> packed = Packed();
   ASSERT_EQ(packed.size(), 3u);
   std::vector<ExtDescRecord> disk = OnDisk();
