@@ -47,9 +47,10 @@ std::string Describe(int err, const CountedString& name) {
 CountedString DefaultTableName(const std::string& bbs) {
   CountedString directory = ToolBbsDirectory(bbs);
   if (!FileExists(directory + "CONFIG.KS")) Stop(NoBbsText(directory), ToolExitNoBbs);
-  CountedString config = directory + "CONFIG.KS";
-  if (int err = ReadToolConfig(config, Config)) Stop("cannot read " + Describe(err, config), ToolExitNoBbs);
-  return AddBackslash(Config.DataPath()) + "ARCHIVE.DAT";
+  CountedString configName = directory + "CONFIG.KS";
+  ConfigRecord config;
+  if (int err = ReadToolConfig(configName, config)) Stop("cannot read " + Describe(err, configName), ToolExitNoBbs);
+  return AddBackslash(config.DataPath()) + "ARCHIVE.DAT";
 }
 
 // A table made new: written whole under another name, flushed, then named.
@@ -57,8 +58,8 @@ void CreateTable(const CountedString& name) {
   CountedString scratch = DirectoryPart(name) + "ARCHIVE.NEW";
   RecordFile file;
   if (int err = CreateRecordFile(file, scratch, EntrySize)) Stop(Describe(err, scratch));
-  ArchiverTable = ArchiverTableRecord{};
-  WriteRecordsAt(file, 0, EntryCount, ArchiverTable.Bytes.data());
+  const ArchiverTableRecord empty;
+  WriteRecordsAt(file, 0, EntryCount, empty.Bytes.data());
   FlushRecordFile(file);
   CloseRecordFile(file);
   if (int err = RenameDosFile(scratch, name)) Stop(Describe(err, name));
@@ -68,9 +69,9 @@ void CreateTable(const CountedString& name) {
   CloseRecordFile(named);
 }
 
-// Opens the table and reads it into ArchiverTable; makes an empty one first
-// when allowed and there is none.
-void OpenTable(RecordFile& file, const CountedString& name, bool create) {
+// Opens the table and reads it into table; makes an empty one first when
+// allowed and there is none.
+void OpenTable(RecordFile& file, const CountedString& name, bool create, ArchiverTableRecord& table) {
   int err = OpenRecordFile(file, name, EntrySize);
   if (err == DosFileNotFound && create) {
     CreateTable(name);
@@ -80,13 +81,13 @@ void OpenTable(RecordFile& file, const CountedString& name, bool create) {
   if (RecordCount(file) < EntryCount) {
     Stop("shorter than " + std::to_string(ArchiverTableRecord::Size) + " bytes: " + name.Str());
   }
-  if (ReadRecordRun(file, 0, EntryCount, ArchiverTable.Bytes.data()) != EntryCount) {
+  if (ReadRecordRun(file, 0, EntryCount, table.Bytes.data()) != EntryCount) {
     Stop(Describe(DosReadError, name));
   }
 }
 
-void WriteEntry(RecordFile& file, int k) {
-  WriteRecordsAt(file, k - 1, 1, ArchiverTable.Bytes.data() + ArchiverTableRecord::Base(k));
+void WriteEntry(RecordFile& file, const ArchiverTableRecord& table, int k) {
+  WriteRecordsAt(file, k - 1, 1, table.Bytes.data() + ArchiverTableRecord::Base(k));
   FlushRecordFile(file);
 }
 
@@ -124,12 +125,12 @@ void Warn(const std::string& text) { WriteStderr(std::string(Program) + ": warni
 // ZELK uses the highest-numbered active entry of an extension: an entry
 // below another of its extension is never used, and one above it takes
 // the other's place.
-void WarnShadowing(int k) {
-  if (!ArchiverTable.Active(k)) return;
-  CountedString extension = ArchiverTable.Extension(k);
+void WarnShadowing(const ArchiverTableRecord& table, int k) {
+  if (!table.Active(k)) return;
+  CountedString extension = table.Extension(k);
   std::string shown = Cp437ToShownUtf8(extension.View());
   for (int j = 1; j <= EntryCount; ++j) {
-    if (j == k || !ArchiverTable.Active(j) || !SameIgnoringCase(ArchiverTable.Extension(j).View(), extension.View())) {
+    if (j == k || !table.Active(j) || !SameIgnoringCase(table.Extension(j).View(), extension.View())) {
       continue;
     }
     std::string us = "entry " + std::to_string(k) + " (" + shown + ")";
@@ -154,24 +155,24 @@ std::string PaddedTo(std::string text, size_t width) {
 
 // What zelk will use for an active entry on this host, on a line of its
 // own below the entry's.
-std::string UseLine(int k, ArchiverMode mode) {
-  return "      uses " + Cp437ToShownUtf8(ChoiceText(ChooseArchiver(ArchiverTable, k, mode), mode)) + "\n";
+std::string UseLine(const ArchiverTableRecord& table, int k, ArchiverMode mode) {
+  return "      uses " + Cp437ToShownUtf8(ChoiceText(ChooseArchiver(table, k, mode), mode)) + "\n";
 }
 
-void List(ArchiverMode mode) {
+void List(const ArchiverTableRecord& table, ArchiverMode mode) {
   std::string out;
   for (int k = 1; k <= EntryCount; ++k) {
     std::string number = (k < 10 ? " " : "") + std::to_string(k);
-    CountedString extension = ArchiverTable.Extension(k);
-    CountedString command = ArchiverTable.ExtractCommand(k);
-    bool active = ArchiverTable.Active(k);
+    CountedString extension = table.Extension(k);
+    CountedString command = table.ExtractCommand(k);
+    bool active = table.Active(k);
     if (!active && extension.Empty() && command.Empty()) {
       out += number + "  -\n";
       continue;
     }
     out += number + "  " + PaddedTo(active ? "on" : "off", 3) + "  " +
            PaddedTo(Cp437ToShownUtf8(extension.View()), 3) + "  " + Cp437ToShownUtf8(command.View()) + "\n";
-    if (active) out += UseLine(k, mode);
+    if (active) out += UseLine(table, k, mode);
   }
   WriteStdout(out);
 }
@@ -220,26 +221,27 @@ void Edit(const std::string& command, const ArchiverArgs& args, const CountedStr
     text = CheckedTemplate(args.Template);
   }
   RecordFile file;
-  OpenTable(file, tableName, command == "set");
+  ArchiverTableRecord table;
+  OpenTable(file, tableName, command == "set", table);
   if (command == "list") {
     ArchiverMode mode = ArchiverMode::Auto;
     if (!ParseArchiverMode(args.Archivers, mode)) Stop("--archivers is auto, builtin or commands", ToolExitUsage);
-    List(mode);
+    List(table, mode);
   } else {
     int k = args.Entry;
     if (command == "set") {
-      ArchiverTable.SetActive(k, true);
-      ArchiverTable.SetExtension(k, extension);
-      ArchiverTable.SetExtractCommand(k, text);
+      table.SetActive(k, true);
+      table.SetExtension(k, extension);
+      table.SetExtractCommand(k, text);
     } else if (command == "clear") {
-      ArchiverTable.SetActive(k, false);
-      ArchiverTable.SetExtension(k, "");
-      ArchiverTable.SetExtractCommand(k, "");
+      table.SetActive(k, false);
+      table.SetExtension(k, "");
+      table.SetExtractCommand(k, "");
     } else {
-      ArchiverTable.SetActive(k, command == "on");
+      table.SetActive(k, command == "on");
     }
-    WriteEntry(file, k);
-    WarnShadowing(k);
+    WriteEntry(file, table, k);
+    WarnShadowing(table, k);
   }
   CloseRecordFile(file);
 }

@@ -3,8 +3,6 @@
 #include "host/process/shell_text.h"
 #include "util/name_match.h"
 
-ArchiverTableRecord ArchiverTable;
-
 namespace {
 
 // The member names an archiver is asked for, as two words.

@@ -38,8 +38,6 @@ struct ArchiverTableRecord {
 };
 static_assert(sizeof(ArchiverTableRecord) == 3470);
 
-extern ArchiverTableRecord ArchiverTable;
-
 // The entry (1 to 10) of the table for an extension with its leading dot, compared
 // in any ASCII letter case; the highest-numbered active entry wins.
 // 0 when none fits.

@@ -1,25 +1,20 @@
 #include "bbsdata/area_file.h"
 
-#include "bbsdata/config.h"
 #include "runerror/record_io.h"
 
-namespace {
-RecordFile AreaFile;
+void OpenAreaFile(RecordFile& areas, const CountedString& dataPath) {
+  MustOpenRecordFile(areas, dataPath + "FAREAS.DAT", AreaRecord::Size);
 }
 
-void OpenAreaFile() {
-  MustOpenRecordFile(AreaFile, Config.DataPath() + "FAREAS.DAT", AreaRecord::Size);
+void ReadArea(RecordFile& areas, int32_t n, AreaRecord& area) {
+  if (n >= AreaCount(areas)) return;
+  SeekRecord(areas, n < 0 ? 0 : n);
+  ReadRecord(areas, area.Bytes.data());
 }
 
-void ReadArea(int32_t n, AreaRecord& area) {
-  if (n >= AreaCount()) return;
-  SeekRecord(AreaFile, n < 0 ? 0 : n);
-  ReadRecord(AreaFile, area.Bytes.data());
-}
+int32_t AreaCount(RecordFile& areas) { return IsOpen(areas) ? static_cast<int32_t>(RecordCount(areas)) : 0; }
 
-int32_t AreaCount() { return IsOpen(AreaFile) ? static_cast<int32_t>(RecordCount(AreaFile)) : 0; }
-
-void CloseAreaFile() { CloseQuietly(AreaFile); }
+void CloseAreaFile(RecordFile& areas) { CloseQuietly(areas); }
 
 int TryReadAreaRecord(RecordFile& file, int64_t k, AreaRecord& record) {
   SeekRecord(file, k);

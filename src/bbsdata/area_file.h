@@ -36,13 +36,13 @@ struct AreaRecord {
 };
 static_assert(sizeof(AreaRecord) == 411);
 
-// Opens DataPath + "FAREAS.DAT"; a failure ends the run.
-void OpenAreaFile();
+// Opens dataPath + "FAREAS.DAT" into the run's areas file; a failure ends the run.
+void OpenAreaFile(RecordFile& areas, const CountedString& dataPath);
 // Reads area max(n, 0) into area when n is below the area count.
-void ReadArea(int32_t n, AreaRecord& area);
-int32_t AreaCount();
+void ReadArea(RecordFile& areas, int32_t n, AreaRecord& area);
+int32_t AreaCount(RecordFile& areas);
 // Closes the area file if it is open; errors are ignored.
-void CloseAreaFile();
+void CloseAreaFile(RecordFile& areas);
 // The full name of one of an area's files: ListingPath + ListingName + the
 // extension (".FB", ".FBE", ".$B", ".$BE").
 CountedString ListingFileName(const AreaRecord& area, const char* extension);

@@ -4,23 +4,21 @@
 #include "runerror/record_io.h"
 #include "util/dos_path_parts.h"
 
-ConfigRecord Config;
-
-int ReadArchiverTable() {
+int ReadArchiverTable(const CountedString& dataPath, ArchiverTableRecord& table) {
   RecordFile file;
-  CountedString name = AddBackslash(Config.DataPath()) + "ARCHIVE.DAT";
+  CountedString name = AddBackslash(dataPath) + "ARCHIVE.DAT";
   if (int err = OpenRecordFile(file, name, ArchiverTableRecord::Size)) return err;
   SeekRecord(file, 0);
-  ReadRecord(file, ArchiverTable.Bytes.data());
+  ReadRecord(file, table.Bytes.data());
   CloseRecordFile(file);
   return 0;
 }
 
-void ReadConfigRecord(const CountedString& bbsDirectory) {
+void ReadConfigRecord(const CountedString& bbsDirectory, ConfigRecord& config) {
   RecordFile file;
   MustOpenRecordFile(file, bbsDirectory + "CONFIG.KS", ConfigRecord::Size);
   SeekRecord(file, 0);
-  ReadRecord(file, Config.Bytes.data());
+  ReadRecord(file, config.Bytes.data());
   CloseRecordFile(file);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "bbsdata/archive_table.h"
 #include "bbsdata/record_bytes.h"
 
 // The whole of CONFIG.KS, one record of 7076 bytes; never written.
@@ -23,17 +24,15 @@ struct ConfigRecord {
 };
 static_assert(sizeof(ConfigRecord) == 7076);
 
-extern ConfigRecord Config;
-
 // The points of a file of length bytes at kbPerPoint kilobytes a point,
 // counted in whole kilobytes in the listing's signed 32-bit arithmetic (the
 // field keeps the low 16 bits); false when kbPerPoint is 0 and the points
 // are left as they are.
 bool PointsForLength(int32_t length, uint16_t kbPerPoint, uint16_t& points);
 
-// Reads CONFIG.KS of the BBS directory (ending in "\\") into Config; a
+// Reads CONFIG.KS of the BBS directory (ending in "\\") into config; a
 // failure ends the run.
-void ReadConfigRecord(const CountedString& bbsDirectory);
-// Reads the archiver table from the first bytes of DataPath + ARCHIVE.DAT:
+void ReadConfigRecord(const CountedString& bbsDirectory, ConfigRecord& config);
+// Reads the archiver table from the first bytes of dataPath + ARCHIVE.DAT:
 // 0, or the DOS error of the open (a failed read ends the run).
-int ReadArchiverTable();
+int ReadArchiverTable(const CountedString& dataPath, ArchiverTableRecord& table);

@@ -15,9 +15,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "bbsdata/listing_records.h"
 #include "bbsdata/record_bytes.h"
+#include "host/files/record_file.h"
+#include "host/files/record_run.h"
 
 struct IndexRecord {
   static constexpr size_t Size = 21;
@@ -32,31 +36,72 @@ struct IndexRecord {
 };
 static_assert(sizeof(IndexRecord) == 21);
 
-// The work record that reads fill and writes take.
-extern IndexRecord CurrentIndex;
+// A stored name in the form lookups compare: at most 12 characters.
+struct IndexKey {
+  static constexpr int Capacity = 12;  // a stored name's normalised form is cut to 12
+  uint8_t Length = 0;
+  char Chars[Capacity];
+};
 
-// Opens DataPath + "FILES.IDX"; a failure ends the run.
-void OpenIndex();
+// What was read of the index: the key of every record from 0, and a hash
+// of the tail's keys to the first record holding each.
+struct KeptIndex {
+  bool Valid = false;
+  bool Trusted = false;  // the header's sorted part, when the file was read from record 0
+  FileIdentity Seen;
+  std::array<uint8_t, IndexRecord::Size> Header{}, Last{};
+  std::vector<IndexKey> Keys;
+  int64_t TailStart = 1;
+  std::vector<uint32_t> Slots;  // record number + 1; 0 is empty
+  int64_t TailKeys = 0;
+  std::unique_ptr<uint8_t[]> Block;  // what one read takes in, made once
+};
+
+// The trust in the header of an index too large to keep, judged at the
+// first look at that file and header in the run (a later look may find
+// names appended inside a count that was larger than the file).
+struct UncachedTrustState {
+  bool Valid = false;
+  uint64_t Device = 0, Inode = 0;
+  int16_t SortedRecords = 0;
+  bool Trusted = false;
+};
+
+// The index as one run uses it: the file while it is open, the work
+// record, and what is kept between lookups. The run owns one and hands it
+// to whatever looks up or appends names; nothing else holds the index.
+struct FileIndex {
+  CountedString Path;  // DataPath + "FILES.IDX" (IndexPath), set by the owner
+  RecordFile File;
+  IndexRecord Current;  // the work record that reads fill and writes take
+  KeptIndex Kept;
+  UncachedTrustState Uncached;
+};
+
+// The index's name in the BBS's data directory (DataPath, ending in "\\").
+CountedString IndexPath(const CountedString& dataPath);
+// Opens index.Path; a failure ends the run.
+void OpenIndex(FileIndex& index);
 // Closes the index if it is open; a failure is ignored.
-void CloseIndex();
-// Reads record n into CurrentIndex (n below 0 reads record 0); at or past
-// the end nothing is read and CurrentIndex stays as it was.
-void ReadIndexRecord(int32_t n);
-// Writes CurrentIndex at record n (n below 0 writes record 0); n equal to
+void CloseIndex(FileIndex& index);
+// Reads record n into index.Current (n below 0 reads record 0); at or past
+// the end nothing is read and index.Current stays as it was.
+void ReadIndexRecord(FileIndex& index, int32_t n);
+// Writes index.Current at record n (n below 0 writes record 0); n equal to
 // the record count appends at the true end of the file; beyond, nothing.
-void WriteIndexRecord(int32_t n);
+void WriteIndexRecord(FileIndex& index, int32_t n);
 // True when the index holds the name, compared in normalised form; the
-// matching record is then in CurrentIndex. The sorted part is bisected,
+// matching record is then in index.Current. The sorted part is bisected,
 // then the tail scanned. A sorted part of fewer than 3 names, one that is
 // not in order, and one whose count was larger than the file are scanned
 // with the tail from record 1; a count of 0 or less scans from record 0.
-bool LookupName(const CountedString& name);
+bool LookupName(FileIndex& index, const CountedString& name);
 // Appends the name of a record just appended to a listing, with the
 // 0-based area number and six zero bytes.
-void AppendIndexEntry(const FileRecord& file, uint16_t areaNumber);
+void AppendIndexEntry(FileIndex& index, const FileRecord& file, uint16_t areaNumber);
 
 // Makes the open index's appended names durable.
-void FlushIndex();
+void FlushIndex(FileIndex& index);
 
 // The form names are compared in: blanks removed, ASCII letters upper-cased.
 CountedString NormalisedName(const CountedString& name);
@@ -66,6 +111,6 @@ CountedString NormalisedStoredName(const CountedString& stored);
 // The lookup by the plain reading of the index, record by record, without
 // what is kept between lookups: the reference the kept reading must agree
 // with, and the way used for an index too large to keep.
-bool LookupNameUncached(const CountedString& name);
+bool LookupNameUncached(FileIndex& index, const CountedString& name);
 // Forgets what was kept of the index (for tests).
-void ForgetIndexCache();
+void ForgetIndexCache(FileIndex& index);

@@ -70,7 +70,7 @@ void NoteProblem(AreaContext& area, const CountedString& listingName, ArchivePro
   CountedString extension = TrimTrailing(ExtensionPart(listingName), ' ');
   if (extension.Size() < 2) return;  // a name without extension is no archive of any type
   problem.Extension = UpperAscii(extension.View().substr(1));
-  if (NoteArchiveProblem(problem, {area.Files.AreaNumber, ShownName(listingName)})) {
+  if (NoteArchiveProblem(area.Run.ArchiveProblems, problem, {area.Files.AreaNumber, ShownName(listingName)})) {
     WarnOnStderr(ArchiveProblemText(problem));
   }
 }

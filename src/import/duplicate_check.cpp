@@ -65,14 +65,14 @@ void NoteImportedName(AreaNames& names, const CountedString& listingName) {
   names.Imported.insert(NormalisedName(listingName).Str());
 }
 
-bool IsDuplicate(const AreaNames& names, uint16_t areaNumber, const CountedString& listingName) {
-  OpenIndex();
-  bool found = LookupName(RemoveChar(listingName, ' ')) || names.Imported.contains(NormalisedName(listingName).Str());
+bool IsDuplicate(FileIndex& index, const AreaNames& names, uint16_t areaNumber, const CountedString& listingName) {
+  OpenIndex(index);
+  bool found = LookupName(index, RemoveChar(listingName, ' ')) || names.Imported.contains(NormalisedName(listingName).Str());
   if (!found) {
     if (const ListedName* listed = FindListed(names.Listed, listingName)) {
       FileRecord record;
       record.SetName(GetCounted(listed->Stored.data(), NameBytes, 0));
-      AppendIndexEntry(record, areaNumber);
+      AppendIndexEntry(index, record, areaNumber);
       found = true;
     }
   }
@@ -82,6 +82,6 @@ bool IsDuplicate(const AreaNames& names, uint16_t areaNumber, const CountedStrin
   } else {
     ClearActivityLine();
   }
-  CloseIndex();
+  CloseIndex(index);
   return found;
 }

@@ -12,7 +12,7 @@
 // does, the records this pass appended included (a run stopped between writing an entry's record and its index
 // entry left it so; the missing index entry is then added). A duplicate
 // is reported on the activity line; otherwise the line is cleared.
-bool IsDuplicate(const AreaNames& names, uint16_t areaNumber, const CountedString& listingName);
+bool IsDuplicate(FileIndex& index, const AreaNames& names, uint16_t areaNumber, const CountedString& listingName);
 
 // Reads the names of the area's listing (open) once before its lists
 // are imported, and forgets them afterwards.

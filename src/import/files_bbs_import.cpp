@@ -119,7 +119,7 @@ bool Accepted(AreaContext& area, const CountedString& list, const CountedString&
   if (!FileExists(full) && !area.Run.Options.ImportMissing) {
     return PassOver(area, counts.Missing, "missing", list, word);
   }
-  if (IsDuplicate(area.Names, area.Files.AreaNumber, listingName)) {
+  if (IsDuplicate(area.Run.Index, area.Names, area.Files.AreaNumber, listingName)) {
     return PassOver(area, counts.Duplicates, "duplicate", list, word);
   }
   return true;
@@ -164,10 +164,10 @@ void TakeFileFacts(FileRecord& file, const CountedString& full) {
 }
 
 // The batches flushed the listing and its blocks; the index is left.
-void MakeImportDurable() {
-  OpenIndex();
-  FlushIndex();
-  CloseIndex();
+void MakeImportDurable(FileIndex& index) {
+  OpenIndex(index);
+  FlushIndex(index);
+  CloseIndex(index);
 }
 
 }  // namespace
@@ -206,11 +206,11 @@ void ImportListFile(AreaContext& area, const CountedString& listName) {
     ProcessHeldLine(area, listName, list.Held);
   }
   CloseTextFile(list.File);
-  CommitImportBatch(area.Files, area.ImportBatch);
+  CommitImportBatch(area.Run.Index, area.Files, area.ImportBatch);
   // Only now: every entry of the list has been written, and is on disk
   // before the list is gone, whatever the file system's order of writes.
   if (area.Run.Options.DeleteFilesBbs) {
-    if (list.Imported > 0) MakeImportDurable();
+    if (list.Imported > 0) MakeImportDurable(area.Run.Index);
     if (int err = DeleteDosFile(full)) RuntimeError(err, full);
   }
 }
@@ -231,7 +231,7 @@ bool ImportEntry(AreaContext& area, const CountedString& listingName, const Coun
   if (!fromArchive) ImportContinuationLines(area, file, listingName);
   // Blocks first, then the record, then the index entry, each on disk
   // before the next (import/import_batch.h).
-  HoldImportedRecord(area.Files, area.ImportBatch, file);
+  HoldImportedRecord(area.Run.Index, area.Files, area.ImportBatch, file);
   NoteImportedName(area.Names, listingName);
   ++area.Outcome.Changed.Imported;
   return fromArchive;

@@ -13,18 +13,18 @@ constexpr size_t BatchRecords = 256;
 
 }  // namespace
 
-void HoldImportedRecord(AreaFiles& files, std::vector<FileRecord>& batch, const FileRecord& file) {
+void HoldImportedRecord(FileIndex& index, AreaFiles& files, std::vector<FileRecord>& batch, const FileRecord& file) {
   batch.push_back(file);
-  if (batch.size() >= BatchRecords) CommitImportBatch(files, batch);
+  if (batch.size() >= BatchRecords) CommitImportBatch(index, files, batch);
 }
 
-void CommitImportBatch(AreaFiles& files, std::vector<FileRecord>& batch) {
+void CommitImportBatch(FileIndex& index, AreaFiles& files, std::vector<FileRecord>& batch) {
   if (batch.empty()) return;
   FlushRecordFile(files.ExtDescFile);
   AppendRecordRun(files.ListingFile, batch.data(), int64_t(batch.size()));
   FlushRecordFile(files.ListingFile);
-  OpenIndex();
-  for (const FileRecord& file : batch) AppendIndexEntry(file, files.AreaNumber);
-  CloseIndex();
+  OpenIndex(index);
+  for (const FileRecord& file : batch) AppendIndexEntry(index, file, files.AreaNumber);
+  CloseIndex(index);
   batch.clear();
 }

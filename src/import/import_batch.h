@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "bbsdata/area_files.h"
+#include "bbsdata/file_index.h"
 #include "bbsdata/listing_records.h"
 
 // Adds the record of an entry whose blocks are written; a full batch is
 // committed to the area's files. The batch is the area's
 // (AreaContext::ImportBatch).
-void HoldImportedRecord(AreaFiles& files, std::vector<FileRecord>& batch, const FileRecord& file);
+void HoldImportedRecord(FileIndex& index, AreaFiles& files, std::vector<FileRecord>& batch, const FileRecord& file);
 
 // Commits what the batch holds (nothing when it is empty).
-void CommitImportBatch(AreaFiles& files, std::vector<FileRecord>& batch);
+void CommitImportBatch(FileIndex& index, AreaFiles& files, std::vector<FileRecord>& batch);

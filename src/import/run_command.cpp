@@ -14,18 +14,17 @@ constexpr int CursorRowByte = ScreenCellBytes + 1;    // 4001
 
 void SaveScreenAndCursor() {
   SaveScreen();
-  if (ScreenSaveBuffer == nullptr) return;
-  ScreenSaveBuffer[CursorColumnByte] = static_cast<uint8_t>(WhereX());
-  ScreenSaveBuffer[CursorRowByte] = static_cast<uint8_t>(WhereY());
+  uint8_t* saved = ScreenSaveArea();
+  if (saved == nullptr) return;
+  saved[CursorColumnByte] = static_cast<uint8_t>(WhereX());
+  saved[CursorRowByte] = static_cast<uint8_t>(WhereY());
 }
 
 // The child may have written anywhere on the terminal, so the screen is
 // drawn in full afterwards.
 void RestoreScreenAndCursor() {
   RestoreScreen();
-  if (ScreenSaveBuffer != nullptr) {
-    GotoXY(ScreenSaveBuffer[CursorColumnByte], ScreenSaveBuffer[CursorRowByte]);
-  }
+  if (const uint8_t* saved = ScreenSaveArea()) GotoXY(saved[CursorColumnByte], saved[CursorRowByte]);
   FlushScreen();
 }
 

@@ -11,7 +11,6 @@
 #include "screen/console.h"
 #include "screen/screen_images.h"
 #include "state/run_context.h"
-#include "state/run_state.h"
 #include "state/status_screen.h"
 #include "util/text.h"
 
@@ -42,10 +41,10 @@ bool OpenAreaFiles(AreaFiles& files) {
 }
 
 // Why an area is passed over, or nullptr when it is worked on.
-const char* SkipReason(const AreaFiles& files) {
+const char* SkipReason(const RunOptions& options, const AreaFiles& files) {
   uint16_t n = files.AreaNumber;
-  if (n < Options.FirstArea || n > Options.LastArea) return "range";
-  return files.CurrentArea.CdRom() && Options.SkipCdRom ? "cd-rom" : nullptr;
+  if (n < options.FirstArea || n > options.LastArea) return "range";
+  return files.CurrentArea.CdRom() && options.SkipCdRom ? "cd-rom" : nullptr;
 }
 
 // One area, once the screen shows it: its files are opened, then it is
@@ -57,7 +56,7 @@ void VisitArea(const RunContext& run, AreaFiles& files) {
     SkipAreaOutcome("files do not open");
     return;
   }
-  if (const char* reason = SkipReason(files)) {
+  if (const char* reason = SkipReason(run.Options, files)) {
     SkipAreaOutcome(reason);
     WriteField(FileNameField, "|15" + PadRight("SKIPPING", ' ', FileNameField.Width));
     // An interrupted commit is finished even here: until then the area's
@@ -68,36 +67,32 @@ void VisitArea(const RunContext& run, AreaFiles& files) {
     return;
   }
   ProcessArea(run, files, outcome);
-  // The closing report tells of any area that went without its sort or pack.
-  if (outcome.NoSpaceToSort) State.NoSpaceToSort = true;
   EndAreaOutcome(std::move(outcome));
 }
 
 // A range past the last area is taken as the option says, and works on
 // nothing: the operator learns why the run did nothing.
-void WarnOfEmptyRange(int32_t count) {
-  if (count == 0 || Options.FirstArea < count) return;
-  std::string first = std::to_string(Options.FirstArea);
-  WarnOnStderr("/#:" + first + "-" + std::to_string(Options.LastArea) + " selects no area: FAREAS.DAT holds " +
+void WarnOfEmptyRange(const RunOptions& options, int32_t count) {
+  if (count == 0 || options.FirstArea < count) return;
+  std::string first = std::to_string(options.FirstArea);
+  WarnOnStderr("/#:" + first + "-" + std::to_string(options.LastArea) + " selects no area: FAREAS.DAT holds " +
                std::to_string(count) + (count == 1 ? " area" : " areas") + ", at /#: positions 0 to " +
                std::to_string(count - 1) + " (numbers 1 to " + std::to_string(count) + " on the screen)");
 }
 
 }  // namespace
 
-void RunAreaLoop() {
-  // Start-up has filled the settings; from here on the passes only read them.
-  const RunContext run{Options, Config, ArchiverTable};
-  DrawStatusScreen();
+void RunAreaLoop(const RunContext& run, RecordFile& areas) {
+  DrawStatusScreen(run.Options);
   uint8_t totalBarCells = 0;
-  int32_t count = AreaCount();
-  WarnOfEmptyRange(count);
+  int32_t count = AreaCount(areas);
+  WarnOfEmptyRange(run.Options, count);
   for (int32_t n = 0; n < count; ++n) {
     // A fresh record of the area each time: nothing of one area's files
     // carries over to the next.
     AreaFiles files;
     files.AreaNumber = static_cast<uint16_t>(n);
-    ReadArea(n, files.CurrentArea);
+    ReadArea(areas, n, files.CurrentArea);
     WriteTotalPercentage(n, count);
     StepTotalBar(totalBarCells, n, count);
     ShowArea(files.CurrentArea, n, count);

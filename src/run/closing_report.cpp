@@ -1,8 +1,9 @@
 #include "run/closing_report.h"
 
+#include <algorithm>
+
 #include "screen/console.h"
 #include "screen/screen_images.h"
-#include "state/run_state.h"
 #include "util/text.h"
 
 namespace {
@@ -23,7 +24,7 @@ CountedString FramedRow(uint8_t leftBlock, const char* textColour, const Counted
 
 }  // namespace
 
-void ShowClosingReport() {
+void ShowClosingReport(const std::vector<AreaOutcome>& areas) {
   ClearScreen();
   WriteColour("|16|09" + Repeat(LowerHalf, 79) + "|01" + CountedString::Of(LowerHalf) + "|16");
   WriteColour(FramedRow(FullBlock, "|15", " " + CountedString(BannerTitle)));
@@ -32,7 +33,7 @@ void ShowClosingReport() {
   WriteColour(FramedRow(MediumShade, "|07", " " + CountedString(BannerLine4)));
   WriteColour("|16|01" + CountedString::Of(UpperHalf) + "|08" + Repeat(UpperHalf, 79) + "|16");
   WriteColour("|07\r\n");
-  if (State.NoSpaceToSort) {
+  if (std::ranges::any_of(areas, [](const AreaOutcome& area) { return area.NoSpaceToSort; })) {
     WriteColour("|12ERROR: Not enough free disk space to sort file area(s).\r\n");
   }
   SetCursorHidden(false);

@@ -14,27 +14,27 @@ bool IsSeparator(char ch) { return static_cast<uint8_t>(ch) <= ' '; }
 bool IsLongOption(std::string_view word) { return word.starts_with("--"); }
 
 // Options of exactly two characters are decided by their letter alone.
-void ApplyShortOption(uint8_t letter) {
+void ApplyShortOption(RunOptions& options, uint8_t letter) {
   switch (letter) {
-    case 'D': Options.ReimportDiz = true; break;
-    case 'E': Options.PackExtended = true; break;
-    case 'F': Options.FormatDescriptions = true; break;
-    case 'I': Options.ImportFilesBbs = true; break;
-    case 'R': Options.SkipCdRom = false; break;
-    case 'S': Options.SortFiles = true; break;
+    case 'D': options.ReimportDiz = true; break;
+    case 'E': options.PackExtended = true; break;
+    case 'F': options.FormatDescriptions = true; break;
+    case 'I': options.ImportFilesBbs = true; break;
+    case 'R': options.SkipCdRom = false; break;
+    case 'S': options.SortFiles = true; break;
     default: break;
   }
 }
 
 // The two-letter names of longer options, compared whole.
-bool ApplyNamedOption(std::string_view name) {
+bool ApplyNamedOption(RunOptions& options, std::string_view name) {
   struct Named { const char* Name; bool* Field; bool Value; };
   const Named table[] = {
-      {"ID", &Options.ImportDiz, true},        {"IK", &Options.DeleteFilesBbs, false},
-      {"IM", &Options.ImportMissing, true},    {"CS", &Options.CheckSizes, true},
-      {"CD", &Options.CheckDates, true},       {"CO", &Options.CheckOffline, true},
-      {"CP", &Options.CheckPoints, true},      {"CR", &Options.StripColours, true},
-      {"DU", &Options.CapFirstLine, true},
+      {"ID", &options.ImportDiz, true},        {"IK", &options.DeleteFilesBbs, false},
+      {"IM", &options.ImportMissing, true},    {"CS", &options.CheckSizes, true},
+      {"CD", &options.CheckDates, true},       {"CO", &options.CheckOffline, true},
+      {"CP", &options.CheckPoints, true},      {"CR", &options.StripColours, true},
+      {"DU", &options.CapFirstLine, true},
   };
   for (const Named& entry : table) {
     if (name == entry.Name) {
@@ -46,43 +46,43 @@ bool ApplyNamedOption(std::string_view name) {
 }
 
 // "/S:n,x": six characters exactly; n picks the field, x the order.
-void ApplySortOption(const CountedString& option) {
+void ApplySortOption(RunOptions& options, const CountedString& option) {
   if (option.Size() != 6) return;
-  Options.SortFiles = true;
+  options.SortFiles = true;
   uint8_t field = option.At(4);
-  if (field >= '0' && field <= '3') Options.SortField = static_cast<uint8_t>(field - '0');
-  if (option.At(6) == '+') Options.SortDescending = false;
-  if (option.At(6) == '-') Options.SortDescending = true;
+  if (field >= '0' && field <= '3') options.SortField = static_cast<uint8_t>(field - '0');
+  if (option.At(6) == '+') options.SortDescending = false;
+  if (option.At(6) == '-') options.SortDescending = true;
 }
 
-void ApplyDirectoryOption(const CountedString& option) {
+void ApplyDirectoryOption(RunOptions& options, const CountedString& option) {
   CountedString directory = BbsDirectoryOption(option.Sub(4, 255));
-  if (!directory.Empty()) Options.BbsDirectory = directory;
+  if (!directory.Empty()) options.BbsDirectory = directory;
 }
 
 // "/#:x-x": either number may be left out or malformed, which keeps its
 // field. A number keeps its low 16 bits, so an end of -1 means all areas.
-void ApplyRangeOption(const CountedString& option) {
+void ApplyRangeOption(RunOptions& options, const CountedString& option) {
   int dash = option.Find("-", 4);
   if (option.Size() < 6 || dash == 0) return;
   int32_t first = 0, last = 0;
-  if (ParseInteger(option.Sub(4, dash - 4), first)) Options.FirstArea = static_cast<uint16_t>(first);
-  if (ParseInteger(option.Sub(dash + 1, 255), last)) Options.LastArea = static_cast<uint16_t>(last);
+  if (ParseInteger(option.Sub(4, dash - 4), first)) options.FirstArea = static_cast<uint16_t>(first);
+  if (ParseInteger(option.Sub(dash + 1, 255), last)) options.LastArea = static_cast<uint16_t>(last);
 }
 
-void ApplyOption(const CountedString& typed) {
+void ApplyOption(RunOptions& options, const CountedString& typed) {
   CountedString option = UpperCase(typed);
   if (option.Size() < 2 || (option.At(1) != '-' && option.At(1) != '/')) return;
-  if (option.Size() == 2) return ApplyShortOption(option.At(2));
-  if (ApplyNamedOption(option.View().substr(1))) return;
+  if (option.Size() == 2) return ApplyShortOption(options, option.At(2));
+  if (ApplyNamedOption(options, option.View().substr(1))) return;
   std::string_view head = option.View().substr(1, 2);
-  if (head == "S:") return ApplySortOption(option);
+  if (head == "S:") return ApplySortOption(options, option);
   if (head == "U:" && option.Size() >= 4) {
-    Options.UploaderName = ReplaceChar(typed.Sub(4, 255), '_', ' ');
+    options.UploaderName = ReplaceChar(typed.Sub(4, 255), '_', ' ');
   } else if (head == "P:" && option.Size() >= 4) {
-    ApplyDirectoryOption(option);
+    ApplyDirectoryOption(options, option);
   } else if (head == "#:") {
-    ApplyRangeOption(option);
+    ApplyRangeOption(options, option);
   }
 }
 
@@ -168,7 +168,7 @@ InfoRequest RequestedInfo(const std::vector<CountedString>& dosWords, const Long
   return longOptions.Version ? InfoRequest::Version : InfoRequest::None;
 }
 
-void ParseCommandLine(const std::vector<CountedString>& words) {
+void ParseCommandLine(const std::vector<CountedString>& words, RunOptions& options) {
   if (words.empty()) FatalError(FatalMessage("Invalid number of command line parameters"));
-  for (const CountedString& word : words) ApplyOption(word);
+  for (const CountedString& word : words) ApplyOption(options, word);
 }

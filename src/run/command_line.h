@@ -41,4 +41,4 @@ std::vector<CountedString> DosWords(const std::vector<std::string>& words);
 enum class InfoRequest { None, Help, Version };
 InfoRequest RequestedInfo(const std::vector<CountedString>& dosWords, const LongOptions& longOptions);
 // Applies the words left to right; no word at all is a fatal error.
-void ParseCommandLine(const std::vector<CountedString>& words);
+void ParseCommandLine(const std::vector<CountedString>& words, RunOptions& options);

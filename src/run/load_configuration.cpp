@@ -11,7 +11,6 @@
 #include "run/fatal_error.h"
 #include "runerror/runtime_error.h"
 #include "state/run_options.h"
-#include "state/run_state.h"
 #include "util/dos_path_parts.h"
 
 namespace {
@@ -19,8 +18,8 @@ namespace {
 
 // One run at a time per BBS: two runs would sort and pack the same areas
 // under each other. A second run is refused before it changes anything.
-void LockBbs() {
-  CountedString name = Options.BbsDirectory + "CONFIG.KS";
+void LockBbs(const RunOptions& options) {
+  CountedString name = options.BbsDirectory + "CONFIG.KS";
   int err = LockForRun(name);
   if (err == LockHeldElsewhere) {
     FatalError(FatalMessage("Another ZELK run is working on this BBS"), HostPathText(name) + " is locked");
@@ -29,28 +28,27 @@ void LockBbs() {
 }
 
 // By default every area; a range that ends below its start covers its start.
-void SettleAreaRange() {
-  if (Options.LastArea == 65535) Options.LastArea = static_cast<uint16_t>(AreaCount());
-  if (Options.LastArea < Options.FirstArea) Options.LastArea = Options.FirstArea;
+void SettleAreaRange(RunOptions& options, RecordFile& areas) {
+  if (options.LastArea == 65535) options.LastArea = static_cast<uint16_t>(AreaCount(areas));
+  if (options.LastArea < options.FirstArea) options.LastArea = options.FirstArea;
 }
 
 }  // namespace
 
-void LoadConfiguration() {
-  State.NoSpaceToSort = false;
-  Options.BbsDirectory = AddBackslash(Options.BbsDirectory);
-  if (!FileExists(Options.BbsDirectory + "CONFIG.KS")) {
-    FatalError(FatalMessage("Unable to open CONFIG.KS"), BbsSearchText(Options.BbsDirectory));
+void LoadConfiguration(RunOptions& options, ConfigRecord& config, ArchiverTableRecord& table, RecordFile& areas) {
+  options.BbsDirectory = AddBackslash(options.BbsDirectory);
+  if (!FileExists(options.BbsDirectory + "CONFIG.KS")) {
+    FatalError(FatalMessage("Unable to open CONFIG.KS"), BbsSearchText(options.BbsDirectory));
   }
-  LockBbs();
-  ReadConfigRecord(Options.BbsDirectory);
-  CountedString areas = Config.DataPath() + "FAREAS.DAT";
-  if (!FileExists(areas)) FatalError(FatalMessage("Unable to open FAREAS.DAT"), PathProblem(areas));
-  OpenAreaFile();
-  if (int err = ReadArchiverTable()) {
+  LockBbs(options);
+  ReadConfigRecord(options.BbsDirectory, config);
+  CountedString areaFile = config.DataPath() + "FAREAS.DAT";
+  if (!FileExists(areaFile)) FatalError(FatalMessage("Unable to open FAREAS.DAT"), PathProblem(areaFile));
+  OpenAreaFile(areas, config.DataPath());
+  if (int err = ReadArchiverTable(config.DataPath(), table)) {
     int reason = errno;
     FatalError(FatalMessage("Unable to open ARCHIVE.DAT"),
-               FailureText(AddBackslash(Config.DataPath()) + "ARCHIVE.DAT", err, reason));
+               FailureText(AddBackslash(config.DataPath()) + "ARCHIVE.DAT", err, reason));
   }
-  SettleAreaRange();
+  SettleAreaRange(options, areas);
 }

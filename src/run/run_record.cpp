@@ -22,8 +22,11 @@ struct RunRecord {
   uint64_t StartMillis = 0;
   bool AreaUnderWay = false;
   const AreaOutcome* SoFar = nullptr;  // what the area under way has counted, while AreaUnderWay
+  const std::vector<ArchiveProblem>* ArchiveProblems = nullptr;  // the run's, gathered by the imports
 };
 
+// The exit hook has no arguments: what it tells is kept here, from the
+// start of the report to the end of the process.
 RunRecord Record;
 
 std::string DateTimeText(const DosDateTime& t) {
@@ -54,7 +57,7 @@ void TellRunReport() {
   RunReport& report = Record.Report;
   report.ExitCode = EndingExitCode();
   report.Seconds = double(MonotonicMillis() - Record.StartMillis) / 1000.0;
-  report.ArchiveProblems = ArchiveProblems;
+  if (Record.ArchiveProblems != nullptr) report.ArchiveProblems = *Record.ArchiveProblems;
   if (Record.AreaUnderWay && !report.Areas.empty()) {
     AreaOutcome& entry = report.Areas.back();
     // The counts of what the pass did before the end: each change counted
@@ -72,8 +75,10 @@ void TellRunReport() {
 
 }  // namespace
 
-void BeginRunReport(const std::vector<std::string>& words, const LongOptions& options) {
+void BeginRunReport(const std::vector<std::string>& words, const LongOptions& options,
+                    const std::vector<ArchiveProblem>& archiveProblems) {
   Record = RunRecord{};
+  Record.ArchiveProblems = &archiveProblems;
   Record.StartMillis = MonotonicMillis();
   Record.Report.Started = DateTimeText(NowLocal());
   Record.Report.DryRun = options.DryRun;
@@ -97,6 +102,8 @@ void EndAreaOutcome(AreaOutcome outcome) {
   TakeOutcome(Record.Report.Areas.back(), std::move(outcome));
   Record.AreaUnderWay = false;
 }
+
+const std::vector<AreaOutcome>& ReportedAreas() { return Record.Report.Areas; }
 
 void SkipAreaOutcome(const char* reason) {
   Record.Report.Areas.back().Skipped = reason;

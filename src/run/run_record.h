@@ -8,10 +8,14 @@
 
 #include "bbsdata/area_files.h"
 #include "run/command_line.h"
+#include "state/archive_problems.h"
 #include "state/area_outcome.h"
 
 // Notes the start (time, options) and hooks the report into the exit path.
-void BeginRunReport(const std::vector<std::string>& words, const LongOptions& options);
+// The run's archive problems are read when the report is told: the list
+// must live until the process ends (start-up's own, which it never leaves).
+void BeginRunReport(const std::vector<std::string>& words, const LongOptions& options,
+                    const std::vector<ArchiveProblem>& archiveProblems);
 
 // A new entry for the area the loop has just read (number, name, listing
 // filled in from it); it stays the area under way until EndAreaOutcome.
@@ -21,3 +25,6 @@ void BeginAreaOutcome(const AreaFiles& files, const AreaOutcome& soFar);
 void EndAreaOutcome(AreaOutcome outcome);
 // The area was passed over for the reason given.
 void SkipAreaOutcome(const char* reason);
+
+// The entries so far, one per area the loop has read, in its order.
+const std::vector<AreaOutcome>& ReportedAreas();

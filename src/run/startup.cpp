@@ -1,9 +1,11 @@
 #include "run/startup.h"
 
-#include <cstdlib>
+#include <vector>
 
+#include "bbsdata/archive_table.h"
 #include "bbsdata/area_file.h"
 #include "bbsdata/config.h"
+#include "bbsdata/file_index.h"
 #include "host/faults/dry_run_overlay.h"
 #include "host/faults/fault_injection.h"
 #include "host/io/dos_error.h"
@@ -17,10 +19,10 @@
 #include "run/run_record.h"
 #include "runerror/runtime_error.h"
 #include "screen/console.h"
+#include "state/archive_problems.h"
+#include "state/run_context.h"
 #include "state/run_options.h"
 #include "util/version.h"
-
-constexpr size_t ScreenSaveBytes = 4002;  // 4000 bytes of cells, cursor column and row
 
 int ZelkMain(int argc, char** argv) {
   InitFaultInjection();
@@ -48,18 +50,27 @@ int ZelkMain(int argc, char** argv) {
     }
   }
   InitConsole();
-  ScreenSaveBuffer = static_cast<uint8_t*>(std::malloc(ScreenSaveBytes));
-  if (ScreenSaveBuffer == nullptr) RuntimeError(DosOutOfMemory, "");
-  SetDefaults();
+  if (!ReserveScreenSave()) RuntimeError(DosOutOfMemory, "");
+  // What the run keeps is kept here, in the frame every later call is made
+  // from: the process ends inside this function (EndProgram never returns),
+  // so the exit hooks still find all of it.
+  RunOptions options = DefaultOptions();
   if (RequestedInfo(words, longOptions) == InfoRequest::Help) ShowHelp();
-  BeginRunReport(typed, longOptions);
-  Options.Archivers = longOptions.Archivers;
-  ParseCommandLine(words);
-  LoadConfiguration();
-  RunAreaLoop();
-  CloseAreaFile();
-  ShowClosingReport();
-  std::free(ScreenSaveBuffer);
-  ScreenSaveBuffer = nullptr;
+  std::vector<ArchiveProblem> archiveProblems;
+  BeginRunReport(typed, longOptions, archiveProblems);
+  options.Archivers = longOptions.Archivers;
+  ParseCommandLine(words, options);
+  ConfigRecord config;
+  ArchiverTableRecord archiverTable;
+  RecordFile areas;
+  LoadConfiguration(options, config, archiverTable, areas);
+  FileIndex index;
+  index.Path = IndexPath(config.DataPath());
+  // From here on the passes only read the settings.
+  const RunContext run{options, config, archiverTable, index, archiveProblems};
+  RunAreaLoop(run, areas);
+  CloseAreaFile(areas);
+  ShowClosingReport(ReportedAreas());
+  ReleaseScreenSave();
   EndProgram(0);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "host/process/exit_chain.h"
@@ -10,9 +12,9 @@
 #include "screen/terminal_view.h"
 #include "util/text.h"
 
-uint8_t CurrentAttribute = 0x07;
-uint8_t* ScreenSaveBuffer = nullptr;
-
+// The screen is the process's one terminal, as the console of DOS was: its
+// cells, cursor, attribute and saved copy are kept here alone, reached only
+// through the functions of console.h.
 namespace {
 
 constexpr int RowBytes = ScreenColumns * 2;    // 160
@@ -26,6 +28,7 @@ struct ConsoleState {
   uint8_t Cells[ScreenCellBytes];
   int Column = 1;
   int Row = 1;
+  uint8_t Attribute = StartAttribute;  // given to every character written and cell cleared
   bool OnTerminal = false;      // standard output is a terminal: draw on it
   CellColours Colours = CellColours::Colour;  // NO_COLOR: drawn without colour
   bool CursorHidden = false;    // as the program asked
@@ -52,6 +55,10 @@ ConsoleState Console = [] {
   return state;
 }();
 
+// Where SaveScreen keeps the cells, with room for a cursor after them;
+// none until ReserveScreenSave.
+std::unique_ptr<uint8_t[]> SaveArea;
+
 // Warnings held back while the screen is drawn on the terminal.
 std::vector<std::string> HeldWarnings;
 
@@ -66,12 +73,11 @@ void ResetState() {
   Console.OnTerminal = onTerminal;
   Console.Colours = colours;
   BlankCells(Console.Cells, ScreenColumns * ScreenRows, StartAttribute);
-  CurrentAttribute = StartAttribute;
 }
 
 void ScrollUp() {
   std::memmove(Console.Cells, Console.Cells + RowBytes, ScreenCellBytes - RowBytes);
-  BlankCells(Console.Cells + ScreenCellBytes - RowBytes, ScreenColumns, CurrentAttribute);
+  BlankCells(Console.Cells + ScreenCellBytes - RowBytes, ScreenColumns, Console.Attribute);
 }
 
 void LineFeed() {
@@ -103,7 +109,7 @@ inline void PutChar(uint8_t ch) {
   }
   uint8_t* cell = Console.Cells + (Console.Row - 1) * RowBytes + (Console.Column - 1) * 2;
   cell[0] = ch;
-  cell[1] = CurrentAttribute;
+  cell[1] = Console.Attribute;
   if (++Console.Column > ScreenColumns) {
     Console.Column = 1;
     LineFeed();
@@ -191,7 +197,7 @@ void InitConsole() {
 
 void ClearScreen() {
   CheckBreak();
-  BlankCells(Console.Cells, ScreenColumns * ScreenRows, CurrentAttribute);
+  BlankCells(Console.Cells, ScreenColumns * ScreenRows, Console.Attribute);
   Console.Column = 1;
   Console.Row = 1;
   AfterOutput();
@@ -220,7 +226,7 @@ void WriteColour(const CountedString& text) {
   int pos = 1;
   while (pos <= length) {
     uint8_t ch = static_cast<uint8_t>(text.Chars[pos - 1]);
-    if (ch == '|' && ApplyColourCode(ColourCodeAt(text, pos), CurrentAttribute)) {
+    if (ch == '|' && ApplyColourCode(ColourCodeAt(text, pos), Console.Attribute)) {
       pos += 3;  // the "|" and its two characters are not shown
       continue;
     }
@@ -242,15 +248,28 @@ void ShowScreenImage(const ScreenImage& image) {
   AfterOutput();
 }
 
+uint8_t TextAttribute() { return Console.Attribute; }
+
+void SetTextAttribute(uint8_t attribute) { Console.Attribute = attribute; }
+
+bool ReserveScreenSave() {
+  if (!SaveArea) SaveArea.reset(new (std::nothrow) uint8_t[ScreenSaveBytes]);
+  return SaveArea != nullptr;
+}
+
+void ReleaseScreenSave() { SaveArea.reset(); }
+
+uint8_t* ScreenSaveArea() { return SaveArea.get(); }
+
 void SaveScreen() {
-  if (ScreenSaveBuffer == nullptr) return;
-  std::memcpy(ScreenSaveBuffer, Console.Cells, ScreenCellBytes);
+  if (!SaveArea) return;
+  std::memcpy(SaveArea.get(), Console.Cells, ScreenCellBytes);
 }
 
 void RestoreScreen() {
-  if (ScreenSaveBuffer == nullptr) return;
+  if (!SaveArea) return;
   CheckBreak();
-  std::memcpy(Console.Cells, ScreenSaveBuffer, ScreenCellBytes);
+  std::memcpy(Console.Cells, SaveArea.get(), ScreenCellBytes);
   AfterOutput();
 }
 

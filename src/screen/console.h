@@ -18,10 +18,17 @@ struct ScreenImage {
 };
 
 // The attribute given to every character written and every cell cleared.
-extern uint8_t CurrentAttribute;
-// 4002 bytes: 4000 of screen cells, then a cursor column and row (from 1).
-// Allocated by start-up.
-extern uint8_t* ScreenSaveBuffer;
+uint8_t TextAttribute();
+void SetTextAttribute(uint8_t attribute);
+
+// The place SaveScreen keeps the screen: 4002 bytes, 4000 of screen cells,
+// then a cursor column and row (from 1) that the caller may keep there.
+// Start-up reserves it (false when there is no memory for it); until then,
+// and after ReleaseScreenSave, there is none and ScreenSaveArea is null.
+constexpr size_t ScreenSaveBytes = 4002;
+bool ReserveScreenSave();
+void ReleaseScreenSave();
+uint8_t* ScreenSaveArea();
 
 // Blank screen in light grey on black, cursor at 1,1; notes whether
 // standard output is a terminal and installs the Ctrl-Break handler.
@@ -43,6 +50,7 @@ int32_t ColourCodeAt(const CountedString& text, int pos);
 bool ApplyColourCode(int32_t code, uint8_t& attribute);
 void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text);
 void ShowScreenImage(const ScreenImage& image);
+// The cells to the save place and back; without one, nothing is done.
 void SaveScreen();
 void RestoreScreen();
 

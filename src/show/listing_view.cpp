@@ -68,29 +68,30 @@ struct AreaColumns {
   int Listing = ListingColumnWidth;
 };
 
-AreaColumns MeasureAreaColumns(ToolBbs& bbs) {
+AreaColumns MeasureAreaColumns(ToolBbs& bbs, ColourCodes codes) {
   AreaColumns widths;
   AreaRecord area;
   for (int64_t k = 0; k < bbs.AreaCount && ReadToolArea(bbs, k, area); ++k) {
-    widths.Name = std::max(widths.Name, ShownWidth(Shown(AreaNameField(area))));
+    widths.Name = std::max(widths.Name, ShownWidth(Shown(AreaNameField(area)), codes));
     widths.Listing = std::max(widths.Listing, ListingFileName(area, ".FB").Size());
   }
   return widths;
 }
 
-void AreaListLine(int64_t k, const AreaRecord& area, const ShownAreaFiles& files, const AreaColumns& widths) {
+void AreaListLine(int64_t k, const AreaRecord& area, const ShownAreaFiles& files, const AreaColumns& widths,
+                  ColourCodes codes) {
   Out(PaddedLeft(std::to_string(k + 1), 5) + "  " + PaddedLeft(RecordsText(files), 7) + "  " +
       Padded(area.CdRom() ? "yes" : "no", 6) + "  ");
-  OutDosTextPadded(Shown(AreaNameField(area)), widths.Name);
+  OutDosTextPadded(Shown(AreaNameField(area)), widths.Name, codes);
   // Counted in code page 437 characters, which UTF-8 may spell in several bytes.
   Out("  " + DosToUtf8(files.ListingName) +
       std::string(size_t(std::max(0, widths.Listing - files.ListingName.Size())), ' ') + "  " +
       DosToUtf8(area.FilePath()) + "\n");
 }
 
-void AreaHeader(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) {
+void AreaHeader(int64_t k, const AreaRecord& area, const ShownAreaFiles& files, ColourCodes codes) {
   Out("Area " + std::to_string(k + 1) + ": ");
-  OutDosText(Shown(AreaNameField(area)));
+  OutDosText(Shown(AreaNameField(area)), codes);
   Out("\n  Listing   " + DosToUtf8(files.ListingName));
   Out(files.ListingError == 0 ? ", " + Counted(files.Records, "file")
                               : " does not open (" + std::string(DosErrorMeaning(files.ListingError)) + ")");
@@ -103,26 +104,26 @@ void AreaHeader(int64_t k, const AreaRecord& area, const ShownAreaFiles& files) 
       "\n");
 }
 
-void FileHeaderText(int64_t i, const FileRecord& record) {
+void FileHeaderText(int64_t i, const FileRecord& record, ColourCodes codes) {
   Out("\nFile " + std::to_string(i + 1) + "  " + DosToUtf8(Shown(FileNameField(record))) + "\n");
   Out("  size " + std::to_string(record.FileSize()) + "  file date " + DateText(record.FileDate()) +
       "  uploaded " + DateText(record.UploadDate()) + "\n");
   Out("  points " + std::to_string(record.Points()) + "  downloads " + std::to_string(record.Downloads()) +
       "  flags " + Hex2(record.Flags()) + ((record.Flags() & FlagOffline) ? " offline" : "") + "  uploader ");
-  OutDosText(Shown(UploaderField(record)));
+  OutDosText(Shown(UploaderField(record)), codes);
   Out("\n" + std::string(Indent));
-  OutDosText(Shown(DescriptionField(record)));
+  OutDosText(Shown(DescriptionField(record)), codes);
   Out("\n");
 }
 
-void FileText(int64_t i, const FileRecord& record, ChainWalk& walk) {
-  FileHeaderText(i, record);
+void FileText(int64_t i, const FileRecord& record, ChainWalk& walk, ColourCodes codes) {
+  FileHeaderText(i, record, codes);
   ExtDescRecord block;
   bool more = FirstChainBlock(walk, record.ExtDescStart(), block);
   while (more) {
     for (int k = 1; k <= ShownLineCount(block); ++k) {
       Out(ExtIndent);
-      OutDosText(Shown(ExtLineField(block, k)));
+      OutDosText(Shown(ExtLineField(block, k)), codes);
       Out("\n");
     }
     more = NextChainBlock(walk, block);
@@ -160,10 +161,10 @@ json FileJson(int64_t i, const FileRecord& record, ChainWalk& walk) {
 
 }  // namespace
 
-void ShowAreaList(ToolBbs& bbs, ViewFormat format) {
+void ShowAreaList(ToolBbs& bbs, ViewFormat format, ColourCodes codes) {
   AreaColumns widths;
   if (format == ViewFormat::Text) {
-    widths = MeasureAreaColumns(bbs);
+    widths = MeasureAreaColumns(bbs, codes);
     Out("BBS " + DosToUtf8(bbs.Directory) + ", data in " + DosToUtf8(bbs.Config.DataPath()) + ", " +
         Counted(bbs.AreaCount, "area") + "\n");
     Out(" Area  Records  CD-ROM  " + Padded("Name", size_t(widths.Name)) + "  " +
@@ -177,7 +178,7 @@ void ShowAreaList(ToolBbs& bbs, ViewFormat format) {
     ShownAreaFiles files;
     OpenShownAreaFiles(area, files);
     if (format == ViewFormat::Text) {
-      AreaListLine(k, area, files, widths);
+      AreaListLine(k, area, files, widths, codes);
     } else {
       Out((k == 0 ? "\n" : ",\n") + AreaJson(k, area, files).dump());
     }
@@ -186,7 +187,7 @@ void ShowAreaList(ToolBbs& bbs, ViewFormat format) {
   if (format == ViewFormat::Json) Out("\n]}\n");
 }
 
-void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format) {
+void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format, ColourCodes codes) {
   AreaRecord area;
   ReadToolArea(bbs, k, area);
   ShownAreaFiles files;
@@ -194,7 +195,7 @@ void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format) {
   ChainWalk walk;
   BeginChains(walk, files.ExtDescError == 0 ? &files.ExtDesc : nullptr, files.Blocks);
   if (format == ViewFormat::Text) {
-    AreaHeader(k, area, files);
+    AreaHeader(k, area, files, codes);
   } else {
     Out("{\"area\":" + AreaJson(k, area, files).dump() + ",\"files\":[");
   }
@@ -203,7 +204,7 @@ void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format) {
     // A listing that another program shortens meanwhile simply ends sooner.
     if (TryReadFileRecord(files.Listing, i, record) != 0) break;
     if (format == ViewFormat::Text) {
-      FileText(i, record, walk);
+      FileText(i, record, walk, codes);
     } else {
       Out((i == 0 ? "\n" : ",\n") + FileJson(i, record, walk).dump());
     }

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "show/show_output.h"
 #include "show/shown_bbs.h"
 
 enum class ViewFormat { Text, Json };
 
-void ShowAreaList(ToolBbs& bbs, ViewFormat format);
+// BBS texts in the text form show their colour codes as codes says.
+void ShowAreaList(ToolBbs& bbs, ViewFormat format, ColourCodes codes);
 // Area k (0-based).
-void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format);
+void ShowArea(ToolBbs& bbs, int64_t k, ViewFormat format, ColourCodes codes);

@@ -64,9 +64,9 @@ int ZelkShowMain(int argc, char** argv) {
   app.name(Program);
   Describe(app, args);
   if (int code = ParseToolWords(app, ToolWords(argc, argv)); code >= 0) return code;
-  ShownCodes = args.Codes                              ? ColourCodes::Keep
-               : (!args.Json && ColoursWanted(args))   ? ColourCodes::Colour
-                                                       : ColourCodes::Strip;
+  ColourCodes codes = args.Codes                            ? ColourCodes::Keep
+                      : (!args.Json && ColoursWanted(args)) ? ColourCodes::Colour
+                                                            : ColourCodes::Strip;
   ToolBbs bbs;
   std::string error;
   if (!OpenToolBbs(args.Bbs, bbs, error)) return ToolFailure(Program, error, ToolExitNoBbs);
@@ -80,9 +80,9 @@ int ZelkShowMain(int argc, char** argv) {
   if (args.Check) {
     code = CheckAreas(bbs, area, format, args.CdRom) == 0 ? ToolExitOk : ToolExitFindings;
   } else if (area < 0) {
-    ShowAreaList(bbs, format);
+    ShowAreaList(bbs, format, codes);
   } else {
-    ShowArea(bbs, area, format);
+    ShowArea(bbs, area, format, codes);
   }
   FlushOut();
   return code;

@@ -5,8 +5,6 @@
 #include "screen/terminal_view.h"
 #include "util/text.h"
 
-ColourCodes ShownCodes = ColourCodes::Strip;
-
 namespace {
 
 constexpr size_t FlushBytes = 64 * 1024;  // written in pieces of about this size
@@ -60,8 +58,8 @@ void Out(std::string_view text) {
   FlushWhenFull();
 }
 
-void OutDosText(const CountedString& text) {
-  switch (ShownCodes) {
+void OutDosText(const CountedString& text, ColourCodes codes) {
+  switch (codes) {
     case ColourCodes::Colour: AppendColoured(Pending, text); break;
     case ColourCodes::Strip: AppendUtf8(Pending, StripColourCodes(text)); break;
     case ColourCodes::Keep: AppendUtf8(Pending, text); break;
@@ -69,15 +67,15 @@ void OutDosText(const CountedString& text) {
   FlushWhenFull();
 }
 
-int ShownWidth(const CountedString& text) {
-  return ShownCodes == ColourCodes::Keep     ? text.Size()
-         : ShownCodes == ColourCodes::Colour ? ColouredLength(text)
-                                             : VisibleLength(text);
+int ShownWidth(const CountedString& text, ColourCodes codes) {
+  return codes == ColourCodes::Keep     ? text.Size()
+         : codes == ColourCodes::Colour ? ColouredLength(text)
+                                        : VisibleLength(text);
 }
 
-void OutDosTextPadded(const CountedString& text, int width) {
-  OutDosText(text);
-  int shown = ShownWidth(text);
+void OutDosTextPadded(const CountedString& text, int width, ColourCodes codes) {
+  OutDosText(text, codes);
+  int shown = ShownWidth(text, codes);
   if (shown < width) Pending.append(static_cast<size_t>(width - shown), ' ');
 }
 

@@ -12,17 +12,19 @@
 
 enum class ColourCodes { Colour, Strip, Keep };
 
-// How colour codes in BBS texts are shown; set once from the command line.
-extern ColourCodes ShownCodes;
+// What is collected is the process's standard output not yet written, one
+// for the process: it is kept in show_output.cpp alone. How colour codes
+// are shown is the viewer's choice from its command line, handed to each
+// call that shows a BBS text.
 
 // Text that is already UTF-8 (labels, numbers).
 void Out(std::string_view text);
-// A BBS text, its colour codes as ShownCodes says.
-void OutDosText(const CountedString& text);
+// A BBS text, its colour codes shown as codes says.
+void OutDosText(const CountedString& text, ColourCodes codes);
 // The same, filled with blanks on the right to width visible characters.
-void OutDosTextPadded(const CountedString& text, int width);
+void OutDosTextPadded(const CountedString& text, int width, ColourCodes codes);
 // The characters OutDosText shows of a text.
-int ShownWidth(const CountedString& text);
+int ShownWidth(const CountedString& text, ColourCodes codes);
 // Writes what is collected.
 void FlushOut();
 

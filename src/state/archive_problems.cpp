@@ -1,9 +1,8 @@
 #include "state/archive_problems.h"
 
-std::vector<ArchiveProblem> ArchiveProblems;
-
-bool NoteArchiveProblem(const ArchiveProblem& problem, const ArchiveName& archive) {
-  for (ArchiveProblem& known : ArchiveProblems) {
+bool NoteArchiveProblem(std::vector<ArchiveProblem>& problems, const ArchiveProblem& problem,
+                        const ArchiveName& archive) {
+  for (ArchiveProblem& known : problems) {
     if (known.Kind != problem.Kind || known.Extension != problem.Extension) continue;
     ++known.Archives;
     known.Names.push_back(archive);
@@ -12,7 +11,7 @@ bool NoteArchiveProblem(const ArchiveProblem& problem, const ArchiveName& archiv
   ArchiveProblem added = problem;
   added.Archives = 1;
   added.Names = {archive};
-  ArchiveProblems.push_back(std::move(added));
+  problems.push_back(std::move(added));
   return true;
 }
 

@@ -25,12 +25,11 @@ struct ArchiveProblem {
   std::vector<ArchiveName> Names;
 };
 
-extern std::vector<ArchiveProblem> ArchiveProblems;
-
 // Counts one archive for the problem of its kind and extension (the first
 // of that pair keeps its command and reason); true when the problem is new
 // to the run, which is then the time to tell it.
-bool NoteArchiveProblem(const ArchiveProblem& problem, const ArchiveName& archive);
+bool NoteArchiveProblem(std::vector<ArchiveProblem>& problems, const ArchiveProblem& problem,
+                        const ArchiveName& archive);
 
 // One line of text for the problem, code page 437, without its count.
 std::string ArchiveProblemText(const ArchiveProblem& problem);

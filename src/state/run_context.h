@@ -1,15 +1,22 @@
-// RunContext: the run's settings as the per-area pass sees them, read-only.
-// Start-up fills the command line's options, CONFIG.KS and ARCHIVE.DAT once;
-// the area loop hands this view of them to each area's pass, so that the
-// pass and what it calls read them from here and never change them.
+// RunContext: what the run hands to each area's pass. Start-up fills the
+// command line's options, CONFIG.KS and ARCHIVE.DAT once, and the pass only
+// reads them. The index and the archive problems are the run's own too,
+// kept across areas: the imports look up and append names through the one
+// index, and the DIZ import adds to the problems the report tells.
 #pragma once
+
+#include <vector>
 
 #include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
+#include "bbsdata/file_index.h"
+#include "state/archive_problems.h"
 #include "state/run_options.h"
 
 struct RunContext {
   const RunOptions& Options;
   const ConfigRecord& Config;
   const ArchiverTableRecord& ArchiverTable;
+  FileIndex& Index;
+  std::vector<ArchiveProblem>& ArchiveProblems;
 };

@@ -2,10 +2,9 @@
 
 #include "bbsdata/bbs_directory.h"
 
-RunOptions Options;
-
-void SetDefaults() {
-  Options = RunOptions{};
-  Options.BbsDirectory = DefaultBbsDirectory();
-  Options.UploaderName = "ZELK";
+RunOptions DefaultOptions() {
+  RunOptions options;
+  options.BbsDirectory = DefaultBbsDirectory();
+  options.UploaderName = "ZELK";
+  return options;
 }

@@ -42,8 +42,6 @@ inline bool AnyFileCheck(const RunOptions& options) {
   return options.CheckOffline || options.CheckSizes || options.CheckDates || options.CheckPoints;
 }
 
-extern RunOptions Options;
-
 // The defaults before the command line is read: every area of the BBS that
 // the environment names, no operation asked for.
-void SetDefaults();
+RunOptions DefaultOptions();

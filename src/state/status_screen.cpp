@@ -35,9 +35,9 @@ constexpr OptionPlace OptionPlaces[] = {
     Place(2, 2, &RunOptions::StripColours),
 };
 
-void WriteAreaRange() {
-  WriteColourAt(AreaRangeField.Column, AreaRangeField.Row, "|08[|15" + IntToText(Options.FirstArea) + "|07-|15" +
-                           IntToText(Options.LastArea) + "|08]");
+void WriteAreaRange(const RunOptions& options) {
+  WriteColourAt(AreaRangeField.Column, AreaRangeField.Row, "|08[|15" + IntToText(options.FirstArea) + "|07-|15" +
+                           IntToText(options.LastArea) + "|08]");
 }
 
 void WritePercentage(const ScreenField& field, int32_t index, int32_t count) {
@@ -57,13 +57,13 @@ void StepBar(uint8_t& cells, const ScreenField& bar, int32_t index, int32_t coun
 
 }  // namespace
 
-void DrawStatusScreen() {
+void DrawStatusScreen(const RunOptions& options) {
   SetCursorHidden(true);
   ClearScreen();
   ShowScreenImage(StatusScreen());
-  WriteAreaRange();
+  WriteAreaRange(options);
   for (const OptionPlace& place : OptionPlaces) {
-    if (Options.*place.Flag) {
+    if (options.*place.Flag) {
       WriteColourAt(place.Column, place.Row, "|15" + CountedString::Of(SmallSquare));
     }
   }

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "state/run_options.h"
 #include "util/counted_string.h"
 
-void DrawStatusScreen();
+// Draws the screen with the options and the area range the run was given.
+void DrawStatusScreen(const RunOptions& options);
 // Rounded ((index + 1) / count) * 100, halves away from zero, 8 bits.
 uint8_t Percentage(int32_t index, int32_t count);
 // "|15" and the percentage PadLeft to 3, at column 66 of row 21 or 22.
