@@ -232,13 +232,14 @@ double TimeLoop(const std::string& root, const BenchOptions& o) {
 // whole index (a name that is not there, so the whole tail is read).
 double PlainLookupMillis(const std::string& root) {
   ::setenv("ZELK_DRIVE_C", root.c_str(), 1);
-  Config.SetDataPath("C:\\BBS\\");
+  FileIndex index;
+  index.Path = IndexPath("C:\\BBS\\");
   const int lookups = 10;
   double start = Now();
   for (int k = 0; k < lookups; ++k) {
-    OpenIndex();
-    if (LookupNameUncached(Printf("X%07d.ZIP", k))) Die("plain lookup found a name that is not there");
-    CloseIndex();
+    OpenIndex(index);
+    if (LookupNameUncached(index, Printf("X%07d.ZIP", k))) Die("plain lookup found a name that is not there");
+    CloseIndex(index);
   }
   return (Now() - start) * 1000.0 / lookups;
 }

@@ -8,15 +8,14 @@
 
 namespace {
 
-void SetEntry(int k, bool active, const std::string& extension, const std::string& command) {
-  ArchiverTable.SetActive(k, active);
-  ArchiverTable.SetExtension(k, extension);
-  ArchiverTable.SetExtractCommand(k, command);
-}
-
 struct TableTest : ::testing::Test {
-  void SetUp() override { ArchiverTable = ArchiverTableRecord{}; }
-  void TearDown() override { ArchiverTable = ArchiverTableRecord{}; }
+  ArchiverTableRecord ArchiverTable;  // empty for each test
+
+  void SetEntry(int k, bool active, const std::string& extension, const std::string& command) {
+    ArchiverTable.SetActive(k, active);
+    ArchiverTable.SetExtension(k, extension);
+    ArchiverTable.SetExtractCommand(k, command);
+  }
 };
 
 }  // namespace

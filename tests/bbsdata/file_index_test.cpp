@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/config.h"
 #include "host/names/dir_cache.h"
 #include "testlib/bbs_builder.h"
 
@@ -22,31 +21,29 @@ class FileIndexTest : public ::testing::Test {
  protected:
   TestBbs Bbs;
   std::string IndexPath = Bbs.Host("BBS/FILES.IDX");
+  FileIndex Index;  // the index as a run holds it, the test's own
 
   void SetUp() override {
     setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);
-    Config = ConfigRecord{};
-    Config.SetDataPath("T:\\BBS\\");
-    ForgetIndexCache();
+    Index.Path = ::IndexPath("T:\\BBS\\");
     ForgetDirectoryCache();
   }
   void TearDown() override {
-    CloseIndex();
-    ForgetIndexCache();
+    CloseIndex(Index);
     unsetenv("ZELK_DRIVE_T");
   }
 
   // A lookup as the duplicate check makes it: the index open only around it.
   bool Lookup(const std::string& name, bool kept = true) {
-    OpenIndex();
-    bool found = kept ? LookupName(name) : LookupNameUncached(name);
-    CloseIndex();
+    OpenIndex(Index);
+    bool found = kept ? LookupName(Index, name) : LookupNameUncached(Index, name);
+    CloseIndex(Index);
     return found;
   }
   void Append(const std::string& name, uint16_t area) {
-    OpenIndex();
-    AppendIndexEntry(MakeFileRecord(name, ""), area);
-    CloseIndex();
+    OpenIndex(Index);
+    AppendIndexEntry(Index, MakeFileRecord(name, ""), area);
+    CloseIndex(Index);
   }
   // Another program's change, with a time stamp of its own so that it is
   // told apart from the program's last look whatever the clock's grain.
@@ -68,10 +65,10 @@ TEST_F(FileIndexTest, SortedPartFindsFirstLastAndMissesSmaller) {
   WriteIndex(Bbs, 10, NineSorted());
   for (bool kept : {true, false}) {
     EXPECT_TRUE(Lookup("BFILE.ZIP", kept));
-    EXPECT_EQ(CurrentIndex.Name().Str(), "BFILE   .ZIP");
-    EXPECT_EQ(CurrentIndex.Area(), 1);
+    EXPECT_EQ(Index.Current.Name().Str(), "BFILE   .ZIP");
+    EXPECT_EQ(Index.Current.Area(), 1);
     EXPECT_TRUE(Lookup("JFILE.ZIP", kept));
-    EXPECT_EQ(CurrentIndex.Area(), 9);
+    EXPECT_EQ(Index.Current.Area(), 9);
     EXPECT_TRUE(Lookup("EFILE.ZIP", kept));
     EXPECT_FALSE(Lookup("AFILE.ZIP", kept));
     EXPECT_FALSE(Lookup("KFILE.ZIP", kept));
@@ -83,13 +80,13 @@ TEST_F(FileIndexTest, NamesMatchWhateverTheirCaseAndFillerBlanks) {
   WriteIndex(Bbs, 10, NineSorted());
   for (const char* name : {"cfile.zip", "CFILE   .ZIP", " c f i l e . z i p ", "CfIlE.ZiP"}) {
     EXPECT_TRUE(Lookup(name)) << name;
-    EXPECT_EQ(CurrentIndex.Area(), 2) << name;
+    EXPECT_EQ(Index.Current.Area(), 2) << name;
   }
   // A stored name in lower case and without filler is found as well.
   WriteIndex(Bbs, 1, {{"readme.1st", 4}});
-  ForgetIndexCache();
+  ForgetIndexCache(Index);
   EXPECT_TRUE(Lookup("README  .1ST"));
-  EXPECT_EQ(CurrentIndex.Name().Str(), "readme.1st");
+  EXPECT_EQ(Index.Current.Name().Str(), "readme.1st");
 }
 
 // N of 0 to 3, N larger than the file, negative and huge N: every name in
@@ -99,11 +96,11 @@ TEST_F(FileIndexTest, HeaderCountsGiveSoundAnswers) {
   for (int16_t n : {int16_t(0), int16_t(1), int16_t(2), int16_t(3), int16_t(4), int16_t(5),
                     int16_t(100), int16_t(32767), int16_t(-1), int16_t(-32768)}) {
     WriteIndex(Bbs, n, names);
-    ForgetIndexCache();
+    ForgetIndexCache(Index);
     for (bool kept : {true, false}) {
       for (const IndexName& name : names) {
         EXPECT_TRUE(Lookup(name.Name, kept)) << "N=" << n << " " << name.Name;
-        EXPECT_EQ(CurrentIndex.Area(), name.Area) << "N=" << n;
+        EXPECT_EQ(Index.Current.Area(), name.Area) << "N=" << n;
       }
       EXPECT_FALSE(Lookup("DDD.ZIP", kept)) << "N=" << n;
       EXPECT_FALSE(Lookup("", kept)) << "N=" << n;
@@ -111,7 +108,7 @@ TEST_F(FileIndexTest, HeaderCountsGiveSoundAnswers) {
   }
   // The header alone: nothing is found.
   WriteIndex(Bbs, 1, {});
-  ForgetIndexCache();
+  ForgetIndexCache(Index);
   EXPECT_FALSE(Lookup("AAA.ZIP"));
 }
 
@@ -126,7 +123,7 @@ TEST_F(FileIndexTest, ASortedPartThatIsNotInOrderIsScanned) {
     EXPECT_FALSE(Lookup("F.ZIP", kept));
   }
   WriteIndex(Bbs, 6, {});
-  ForgetIndexCache();
+  ForgetIndexCache(Index);
   for (const IndexName& name : unordered) {
     EXPECT_FALSE(Lookup(name.Name));
     Append(name.Name, uint16_t(name.Area));
@@ -147,7 +144,7 @@ TEST_F(FileIndexTest, AppendedRecordHoldsNameAreaAndZerosAndIsFoundLater) {
   std::string expected = std::string("\x0c") + "FILE    .ZIP" + std::string("\x07\x00", 2) + std::string(6, '\0');
   EXPECT_EQ(after.substr(before.size()), expected);
   EXPECT_TRUE(Lookup("file.zip"));
-  EXPECT_EQ(CurrentIndex.Area(), 7);
+  EXPECT_EQ(Index.Current.Area(), 7);
   EXPECT_TRUE(Lookup("FILE.ZIP", false));
 }
 
@@ -186,7 +183,7 @@ TEST_F(FileIndexTest, KeptIndexFollowsOtherProgramsChanges) {
   names.push_back({"NEW.ZIP", 12});  // appended by the BBS
   Rewrite(IndexBytes(10, names), 1000001);
   EXPECT_TRUE(Lookup("new.zip"));
-  EXPECT_EQ(CurrentIndex.Area(), 12);
+  EXPECT_EQ(Index.Current.Area(), 12);
 
   names.back() = {"OTHER.ZIP", 13};  // rewritten in place, same length
   Rewrite(IndexBytes(10, names), 1000002);
@@ -237,11 +234,11 @@ TEST_F(FileIndexTest, KeptLookupAgreesWithPlainReading) {
     for (int probe = 0; probe < 300; ++probe) {
       std::string name = randomName();
       bool plain = Lookup(name, false);
-      int16_t plainArea = CurrentIndex.Area();
-      CurrentIndex = IndexRecord{};
+      int16_t plainArea = Index.Current.Area();
+      Index.Current = IndexRecord{};
       ASSERT_EQ(Lookup(name, true), plain) << "round " << round << " " << name;
       if (plain) {
-        EXPECT_EQ(CurrentIndex.Area(), plainArea) << name;
+        EXPECT_EQ(Index.Current.Area(), plainArea) << name;
       }
     }
   }
@@ -249,15 +246,15 @@ TEST_F(FileIndexTest, KeptLookupAgreesWithPlainReading) {
 
 TEST_F(FileIndexTest, ReadAndWriteRecordBounds) {
   WriteIndex(Bbs, 1, {{"AAA.ZIP", 1}, {"BBB.ZIP", 2}});
-  OpenIndex();
-  ReadIndexRecord(-5);
-  EXPECT_EQ(CurrentIndex.Area(), 1);  // the header's count
-  ReadIndexRecord(2);
-  EXPECT_EQ(CurrentIndex.Area(), 2);
-  ReadIndexRecord(3);  // past the end: the work record stays
-  EXPECT_EQ(CurrentIndex.Area(), 2);
-  WriteIndexRecord(5);  // beyond the end: nothing
-  CloseIndex();
+  OpenIndex(Index);
+  ReadIndexRecord(Index, -5);
+  EXPECT_EQ(Index.Current.Area(), 1);  // the header's count
+  ReadIndexRecord(Index, 2);
+  EXPECT_EQ(Index.Current.Area(), 2);
+  ReadIndexRecord(Index, 3);  // past the end: the work record stays
+  EXPECT_EQ(Index.Current.Area(), 2);
+  WriteIndexRecord(Index, 5);  // beyond the end: nothing
+  CloseIndex(Index);
   EXPECT_EQ(ReadBytes(IndexPath).size(), 63u);
 }
 

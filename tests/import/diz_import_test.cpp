@@ -24,7 +24,9 @@ TEST(DizImportActivity, EachImportSaysWhatItChecks) {
   const RunOptions options{};
   const ConfigRecord config{};
   const ArchiverTableRecord table{};
-  const RunContext run{options, config, table};
+  FileIndex index;
+  std::vector<ArchiveProblem> problems;
+  const RunContext run{options, config, table, index, problems};
   AreaFiles files;
   AreaOutcome outcome;
   AreaContext Area{run, files, outcome};

@@ -19,12 +19,8 @@ class DuplicateCheckTest : public MaintFixture {
     MaintFixture::SetUp();
     ResetConsoleForTests();
     Config.SetDataPath("T:\\BBS\\");
-    ForgetIndexCache();
+    Index.Path = IndexPath(Config.DataPath());
     Files.AreaNumber = 6;
-  }
-  void TearDown() override {
-    ForgetIndexCache();
-    MaintFixture::TearDown();
   }
   std::string ActivityLine() { return ScreenText(14, 15, 63); }
 };
@@ -34,10 +30,10 @@ TEST_F(DuplicateCheckTest, MessageForADuplicateAndABlankLineOtherwise) {
   OpenListing({});
   NoteListedNames(Area.Names, Files.ListingFile);
   WriteColourAt(14, 15, "|15earlier message");
-  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "OTHER   .ZIP"));
+  EXPECT_FALSE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "OTHER   .ZIP"));
   EXPECT_EQ(ActivityLine(), std::string(63, ' '));
 
-  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "FILE    .ZIP"));
+  EXPECT_TRUE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "FILE    .ZIP"));
   std::string message = "\"FILE    .ZIP\" duplicates existing file - ignored";
   EXPECT_EQ(ActivityLine(), message + std::string(63 - message.size(), ' '));
   EXPECT_EQ(ScreenAttr(14, 15), 0x0F);
@@ -51,12 +47,12 @@ TEST_F(DuplicateCheckTest, ListedNameMissingFromTheIndexIsCompleted) {
   testlib::WriteIndex(Bbs, 1, {});
   OpenListing({testlib::MakeFileRecord("Killed  .zip", "record written, index entry not")});
   NoteListedNames(Area.Names, Files.ListingFile);
-  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "KILLED  .ZIP"));
+  EXPECT_TRUE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "KILLED  .ZIP"));
   std::vector<IndexRecord> index = testlib::ReadRecords<IndexRecord>(Bbs.Host("BBS/FILES.IDX"));
   ASSERT_EQ(index.size(), 2u);
   EXPECT_EQ(index[1].Name().Str(), "Killed  .zip");
   EXPECT_EQ(index[1].Area(), 6);
-  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "killed.zip"));
+  EXPECT_TRUE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "killed.zip"));
   EXPECT_EQ(testlib::ReadRecords<IndexRecord>(Bbs.Host("BBS/FILES.IDX")).size(), 2u);
 }
 
@@ -70,12 +66,12 @@ TEST_F(DuplicateCheckTest, ThisPassesRecordsAreListedToo) {
   testlib::WriteIndex(Bbs, 1, {});
   OpenListing({});
   NoteListedNames(Area.Names, Files.ListingFile);
-  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "NEW     .ZIP"));
+  EXPECT_FALSE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "NEW     .ZIP"));
   NoteImportedName(Area.Names, "NEW     .ZIP");
-  EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "new.zip"));
+  EXPECT_TRUE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "new.zip"));
   EXPECT_EQ(testlib::ReadBytes(Bbs.Host("BBS/FILES.IDX")).size(), 21u);
   NoteListedNames(Area.Names, Files.ListingFile);  // the next area's pass
-  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "NEW     .ZIP"));
+  EXPECT_FALSE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "NEW     .ZIP"));
 }
 
 }  // namespace
@@ -91,9 +87,9 @@ TEST_F(DuplicateCheckTest, NamesFarDownTheListingAreFound) {
   OpenListing(listing);
   NoteListedNames(Area.Names, Files.ListingFile);
   for (int k : {0, 511, 512, 513, 1024, 2047, 2999}) {
-    EXPECT_TRUE(IsDuplicate(Area.Names, Files.AreaNumber, "F" + std::to_string(k) + ".ZIP")) << k;
+    EXPECT_TRUE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "F" + std::to_string(k) + ".ZIP")) << k;
   }
-  EXPECT_FALSE(IsDuplicate(Area.Names, Files.AreaNumber, "F3000.ZIP"));
+  EXPECT_FALSE(IsDuplicate(Index, Area.Names, Files.AreaNumber, "F3000.ZIP"));
 }
 
 }  // namespace

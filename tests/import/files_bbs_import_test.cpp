@@ -20,15 +20,11 @@ class ListImportTest : public MaintFixture {
     MaintFixture::SetUp();
     ResetConsoleForTests();
     Config.SetDataPath("T:\\BBS\\");
+    Index.Path = IndexPath(Config.DataPath());
     Options.UploaderName = "ZELK";
-    ForgetIndexCache();
     testlib::WriteIndex(Bbs, 1, {{"DUP.ZIP", 3}});
     OpenListing({});
     OpenExtDesc({});
-  }
-  void TearDown() override {
-    ForgetIndexCache();
-    MaintFixture::TearDown();
   }
   // The activity line after importing a list, trailing blanks removed.
   std::string LineAfter(const std::string& list) {

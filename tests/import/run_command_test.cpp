@@ -78,8 +78,7 @@ TEST(RunCommand, ScreenAndCursorAreTheSameAfterTheChild) {
   ChildResult child = RunInChild(
       [] {
         InitConsole();
-        uint8_t buffer[4002];
-        ScreenSaveBuffer = buffer;
+        ReserveScreenSave();
         SetCursorHidden(true);
         WriteColourAt(1, 1, "|14Status screen");
         WriteColourAt(10, 20, "|12Row twenty");
@@ -88,7 +87,7 @@ TEST(RunCommand, ScreenAndCursorAreTheSameAfterTheChild) {
         // The child scribbles over the terminal and moves its cursor.
         RunCommand("printf '\\033[2J\\033[5;5HGARBAGE\\033[?25h'");
         bool same = ScreenDump() == before;
-        ScreenSaveBuffer = nullptr;
+        ReleaseScreenSave();
         _exit(same ? 0 : 1);
       },
       ChildStdout::Terminal, false);

@@ -1,5 +1,5 @@
 // A file area on drive T: in a fresh temporary directory, with the run's
-// options and configuration back at their starting values.
+// options, configuration and index of the test's own, fresh for each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "bbsdata/archive_table.h"
 #include "bbsdata/config.h"
+#include "bbsdata/file_index.h"
 #include "commit/area_commit.h"
 #include "maint/ext_desc.h"
 #include "maint/sorting.h"
 #include "runerror/record_io.h"
+#include "state/archive_problems.h"
 #include "state/area_context.h"
 #include "state/run_context.h"
 #include "state/run_options.h"
@@ -23,8 +26,14 @@
 class MaintFixture : public ::testing::Test {
  protected:
   testlib::TestBbs Bbs;
-  // The run's settings as the pass sees them: the globals the test sets.
-  const RunContext Run{Options, Config, ArchiverTable};
+  // What start-up would hold for the run: the test sets them before the
+  // pass reads them through the run context.
+  RunOptions Options;
+  ConfigRecord Config;
+  ArchiverTableRecord ArchiverTable;
+  FileIndex Index;
+  std::vector<ArchiveProblem> ArchiveProblems;
+  const RunContext Run{Options, Config, ArchiverTable, Index, ArchiveProblems};
   AreaFiles Files;               // the area's record and files, as the area loop opens them
   AreaOutcome Outcome;           // what the area's pass counts
   AreaContext Area{Run, Files, Outcome};  // the area's pass, fresh for each test
@@ -32,14 +41,13 @@ class MaintFixture : public ::testing::Test {
   void SetUp() override {
     setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);
     std::filesystem::create_directories(Bbs.Host("FILES"));
-    Options = RunOptions{};
-    Config = ConfigRecord{};
     Files.CurrentArea = testlib::MakeArea(
         {.Name = "Test area", .ListingName = "AREA1", .FilePath = "T:\\FILES\\",
          .ListingPath = "T:\\BBS\\", .Flags = 0});
   }
 
   void TearDown() override {
+    CloseIndex(Index);
     CloseQuietly(Files.ListingFile);
     CloseQuietly(Files.ExtDescFile);
     CloseQuietly(Area.Commit.Staged);

@@ -141,8 +141,8 @@ TEST_F(ProcessAreaTest, FormattedCountsRecordsWhoseDescriptionTheFormatterChange
 
 }  // namespace
 
-// The pass goes by the settings it is handed, whatever the globals that
-// start-up fills say meanwhile.
+// The pass goes by the settings it is handed, whatever the settings the
+// fixture holds for its own run context say meanwhile.
 TEST_F(ProcessAreaTest, SettingsComeFromTheRunContextHandedToThePass) {
   MakeFile("ONE.ZIP", 3000);
   testlib::WriteRecords(ListingHost(".FB"), std::vector<FileRecord>{Listed("ONE.ZIP", "one", -1, 1, 0x0C)});
@@ -153,7 +153,7 @@ TEST_F(ProcessAreaTest, SettingsComeFromTheRunContextHandedToThePass) {
   ConfigRecord config;
   config.SetKbPerPoint(1);
   const ArchiverTableRecord table{};
-  const RunContext handed{options, config, table};
+  const RunContext handed{options, config, table, Index, ArchiveProblems};
   Options.CheckSizes = Options.CheckPoints = false;
   Config.SetKbPerPoint(0);
   AreaOutcome outcome = Pass(handed);

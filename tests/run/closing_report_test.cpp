@@ -9,7 +9,7 @@
 #include "run/screen_cells.h"
 #include "screen/console.h"
 #include "screen/screen_images.h"
-#include "state/run_state.h"
+#include "state/area_outcome.h"
 
 using namespace screen_cells;
 
@@ -18,8 +18,15 @@ namespace {
 class ClosingReportTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetConsoleForTests(); }
-  void TearDown() override { State.NoSpaceToSort = false; }
 };
+
+// Three areas' outcomes as the run's report holds them; the middle one
+// went without its sort or pack when unsorted says so.
+std::vector<AreaOutcome> ThreeAreas(bool unsorted) {
+  std::vector<AreaOutcome> areas(3);
+  areas[1].NoSpaceToSort = unsorted;
+  return areas;
+}
 
 const std::string DiskLine = "ERROR: Not enough free disk space to sort file area(s).";
 
@@ -58,17 +65,16 @@ void ExpectBannerRows() {
 
 TEST_F(ClosingReportTest, BannerAndNoErrorLine) {
   WriteColourAt(1, 7, "|12left from the run");
-  ShowClosingReport();
+  ShowClosingReport(ThreeAreas(false));
   ExpectBannerRows();
   EXPECT_EQ(ScreenText(1, 7, 80), std::string(80, ' '));
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 7);
-  EXPECT_EQ(int{CurrentAttribute}, 0x07);
+  EXPECT_EQ(int{TextAttribute()}, 0x07);
 }
 
 TEST_F(ClosingReportTest, DiskSpaceLineWhenAListingStayedUnsorted) {
-  State.NoSpaceToSort = true;
-  ShowClosingReport();
+  ShowClosingReport(ThreeAreas(true));
   ExpectBannerRows();
   EXPECT_EQ(ScreenText(1, 7, 80), DiskLine + std::string(80 - DiskLine.size(), ' '));
   for (int column = 1; column <= static_cast<int>(DiskLine.size()); ++column) {
@@ -82,9 +88,8 @@ TEST_F(ClosingReportTest, BackgroundOfTheConsoleIsRestoredAfterTheBanner) {
   // A console that started on a red background: every banner row ends in
   // "|16", so the rows after it are on black.
   WriteColour("|20");
-  State.NoSpaceToSort = true;
-  ShowClosingReport();
+  ShowClosingReport(ThreeAreas(true));
   EXPECT_EQ(int{ScreenAttr(1, 1)}, 0x09);
   EXPECT_EQ(int{ScreenAttr(1, 7)}, 0x0C);
-  EXPECT_EQ(int{CurrentAttribute}, 0x0C);
+  EXPECT_EQ(int{TextAttribute()}, 0x0C);
 }

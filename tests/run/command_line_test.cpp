@@ -12,11 +12,11 @@ namespace {
 
 RunOptions Parse(const std::vector<std::string>& args) {
   setenv("KESTRAND", "C:\\DEFAULT", 1);
-  SetDefaults();
+  RunOptions options = DefaultOptions();
   std::vector<CountedString> words;
   for (const std::string& a : args) words.emplace_back(a);
-  ParseCommandLine(words);
-  return Options;
+  ParseCommandLine(words, options);
+  return options;
 }
 
 struct OptionCase {
@@ -29,14 +29,14 @@ struct OptionCase {
 
 TEST(RunOptions, Defaults) {
   setenv("KESTRAND", "C:\\DEFAULT", 1);
-  SetDefaults();
-  EXPECT_EQ(Options.BbsDirectory.Str(), "C:\\DEFAULT");
-  EXPECT_EQ(Options.FirstArea, 0);
-  EXPECT_EQ(Options.LastArea, 65535);
-  EXPECT_TRUE(Options.SkipCdRom);
-  EXPECT_TRUE(Options.DeleteFilesBbs);
-  EXPECT_EQ(Options.UploaderName.Str(), "ZELK");
-  EXPECT_FALSE(Options.SortFiles || Options.PackExtended || Options.FormatDescriptions);
+  const RunOptions options = DefaultOptions();
+  EXPECT_EQ(options.BbsDirectory.Str(), "C:\\DEFAULT");
+  EXPECT_EQ(options.FirstArea, 0);
+  EXPECT_EQ(options.LastArea, 65535);
+  EXPECT_TRUE(options.SkipCdRom);
+  EXPECT_TRUE(options.DeleteFilesBbs);
+  EXPECT_EQ(options.UploaderName.Str(), "ZELK");
+  EXPECT_FALSE(options.SortFiles || options.PackExtended || options.FormatDescriptions);
 }
 
 TEST(RunOptions, CommandLineCases) {

@@ -17,7 +17,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetConsoleForTests(); }
   void TearDown() override {
-    ScreenSaveBuffer = nullptr;
+    ReleaseScreenSave();
     ResetConsoleForTests();
   }
 
@@ -40,7 +40,7 @@ TEST_F(ConsoleTest, StartsBlankInLightGreyWithTheCursorHome) {
   WriteColour("|30junk");
   GotoXY(40, 20);
   ResetConsoleForTests();
-  EXPECT_EQ(CurrentAttribute, 0x07);
+  EXPECT_EQ(TextAttribute(), 0x07);
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
   for (int i = 0; i < 2000; ++i) {
@@ -63,10 +63,10 @@ class WriteColourCodes : public ConsoleTest, public ::testing::WithParamInterfac
 
 TEST_P(WriteColourCodes, ShowsTextAndSetsAttribute) {
   const ColourCase& c = GetParam();
-  CurrentAttribute = c.StartAttribute;
+  SetTextAttribute(c.StartAttribute);
   WriteColour(c.Text);
   EXPECT_EQ(RowText(1), Padded(c.Shown));
-  EXPECT_EQ(CurrentAttribute, c.EndAttribute);
+  EXPECT_EQ(TextAttribute(), c.EndAttribute);
   EXPECT_EQ(WhereX(), 1 + static_cast<int>(std::strlen(c.Shown)));
   EXPECT_EQ(WhereY(), 1);
 }
@@ -167,7 +167,7 @@ TEST_F(ConsoleTest, LineFeedOnLastRowScrollsUpWithABlankRowInCurrentAttribute) {
     GotoXY(1, row);
     WriteColour("|07R" + std::to_string(100 + row));
   }
-  CurrentAttribute = 0x1E;
+  SetTextAttribute(0x1E);
   GotoXY(5, 25);
   WriteChar('\n');
   EXPECT_EQ(RowText(1), Padded("R102"));
@@ -217,7 +217,7 @@ TEST_F(ConsoleTest, WriteColourAtBeyondTheScreenWritesAtTheCursor) {
 
 TEST_F(ConsoleTest, ClearScreenBlanksInCurrentAttributeAndHomesTheCursor) {
   WriteColourAt(30, 10, "|12something");
-  CurrentAttribute = 0x1F;
+  SetTextAttribute(0x1F);
   ClearScreen();
   for (int i = 0; i < 2000; ++i) {
     ASSERT_EQ(ScreenCells()[i * 2], 0x20) << "cell " << i;
@@ -225,7 +225,7 @@ TEST_F(ConsoleTest, ClearScreenBlanksInCurrentAttributeAndHomesTheCursor) {
   }
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
-  EXPECT_EQ(CurrentAttribute, 0x1F);
+  EXPECT_EQ(TextAttribute(), 0x1F);
 }
 
 TEST_F(ConsoleTest, ShortImageCoversItsRowsAndLeavesTheRest) {
@@ -237,13 +237,13 @@ TEST_F(ConsoleTest, ShortImageCoversItsRowsAndLeavesTheRest) {
     image.Cells.push_back(static_cast<uint8_t>(i % 256));
   }
   GotoXY(33, 23);
-  CurrentAttribute = 0x2A;
+  SetTextAttribute(0x2A);
   ShowScreenImage(image);
   EXPECT_EQ(0, std::memcmp(ScreenCells(), image.Cells.data(), 3360));
   EXPECT_EQ(0, std::memcmp(ScreenCells() + 3360, before.data() + 3360, 640));
   EXPECT_EQ(WhereX(), 33);
   EXPECT_EQ(WhereY(), 23);
-  EXPECT_EQ(CurrentAttribute, 0x2A);
+  EXPECT_EQ(TextAttribute(), 0x2A);
 }
 
 TEST_F(ConsoleTest, FullImageCoversTheWholeScreen) {
@@ -254,14 +254,14 @@ TEST_F(ConsoleTest, FullImageCoversTheWholeScreen) {
 }
 
 TEST_F(ConsoleTest, SaveAndRestoreMoveTheCellsOnly) {
-  std::vector<uint8_t> buffer(4002, 0);
+  ASSERT_TRUE(ReserveScreenSave());
+  uint8_t* buffer = ScreenSaveArea();
   buffer[4000] = 0xAA;
   buffer[4001] = 0xBB;
-  ScreenSaveBuffer = buffer.data();
   WriteColourAt(5, 5, "|17|15Before");
   SaveScreen();
   std::vector<uint8_t> saved = CellsCopy();
-  EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 4000), saved);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 4000), saved);
 
   ClearScreen();
   WriteColourAt(9, 20, "After");
@@ -274,7 +274,8 @@ TEST_F(ConsoleTest, SaveAndRestoreMoveTheCellsOnly) {
 }
 
 TEST_F(ConsoleTest, SaveAndRestoreWithoutABufferDoNothing) {
-  ScreenSaveBuffer = nullptr;
+  ReleaseScreenSave();
+  EXPECT_EQ(ScreenSaveArea(), nullptr);
   WriteColour("kept");
   std::vector<uint8_t> before = CellsCopy();
   SaveScreen();

@@ -22,11 +22,11 @@ constexpr uint8_t Block = 0xDB;
 
 class StatusScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetConsoleForTests();
-    Options = RunOptions{};
-  }
-  void TearDown() override { Options = RunOptions{}; }
+  void SetUp() override { ResetConsoleForTests(); }
+  RunOptions Options;  // what the screen is drawn with, fresh for each test
+
+  void SetAllShownOptions(bool on);
+  void DrawStatusScreen() { ::DrawStatusScreen(Options); }
 };
 
 struct Place {
@@ -43,7 +43,7 @@ const Place OptionBoxes[] = {
     {78, 12, &RunOptions::StripColours},
 };
 
-void SetAllShownOptions(bool on) {
+void StatusScreenTest::SetAllShownOptions(bool on) {
   for (const Place& p : OptionBoxes) Options.*p.Flag = on;
 }
 

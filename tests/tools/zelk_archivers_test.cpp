@@ -232,9 +232,9 @@ TEST(ZelkArchivers, WarnsWhenAnEntryShadowsOrIsShadowed) {
   EXPECT_EQ(on.Err,
             "zelk-archivers: warning: entry 7 (ZIP) shadows active entry 3, which zelk no longer uses\n"
             "zelk-archivers: warning: entry 7 (ZIP) is shadowed by active entry 9, which zelk uses for .ZIP\n");
-  ArchiverTable = ReadTable(bbs.Host("BBS/ARCHIVE.DAT"));
-  EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 9);
-  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 9);
+  const ArchiverTableRecord table = ReadTable(bbs.Host("BBS/ARCHIVE.DAT"));
+  EXPECT_EQ(FindArchiver(table, ".ZIP"), 9);
+  EXPECT_EQ(FindArchiver(table, ".zip"), 9);
 }
 
 // Killed at any change, failing at it as on a full disk, or losing the

@@ -1,3 +1,0 @@
-#include "state/run_state.h"
-
-RunState State;
