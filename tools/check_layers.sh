@@ -5,9 +5,10 @@
 # that, no two units (a .h and its .cpp count as one) may include each
 # other, directly or round a longer loop. The per-area pass (maint, commit, import)
 # takes the run's settings from its run context and the area from its own
-# context, not from the globals. The host layer's folders by concern
-# (host/io, host/faults, ...) count as one layer; among them too no two
-# include each other, directly or round a loop.
+# context, and nothing outside host/ shares mutable state between units.
+# The host layer's folders by concern (host/io, host/faults, ...) count as
+# one layer; among them too no two include each other, directly or round
+# a loop.
 # Usage: tools/check_layers.sh [SOURCE_DIR]   (exit 1 on a fault)
 set -eu
 src="${1:-$(dirname "$0")/../src}"
@@ -101,16 +102,66 @@ forbid_in_pass() {
 }
 
 # The pass reads the run's settings from the run context it is handed
-# (state/run_context.h), never from the globals start-up fills.
+# (state/run_context.h); a bare name of them would be a global.
 forbid_in_pass '(^|[^.A-Za-z0-9_])(Options|Config|ArchiverTable)([^A-Za-z0-9_]|$)' \
   "the pass names a global of the run's settings instead of its run context:"
 # What belongs to one area reaches the pass through its context and files
-# (state/area_context.h, bbsdata/area_files.h), never through the run's state.
+# (state/area_context.h, bbsdata/area_files.h); the run's state of old
+# (State, state/run_state.h) is not to come back.
 forbid_in_pass '(^|[^.A-Za-z0-9_])State\.|state/run_state\.h' \
   "the pass reaches the run's state instead of its area's context:"
+
+# No mutable state is shared between units outside host/: what the run
+# keeps, it owns and hands down (state/run_context.h). Two forms are faults
+# in a .h or .cpp outside host/, comments left out:
+#  - an extern declaration of an object that is not const;
+#  - a definition of a variable that is not const at namespace scope (the
+#    code does not indent it, so it starts in column 0), outside an
+#    anonymous namespace and not static.
+# An object is const when const comes before its name and, for a pointer,
+# after the last '*'; constexpr is const. Function declarations (a '(')
+# are no objects. What stays at internal linkage outside host/ is the
+# process's own (the console's screen, standard output's buffer, the run
+# report that the exit hook tells) and says why where it is defined.
+# host/ keeps, each behind its functions, the process's switches and what
+# the system holds for it: the crash tests' fault switch (FaultInjectionOn),
+# the dry-run overlay (OverlayOn), the directory notices' test switch
+# (NoDirectoryNoticesForTests), the exit chain, the directory cache, the
+# run lock, the cleanup and signal flags, and the system's environ.
+mutable_global_program='
+  FNR == 1 { anonymous = 0 }
+  /^namespace[[:space:]]*[{]/ { anonymous = 1; next }
+  /^[}][[:space:]]*\/\/[[:space:]]*namespace/ { anonymous = 0; next }
+  { line = $0; sub(/[[:space:]]*\/\/.*$/, "", line) }
+  line ~ /^[[:space:]]*extern[[:space:]]/ {
+    if (line !~ /extern[[:space:]]+"C"/ && line !~ /[(]/ && !IsConst(line)) print FILENAME ":" FNR ": " $0
+    next
+  }
+  anonymous || line ~ /^(static|namespace|using|typedef|struct|class|enum|union|template|friend|return|#)/ { next }
+  line ~ /operator/ { next }
+  line ~ /^[A-Za-z_][A-Za-z0-9_:<>, *&]*[[:space:]*&]+[A-Za-z_][A-Za-z0-9_]*([[][^]]*[]])?[[:space:]]*(=|;|[{])/ {
+    if (!IsConst(line)) print FILENAME ":" FNR ": " $0
+  }
+  function IsConst(text,   declared, n, parts) {
+    declared = text
+    sub(/[=;{[].*$/, "", declared)
+    sub(/^[[:space:]]*extern[[:space:]]+/, "", declared)
+    if (declared ~ /^(constexpr|constinit[[:space:]]+constexpr)[[:space:]]/) return 1
+    n = split(declared, parts, "*")
+    if (n == 1) return declared ~ /(^|[^A-Za-z0-9_])const[[:space:]]/
+    return parts[n] ~ /^[[:space:]]*const[[:space:]]/
+  }
+'
+mutable=$(find . -path ./host -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort |
+  xargs awk "$mutable_global_program")
+if [ -n "$mutable" ]; then
+  echo "a mutable global outside host/ (the run owns its state and hands it down):"
+  echo "$mutable" | sed 's/^/  /'
+  faults=1
+fi
 
 if [ "$faults" -ne 0 ]; then
   echo "check_layers: FAILED"
   exit 1
 fi
-echo "check_layers: every include goes down a layer, no loops"
+echo "check_layers: every include goes down a layer, no loops, no mutable global outside host/"

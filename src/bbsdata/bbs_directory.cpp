@@ -8,9 +8,6 @@ namespace {
 
 constexpr const char* DirectoryVariables[] = {"KESTRAND", "KS", "BBS"};
 
-// The "/P:" directory of the command line, empty when none was given.
-CountedString GivenOption;
-
 // "KESTRAND=C:\BBS (used)"; label ends in what joins it to the value.
 std::string Place(const std::string& label, const CountedString& value, bool& used) {
   if (value.Empty()) return label.substr(0, label.size() - 1) + " (not set)";
@@ -29,15 +26,12 @@ CountedString DefaultBbsDirectory() {
   return ProgramDirectory();
 }
 
-CountedString BbsDirectoryOption(const CountedString& path) {
-  GivenOption = AddBackslash(path);
-  return GivenOption;
-}
+CountedString BbsDirectoryOption(const CountedString& path) { return AddBackslash(path); }
 
-std::string BbsSearchText(const CountedString& chosen) {
+std::string BbsSearchText(const CountedString& chosen, const CountedString& givenOption) {
   std::string text = PathProblem(AddBackslash(chosen) + "CONFIG.KS") + "; looked at ";
   bool used = false;
-  text += GivenOption.Empty() ? "/P: (not given)" : Place("/P:", GivenOption, used);
+  text += givenOption.Empty() ? "/P: (not given)" : Place("/P:", givenOption, used);
   for (const char* name : DirectoryVariables) {
     text += ", " + Place(std::string(name) + "=", GetEnvironment(name), used);
   }

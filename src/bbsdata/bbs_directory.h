@@ -12,10 +12,9 @@ CountedString DefaultBbsDirectory();
 // The directory a "/P:" option names, with its trailing backslash. It is
 // used whether or not it holds a CONFIG.KS: a wrong one ends the run with
 // the missing CONFIG.KS rather than let the run work on another BBS.
-// The last one given is kept for BbsSearchText.
 CountedString BbsDirectoryOption(const CountedString& path);
 // For the message of a missing CONFIG.KS: the host path looked for and why
-// it failed, then every place the directory may come from ("/P:",
-// KESTRAND, KS, BBS, the program's directory), its value and which one
-// was used.
-std::string BbsSearchText(const CountedString& chosen);
+// it failed, then every place the directory may come from ("/P:" as
+// givenOption says, empty when none was given; KESTRAND, KS, BBS, the
+// program's directory), its value and which one was used.
+std::string BbsSearchText(const CountedString& chosen, const CountedString& givenOption);

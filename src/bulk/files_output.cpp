@@ -6,6 +6,8 @@ namespace {
 
 constexpr size_t FlushBytes = 64 * 1024;  // written in pieces of about this size
 
+// Standard output not yet written: one for the process, as standard
+// output is, so kept here behind the functions that write to it.
 std::string Pending;
 
 }  // namespace

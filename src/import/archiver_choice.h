@@ -9,16 +9,8 @@
 #include <string_view>
 
 #include "bbsdata/archive_table.h"
+#include "state/archiver_choices.h"
 #include "state/run_options.h"
-
-enum class ArchiverUse { BuiltIn, Command };
-
-struct ArchiverChoice {
-  ArchiverUse Use = ArchiverUse::Command;
-  std::string Program;        // the program part of the command, as written
-  bool ProgramHere = true;    // it names a program this host can start
-  bool ReaderReads = false;   // the built-in reader reads the entry's type
-};
 
 // The choice for entry k of the table (1 to 10) under the mode. With Auto
 // the built-in reader is used when the command's program is not on the

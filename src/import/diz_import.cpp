@@ -40,19 +40,11 @@ CountedString Quoted(const CountedString& name) { return "\"" + name + "\""; }
 
 void RemoveExtractDirectory() { RemovePrivateDirectory(); }
 
-// The choice of each entry, made at its first archive of the run: the
-// program search looks at the disk, and the answer is the same for the
-// whole run. Kept with the command it was made for.
-struct KnownChoice {
-  bool Made = false;
-  ArchiverMode Mode = ArchiverMode::Auto;
-  CountedString Command, Extension;
-  ArchiverChoice Choice;
-};
-KnownChoice KnownChoices[ArchiverTableRecord::EntryCount + 1];
-
-const ArchiverChoice& ChoiceFor(const ArchiverTableRecord& table, int k, ArchiverMode mode) {
-  KnownChoice& known = KnownChoices[k];
+// The choice of each entry, made at its first archive of the run and kept
+// by the run with the command it was made for.
+const ArchiverChoice& ChoiceFor(ArchiverChoices& choices, const ArchiverTableRecord& table, int k,
+                                ArchiverMode mode) {
+  KnownChoice& known = choices.Entries[k];
   if (!known.Made || known.Mode != mode || known.Command != table.ExtractCommand(k) ||
       known.Extension != table.Extension(k)) {
     known = {true, mode, table.ExtractCommand(k), table.Extension(k), ChooseArchiver(table, k, mode)};
@@ -188,7 +180,7 @@ bool ExtractDescriptionFiles(AreaContext& area, FileRecord& file, const CountedS
     NoteProblem(area, listingName, ArchiveProblem{});
     return false;
   }
-  const ArchiverChoice& choice = ChoiceFor(table, k, area.Run.Options.Archivers);
+  const ArchiverChoice& choice = ChoiceFor(area.Run.Choices, table, k, area.Run.Options.Archivers);
   bool found = choice.Use == ArchiverUse::BuiltIn ? ReadWithBuiltIn(area, file, listingName)
                                                   : ExtractWithCommand(area, file, listingName, k);
   if (found) ++area.Outcome.Changed.Diz;

@@ -57,6 +57,7 @@ void ApplySortOption(RunOptions& options, const CountedString& option) {
 
 void ApplyDirectoryOption(RunOptions& options, const CountedString& option) {
   CountedString directory = BbsDirectoryOption(option.Sub(4, 255));
+  options.GivenDirectory = directory;
   if (!directory.Empty()) options.BbsDirectory = directory;
 }
 

@@ -38,7 +38,7 @@ void SettleAreaRange(RunOptions& options, RecordFile& areas) {
 void LoadConfiguration(RunOptions& options, ConfigRecord& config, ArchiverTableRecord& table, RecordFile& areas) {
   options.BbsDirectory = AddBackslash(options.BbsDirectory);
   if (!FileExists(options.BbsDirectory + "CONFIG.KS")) {
-    FatalError(FatalMessage("Unable to open CONFIG.KS"), BbsSearchText(options.BbsDirectory));
+    FatalError(FatalMessage("Unable to open CONFIG.KS"), BbsSearchText(options.BbsDirectory, options.GivenDirectory));
   }
   LockBbs(options);
   ReadConfigRecord(options.BbsDirectory, config);

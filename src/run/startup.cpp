@@ -66,8 +66,9 @@ int ZelkMain(int argc, char** argv) {
   LoadConfiguration(options, config, archiverTable, areas);
   FileIndex index;
   index.Path = IndexPath(config.DataPath());
+  ArchiverChoices archiverChoices;
   // From here on the passes only read the settings.
-  const RunContext run{options, config, archiverTable, index, archiveProblems};
+  const RunContext run{options, config, archiverTable, index, archiverChoices, archiveProblems};
   RunAreaLoop(run, areas);
   CloseAreaFile(areas);
   ShowClosingReport(ReportedAreas());

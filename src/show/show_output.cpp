@@ -11,6 +11,8 @@ constexpr size_t FlushBytes = 64 * 1024;  // written in pieces of about this siz
 constexpr uint8_t PlainAttribute = 0x07;  // light grey on black, where every text starts
 constexpr const char* ResetColour = "\x1b[0m";
 
+// Standard output not yet written: one for the process, as standard
+// output is, so kept here behind the functions that write to it.
 std::string Pending;
 
 void AppendUtf8(std::string& out, const CountedString& text) { out += Cp437TextToUtf8(text.View()); }

@@ -25,8 +25,9 @@ TEST(DizImportActivity, EachImportSaysWhatItChecks) {
   const ConfigRecord config{};
   const ArchiverTableRecord table{};
   FileIndex index;
+  ArchiverChoices choices;
   std::vector<ArchiveProblem> problems;
-  const RunContext run{options, config, table, index, problems};
+  const RunContext run{options, config, table, index, choices, problems};
   AreaFiles files;
   AreaOutcome outcome;
   AreaContext Area{run, files, outcome};

@@ -32,8 +32,9 @@ class MaintFixture : public ::testing::Test {
   ConfigRecord Config;
   ArchiverTableRecord ArchiverTable;
   FileIndex Index;
+  ArchiverChoices Choices;
   std::vector<ArchiveProblem> ArchiveProblems;
-  const RunContext Run{Options, Config, ArchiverTable, Index, ArchiveProblems};
+  const RunContext Run{Options, Config, ArchiverTable, Index, Choices, ArchiveProblems};
   AreaFiles Files;               // the area's record and files, as the area loop opens them
   AreaOutcome Outcome;           // what the area's pass counts
   AreaContext Area{Run, Files, Outcome};  // the area's pass, fresh for each test

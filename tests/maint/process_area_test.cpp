@@ -153,7 +153,7 @@ TEST_F(ProcessAreaTest, SettingsComeFromTheRunContextHandedToThePass) {
   ConfigRecord config;
   config.SetKbPerPoint(1);
   const ArchiverTableRecord table{};
-  const RunContext handed{options, config, table, Index, ArchiveProblems};
+  const RunContext handed{options, config, table, Index, Choices, ArchiveProblems};
   Options.CheckSizes = Options.CheckPoints = false;
   Config.SetKbPerPoint(0);
   AreaOutcome outcome = Pass(handed);
