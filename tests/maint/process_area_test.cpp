@@ -163,7 +163,7 @@ TEST_F(ProcessAreaTest, SettingsComeFromTheRunContextHandedToThePass) {
   EXPECT_EQ(outcome.Changed.Size, 1);
   EXPECT_EQ(outcome.Changed.Points, 1);
 
-  // The other way round: checks the globals ask for and the context does not.
+  // The other way round: checks the fixture's settings ask for and the handed context does not.
   MakeFile("ONE.ZIP", 9000);
   options.CheckSizes = options.CheckPoints = false;
   Options.CheckSizes = Options.CheckPoints = true;
