@@ -233,7 +233,7 @@ double TimeLoop(const std::string& root, const BenchOptions& o) {
 double PlainLookupMillis(const std::string& root) {
   ::setenv("ZELK_DRIVE_C", root.c_str(), 1);
   FileIndex index;
-  index.Path = IndexPath("C:\\BBS\\");
+  index.Path = ::IndexPath(CountedString("C:\\BBS\\"));  // bbsdata's name, not the host path above
   const int lookups = 10;
   double start = Now();
   for (int k = 0; k < lookups; ++k) {
