@@ -7,7 +7,7 @@ set -eu
 check="$1/tools/check_layers.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/util" "$tree/host" "$tree/state"
+mkdir -p "$tree/util" "$tree/host/faults" "$tree/state"
 # The pass's folders, which the check's other rules read.
 for folder in commit import maint; do
   mkdir -p "$tree/$folder"
@@ -44,12 +44,12 @@ int Kept = 0;
 }  // namespace
 // int Commented = 0;
 END
-cat > "$tree/host/switch.h" <<'END'
+cat > "$tree/host/faults/switch.h" <<'END'
 #pragma once
 extern bool SwitchOn;
 END
-cat > "$tree/host/switch.cpp" <<'END'
-#include "host/switch.h"
+cat > "$tree/host/faults/switch.cpp" <<'END'
+#include "host/faults/switch.h"
 bool SwitchOn = false;
 END
 
