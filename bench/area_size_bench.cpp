@@ -41,7 +41,7 @@ struct Options {
   std::string Only;  // one case by name, or every case
   bool NoNotices = false;
   bool Maintained = false;  // every listing sorted and packed already (bench_bbs.h)
-  CommonOptions Common;  // --keep leaves each BBS behind with fresh listings, for a run by hand
+  CommonOptions Common;     // --keep leaves each BBS behind with fresh listings, for a run by hand
 };
 
 Options ParseArguments(int argc, char** argv) {
@@ -85,7 +85,7 @@ struct Result {
   double Seconds = 1e30;  // best of the repetitions
   double FloorSeconds = 1e30;
   long MaxRssKb = 0;
-  double PerUnit = 0;     // microseconds per record, or per area
+  double PerUnit = 0;  // microseconds per record, or per area
   double FloorPerUnit = 0;
 };
 
@@ -110,8 +110,8 @@ Result TimeCase(Case c, const Options& options) {
   double units = c.PerArea ? c.Shape.Areas : double(c.Shape.Areas) * c.Shape.Records;
   result.PerUnit = result.Seconds / units * 1e6;
   result.FloorPerUnit = result.FloorSeconds / units * 1e6;
-  std::printf("%-16s zelk %8.3f s %9.2f us per %s   floor %9.2f us (zelk/floor %4.2f)   peak RSS %6.2f MB\n",
-              c.Name, result.Seconds, result.PerUnit, c.PerArea ? "area  " : "record", result.FloorPerUnit,
+  std::printf("%-16s zelk %8.3f s %9.2f us per %s   floor %9.2f us (zelk/floor %4.2f)   peak RSS %6.2f MB\n", c.Name,
+              result.Seconds, result.PerUnit, c.PerArea ? "area  " : "record", result.FloorPerUnit,
               result.PerUnit / result.FloorPerUnit, Megabytes(result.MaxRssKb));
   std::printf("    %s\n", ShellLine(command).c_str());
   std::fflush(stdout);
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
   BenchName = "area_size_bench";
   KeepBenchSmall();
   Options options = ParseArguments(argc, argv);
-  if (::access(options.Common.Zelk.c_str(), X_OK) != 0) Die("no program at %s (build the zelk target)", options.Common.Zelk.c_str());
+  if (::access(options.Common.Zelk.c_str(), X_OK) != 0)
+    Die("no program at %s (build the zelk target)", options.Common.Zelk.c_str());
   std::vector<Case> cases = Cases();
   std::vector<Result> results(cases.size());
   std::printf("best of %d runs each%s\n", options.Common.Repeat,
@@ -159,8 +160,8 @@ int main(int argc, char** argv) {
   PrintRatio("areas-2000x5 / areas-100x5", results[5], results[4]);
   if (results[0].MaxRssKb > 0 && results[2].MaxRssKb > 0) {
     double perEntry = double(results[2].MaxRssKb - results[0].MaxRssKb) * 1024.0 / (65535 - 4000);
-    std::printf("%-30s %5.0f bytes (target about 100 or less: %s)\n", "peak RSS growth per entry",
-                perEntry, Verdict(perEntry <= 100));
+    std::printf("%-30s %5.0f bytes (target about 100 or less: %s)\n", "peak RSS growth per entry", perEntry,
+                Verdict(perEntry <= 100));
   }
   return 0;
 }

@@ -129,9 +129,7 @@ inline int FileNumber(int i, int n) {
 
 // The first file number of an area less one: areas that share a directory
 // number their files on from each other.
-inline int FileBase(const BbsShape& shape, int area) {
-  return shape.SharedFileDirectory ? area * shape.Records : 0;
-}
+inline int FileBase(const BbsShape& shape, int area) { return shape.SharedFileDirectory ? area * shape.Records : 0; }
 
 inline int FileAt(const BbsShape& shape, int area, int i) {
   return FileBase(shape, area) + FileNumber(i, shape.Records);
@@ -204,10 +202,8 @@ inline const char* const DescriptionTexts[] = {
 };
 
 inline const char* const ExtLineTexts[] = {
-    "|09supports ZIP, ARJ and lzh ARCHIVES (%d)",
-    "works with DOS 3.3 or LATER |07and needs %d KB",
-    "includes the Manual and an ORDER form",
-    "|15registered users get FREE updates |07%d",
+    "|09supports ZIP, ARJ and lzh ARCHIVES (%d)", "works with DOS 3.3 or LATER |07and needs %d KB",
+    "includes the Manual and an ORDER form",      "|15registered users get FREE updates |07%d",
     "Uploaded by the AUTHOR; see README.TXT",
 };
 
@@ -224,7 +220,8 @@ inline FileRecord ListedRecord(int k, int32_t extStart) {
 
 inline ExtDescRecord ExtBlock(int k, int part, int32_t next) {
   std::vector<std::string> lines;
-  for (int line = 1; line <= ExtDescRecord::LineCount; ++line) lines.push_back(Line(ExtLineTexts[(line + part) % 5], k + part));
+  for (int line = 1; line <= ExtDescRecord::LineCount; ++line)
+    lines.push_back(Line(ExtLineTexts[(line + part) % 5], k + part));
   return bbswriter::MakeExtBlock(ListedName(k), lines, next);
 }
 
@@ -239,7 +236,8 @@ inline void WriteListings(const std::string& root, const BbsShape& shape) {
     std::vector<int> files;
     for (int i = 0; i < n; ++i) files.push_back(FileAt(shape, a, i));
     if (shape.Maintained) {
-      std::sort(files.begin(), files.end(), [](int x, int y) { return CountedString(ListedName(x)) < CountedString(ListedName(y)); });
+      std::sort(files.begin(), files.end(),
+                [](int x, int y) { return CountedString(ListedName(x)) < CountedString(ListedName(y)); });
     }
     for (int i = 0; i < n; ++i) {
       int k = files[static_cast<size_t>(i)];
@@ -300,7 +298,8 @@ inline std::string CheckAreaResult(const std::string& root, const BbsShape& shap
   std::vector<uint8_t> listing = ReadWhole(path + ".FB");
   std::vector<uint8_t> ext = ReadWhole(path + ".FBE");
   if (listing.size() != static_cast<size_t>(n) * FileRecord::Size) return "listing has the wrong length";
-  if (ext.size() != static_cast<size_t>(2 * n) * ExtDescRecord::Size) return "extended file not packed to 2 blocks a file";
+  if (ext.size() != static_cast<size_t>(2 * n) * ExtDescRecord::Size)
+    return "extended file not packed to 2 blocks a file";
   std::vector<bool> seenFile(static_cast<size_t>(n) + 1), seenChain(static_cast<size_t>(n));
   CountedString previous;
   bool sorted = work.Sorted && n < 4000;  // larger listings are left in their order
@@ -308,7 +307,8 @@ inline std::string CheckAreaResult(const std::string& root, const BbsShape& shap
     FileRecord record = RecordAt<FileRecord>(listing, i);
     int k = ListedNumber(record.Name());
     int local = k - base;
-    if (k == 0 || local < 1 || local > n || seenFile[static_cast<size_t>(local)]) return Printf("record %d has a foreign or repeated name", i);
+    if (k == 0 || local < 1 || local > n || seenFile[static_cast<size_t>(local)])
+      return Printf("record %d has a foreign or repeated name", i);
     seenFile[static_cast<size_t>(local)] = true;
     if (sorted && i > 0 && !(previous < record.Name())) return Printf("record %d out of name order", i);
     previous = record.Name();
@@ -318,15 +318,18 @@ inline std::string CheckAreaResult(const std::string& root, const BbsShape& shap
       if (record.FileDate() != static_cast<uint32_t>(FileStamp(k))) return Printf("record %d: date not refreshed", i);
       if ((record.Flags() & FlagOffline) != 0) return Printf("record %d: still marked offline", i);
     }
-    if (record.Downloads() != FileDownloads(k) || record.Uploader().Str() != "Sysop") return Printf("record %d: fields lost", i);
+    if (record.Downloads() != FileDownloads(k) || record.Uploader().Str() != "Sysop")
+      return Printf("record %d: fields lost", i);
     int32_t s = record.ExtDescStart();
     // Packing in listing order gives the file first at position p the blocks 2p and 2p + 1.
-    if (s < 0 || s % 2 != 0 || s / 2 >= n || seenChain[static_cast<size_t>(s / 2)]) return Printf("record %d: chain start %d", i, s);
+    if (s < 0 || s % 2 != 0 || s / 2 >= n || seenChain[static_cast<size_t>(s / 2)])
+      return Printf("record %d: chain start %d", i, s);
     seenChain[static_cast<size_t>(s / 2)] = true;
     ExtDescRecord first = RecordAt<ExtDescRecord>(ext, s);
     ExtDescRecord second = RecordAt<ExtDescRecord>(ext, s + 1);
     if (first.NextBlock() != s + 1 || second.NextBlock() != -1) return Printf("record %d: chain not consecutive", i);
-    if (first.OwnerName() != record.Name() || second.OwnerName() != record.Name()) return Printf("record %d: another file's blocks", i);
+    if (first.OwnerName() != record.Name() || second.OwnerName() != record.Name())
+      return Printf("record %d: another file's blocks", i);
     if (first.Line(5).Empty() || second.Line(5).Empty()) return Printf("record %d: description lines lost", i);
   }
   return "";
@@ -428,8 +431,8 @@ inline Command ZelkCommand(const std::string& root, const std::string& zelk, con
   command.Args = {zelk};
   command.Args.insert(command.Args.end(), switches.begin(), switches.end());
   const char* path = std::getenv("PATH");
-  command.Env = {"PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"), "TZ=UTC",
-                 "TERM=xterm", "ZELK_DRIVE_C=" + root, "KESTRAND=C:\\BBS"};
+  command.Env = {"PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"), "TZ=UTC", "TERM=xterm",
+                 "ZELK_DRIVE_C=" + root, "KESTRAND=C:\\BBS"};
   command.Directory = root;
   return command;
 }
@@ -618,11 +621,13 @@ inline double TimeLoop(const std::string& root, const BbsShape& shape, RunWork w
   std::vector<std::vector<std::string>> hostNames(static_cast<size_t>(shape.Areas));
   std::vector<AreaPaths> paths;
   for (int a = 0; a < shape.Areas; ++a) {
-    for (int i = 0; i < shape.Records; ++i) hostNames[static_cast<size_t>(a)].push_back(HostFileName(FileAt(shape, a, i)));
+    for (int i = 0; i < shape.Records; ++i)
+      hostNames[static_cast<size_t>(a)].push_back(HostFileName(FileAt(shape, a, i)));
     paths.push_back(PathsOf(root, shape, a));
   }
   double start = Now();
-  for (int a = 0; a < shape.Areas; ++a) LoopOverArea(paths[static_cast<size_t>(a)], hostNames[static_cast<size_t>(a)], work);
+  for (int a = 0; a < shape.Areas; ++a)
+    LoopOverArea(paths[static_cast<size_t>(a)], hostNames[static_cast<size_t>(a)], work);
   double seconds = Now() - start;
   CheckResult(root, shape, "loop", work);
   return seconds;

@@ -84,8 +84,10 @@ void WriteBbs(const std::string& root, const BenchOptions& options) {
   WriteRecords(root + "/BBS/CONFIG.KS", std::vector<ConfigRecord>{bbswriter::MakeConfig("C:\\BBS\\")});
   WriteRecords(root + "/BBS/FAREAS.DAT", std::vector<AreaRecord>{bbswriter::MakeArea({.Name = "DIZ benchmark"})});
   WriteRecords(root + "/BBS/ARCHIVE.DAT",
-               std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(
-                   {{1, true, "ZIP", options.BuiltIn ? DosTemplate : options.Overhead ? TrueTemplate : UnzipTemplate}})});
+               std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable({{1, true, "ZIP",
+                                                                               options.BuiltIn    ? DosTemplate
+                                                                               : options.Overhead ? TrueTemplate
+                                                                                                  : UnzipTemplate}})});
   std::string stage = root + "/stage";
   for (int k = 1; k <= options.Files; ++k) {
     fs::create_directories(stage);
@@ -136,8 +138,8 @@ void CheckResult(const std::string& root, const BenchOptions& options) {
 std::vector<std::string> UnzipLines(const std::string& root, const BenchOptions& options) {
   std::vector<std::string> lines;
   for (int k = 1; k <= options.Files; ++k) {
-    lines.push_back(std::string(options.Overhead ? "true" : "unzip -o -j -C -qq") + " '" + root + "/FILES/" + ArchiveName(k) +
-                    "' FILE_ID.DIZ DESC.SDI -d '" + root + "/loop/' > /dev/null");
+    lines.push_back(std::string(options.Overhead ? "true" : "unzip -o -j -C -qq") + " '" + root + "/FILES/" +
+                    ArchiveName(k) + "' FILE_ID.DIZ DESC.SDI -d '" + root + "/loop/' > /dev/null");
   }
   return lines;
 }

@@ -203,7 +203,8 @@ void BenchDupes(const FilesBenchOptions& options, const std::string& root) {
     DropCaches(paths);
     ChildRun run = RunExpecting(dupes, 1, "zelk-files dupes");
     std::string last = Printf("%d groups of files with the same contents.\n", groups);
-    if (run.OutputTail.size() < last.size() || run.OutputTail.compare(run.OutputTail.size() - last.size(), last.size(), last) != 0) {
+    if (run.OutputTail.size() < last.size() ||
+        run.OutputTail.compare(run.OutputTail.size() - last.size(), last.size(), last) != 0) {
       Die("dupes did not find the %d groups: %s", groups, run.OutputTail.c_str());
     }
     Keep(coldDupes, run);
@@ -247,7 +248,8 @@ void BenchUnlisted(const FilesBenchOptions& options, const std::string& root) {
     return NormalisedName(a.Name) < NormalisedName(b.Name);
   });
   WriteRecords(root + "/BBS/" + ListingName(0) + ".FB", records);
-  WriteRecords(root + "/BBS/FILES.IDX", bbswriter::MakeIndex(int16_t(std::min<size_t>(index.size() + 1, 32000)), index));
+  WriteRecords(root + "/BBS/FILES.IDX",
+               bbswriter::MakeIndex(int16_t(std::min<size_t>(index.size() + 1, 32000)), index));
   SettleDisk(root);
   std::string files = SiblingProgram("zelk-files");
   Best best;

@@ -29,8 +29,8 @@ namespace {
 
 struct BenchOptions {
   int Areas = 20;
-  int Entries = 2000;   // over all areas
-  int Sorted = 32000;   // SortedRecords of the header, near the most a 16-bit count allows
+  int Entries = 2000;  // over all areas
+  int Sorted = 32000;  // SortedRecords of the header, near the most a 16-bit count allows
   int Tail = 200000;
   bool KeepLists = false;  // zelk /I /IK: no list deleted, so nothing flushed before
   CommonOptions Common;
@@ -60,7 +60,7 @@ std::string SortedName(int k) { return Printf("S%07d.ZIP", k); }
 std::string TailName(int k) { return Printf("T%07d.ZIP", k); }
 
 struct Entry {
-  std::string Name;   // as the list writes it, upper case
+  std::string Name;  // as the list writes it, upper case
   bool Duplicate = false;
 };
 
@@ -87,7 +87,9 @@ std::string Lower(std::string text) {
 }
 
 std::string IndexPath(const std::string& root) { return root + "/BBS/FILES.IDX"; }
-std::string ListPath(const std::string& root, int a) { return root + "/" + FileDirectory(BbsShape{}, a) + "/FILES.BBS"; }
+std::string ListPath(const std::string& root, int a) {
+  return root + "/" + FileDirectory(BbsShape{}, a) + "/FILES.BBS";
+}
 
 void WriteIndexFile(const std::string& root, const BenchOptions& o) {
   std::vector<bbswriter::IndexName> names;
@@ -150,8 +152,10 @@ void CheckImport(const std::string& root, const BenchOptions& o, const char* who
       }
       ++i;
     }
-    if (listing.size() != i * FileRecord::Size) Die("%s: area %d: %zu records, %zu expected", who, a + 1, listing.size() / FileRecord::Size, i);
-    if (fs::exists(ListPath(root, a)) != listsKept) Die("%s: area %d: the list was %sdeleted", who, a + 1, listsKept ? "" : "not ");
+    if (listing.size() != i * FileRecord::Size)
+      Die("%s: area %d: %zu records, %zu expected", who, a + 1, listing.size() / FileRecord::Size, i);
+    if (fs::exists(ListPath(root, a)) != listsKept)
+      Die("%s: area %d: the list was %sdeleted", who, a + 1, listsKept ? "" : "not ");
     expected += i;
   }
   if (appended != expected) Die("%s: %zu names appended to the index, %zu expected", who, appended, expected);
@@ -185,7 +189,8 @@ void LoopOverArea(const std::string& root, const BenchOptions& o, int a) {
   int ext = OpenOrDie(base + ".FBE", O_RDWR | O_APPEND);
   int list = OpenOrDie(ListPath(root, a), O_RDONLY);
   char buffer[16384];
-  while (::read(list, buffer, sizeof buffer) > 0) {}
+  while (::read(list, buffer, sizeof buffer) > 0) {
+  }
   Check(::close(list) == 0, "cannot close", "list");
   FileRecord record;
   ExtDescRecord block;
@@ -210,7 +215,8 @@ void LoopOverArea(const std::string& root, const BenchOptions& o, int a) {
     IndexRecord entry;
     entry.SetName(BlankFilled(e.Name));
     entry.SetArea(static_cast<int16_t>(a));
-    Check(::write(index, entry.Bytes.data(), IndexRecord::Size) == IndexRecord::Size, "cannot write", indexPath.c_str());
+    Check(::write(index, entry.Bytes.data(), IndexRecord::Size) == IndexRecord::Size, "cannot write",
+          indexPath.c_str());
     Check(::close(index) == 0, "cannot close", indexPath.c_str());
   }
   Check(::close(listing) == 0 && ::close(ext) == 0, "cannot close", base.c_str());
@@ -250,7 +256,8 @@ int main(int argc, char** argv) {
   BenchName = "import_bench";
   KeepBenchSmall();
   BenchOptions o = ParseArguments(argc, argv);
-  if (::access(o.Common.Zelk.c_str(), X_OK) != 0) Die("no program at %s (build the zelk target)", o.Common.Zelk.c_str());
+  if (::access(o.Common.Zelk.c_str(), X_OK) != 0)
+    Die("no program at %s (build the zelk target)", o.Common.Zelk.c_str());
   std::string root = MakeRoot(o.Common.BaseDir);
   BenchRoot = root;
   BbsShape shape;
@@ -262,10 +269,10 @@ int main(int argc, char** argv) {
   for (int a = 0; a < o.Areas; ++a) {
     for (const Entry& e : EntriesOf(o, a)) duplicates += e.Duplicate ? 1 : 0;
   }
-  std::printf("index: %d sorted + %d tail records (%.1f MB); %d entries in %d areas, %d of them duplicates\n",
-              o.Sorted, o.Tail, double(o.Sorted + o.Tail) * IndexRecord::Size / 1048576.0, o.Entries, o.Areas,
-              duplicates);
-  Command command = ZelkCommand(root, o.Common.Zelk, o.KeepLists ? std::vector<std::string>{"/I", "/IK"} : std::vector<std::string>{"/I"});
+  std::printf("index: %d sorted + %d tail records (%.1f MB); %d entries in %d areas, %d of them duplicates\n", o.Sorted,
+              o.Tail, double(o.Sorted + o.Tail) * IndexRecord::Size / 1048576.0, o.Entries, o.Areas, duplicates);
+  Command command = ZelkCommand(root, o.Common.Zelk,
+                                o.KeepLists ? std::vector<std::string>{"/I", "/IK"} : std::vector<std::string>{"/I"});
   double best = 1e30, loop = 1e30;
   long peakKb = 0;
   for (int r = 1; r <= o.Common.Repeat; ++r) {

@@ -38,8 +38,8 @@ struct BenchOptions {
   int Areas = 50;
   int Records = 3999;  // the largest listing the program still sorts
   bool Tty = false;
-  bool LoopOnly = false;  // the floor alone, without the program
-  bool FormatOnly = false;  // zelk /F alone, against its own floor
+  bool LoopOnly = false;           // the floor alone, without the program
+  bool FormatOnly = false;         // zelk /F alone, against its own floor
   std::vector<std::string> Extra;  // more words for zelk's command line
   CommonOptions Common;
 };
@@ -217,8 +217,8 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void Report(const BenchOptions& options, const Best& pipe, const Best& tty, double loop, long baselineKb) {
   long long records = static_cast<long long>(options.Areas) * options.Records;
-  std::printf("\nrecords processed: %lld (%d areas x %d), best of %d%s\n", records, options.Areas,
-              options.Records, options.Common.Repeat, options.FormatOnly ? ", /F alone" : "");
+  std::printf("\nrecords processed: %lld (%d areas x %d), best of %d%s\n", records, options.Areas, options.Records,
+              options.Common.Repeat, options.FormatOnly ? ", /F alone" : "");
   if (!options.LoopOnly) PrintLine("zelk, pipe", pipe.Seconds, records);
   if (options.Tty) PrintLine("zelk, terminal", tty.Seconds, records);
   PrintLine("loop", loop, records);

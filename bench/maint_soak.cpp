@@ -59,8 +59,7 @@ SoakOptions ParseArguments(int argc, char** argv) {
     } else if (std::strcmp(argv[k], "--detail") == 0) {
       options.Detail = true;
     } else {
-      std::fprintf(stderr, "maint_soak: unknown argument %s (see the comment at the top of maint_soak.cpp)\n",
-                   argv[k]);
+      std::fprintf(stderr, "maint_soak: unknown argument %s (see the comment at the top of maint_soak.cpp)\n", argv[k]);
       std::exit(2);
     }
   }
@@ -86,8 +85,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("maint_soak: %llu %s runs compared (%llu seeds from %llu x %zu option sets), %llu disagreed\n",
-              static_cast<unsigned long long>(runs), live ? "live" : "quiet", static_cast<unsigned long long>(options.Seeds),
-              static_cast<unsigned long long>(options.First), sets.size(),
-              static_cast<unsigned long long>(disagreeing));
+              static_cast<unsigned long long>(runs), live ? "live" : "quiet",
+              static_cast<unsigned long long>(options.Seeds), static_cast<unsigned long long>(options.First),
+              sets.size(), static_cast<unsigned long long>(disagreeing));
   return disagreeing == 0 ? 0 : 1;
 }

@@ -64,8 +64,7 @@ std::vector<IndexRecord> MakeIndex(int16_t sortedRecords, const std::vector<Inde
   return records;
 }
 
-FileRecord MakeFileRecord(const std::string& name, const std::string& description, int32_t extDescStart,
-                          int32_t size) {
+FileRecord MakeFileRecord(const std::string& name, const std::string& description, int32_t extDescStart, int32_t size) {
   FileRecord record;
   record.SetName(name);
   record.SetDescription(description);

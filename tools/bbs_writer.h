@@ -57,8 +57,8 @@ struct IndexName {
 std::vector<IndexRecord> MakeIndex(int16_t sortedRecords, const std::vector<IndexName>& names);
 
 // A listing record with the fields a test usually cares about.
-FileRecord MakeFileRecord(const std::string& name, const std::string& description,
-                          int32_t extDescStart = -1, int32_t size = 0);
+FileRecord MakeFileRecord(const std::string& name, const std::string& description, int32_t extDescStart = -1,
+                          int32_t size = 0);
 // An extended-description block of up to five lines.
 ExtDescRecord MakeExtBlock(const std::string& owner, const std::vector<std::string>& lines, int32_t next);
 

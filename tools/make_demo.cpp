@@ -63,8 +63,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 uint32_t Date(int year, int month, int day) {
-  return ToEpochSeconds(static_cast<int16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
-                        12, 0, 0);
+  return ToEpochSeconds(static_cast<int16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day), 12, 0, 0);
 }
 
 // A file on disk of a given size and modification time (noon, UTC).

@@ -113,8 +113,7 @@ CountedString CheckedTemplate(const std::string& typed) {
     Stop("the template is empty", ToolExitUsage);
   }
   if (text.Size() > int(ArchiverTableRecord::CommandCapacity)) {
-    Stop("template longer than " + std::to_string(ArchiverTableRecord::CommandCapacity) + " characters",
-                   ToolExitUsage);
+    Stop("template longer than " + std::to_string(ArchiverTableRecord::CommandCapacity) + " characters", ToolExitUsage);
   }
   if (text.Find("~AF") == 0) WriteStderr(std::string(Program) + ": warning: the template has no ~AF (the archive)\n");
   return text;
@@ -170,8 +169,8 @@ void List(const ArchiverTableRecord& table, ArchiverMode mode) {
       out += number + "  -\n";
       continue;
     }
-    out += number + "  " + PaddedTo(active ? "on" : "off", 3) + "  " +
-           PaddedTo(Cp437ToShownUtf8(extension.View()), 3) + "  " + Cp437ToShownUtf8(command.View()) + "\n";
+    out += number + "  " + PaddedTo(active ? "on" : "off", 3) + "  " + PaddedTo(Cp437ToShownUtf8(extension.View()), 3) +
+           "  " + Cp437ToShownUtf8(command.View()) + "\n";
     if (active) out += UseLine(table, k, mode);
   }
   WriteStdout(out);
@@ -189,13 +188,13 @@ void DescribeCommandLine(CLI::App& app, ArchiverArgs& args) {
   list->add_option("--archivers", args.Archivers, "as zelk's --archivers: auto (the default), builtin or commands")
       ->type_name("MODE");
   CLI::App* set = app.add_subcommand("set", "entry N in use for EXT with TEMPLATE");
-  for (CLI::App* command : {set, app.add_subcommand("clear", "entry N empty, its texts removed"),
-                            app.add_subcommand("on", "entry N in use"), app.add_subcommand("off", "entry N kept, not used")}) {
+  for (CLI::App* command :
+       {set, app.add_subcommand("clear", "entry N empty, its texts removed"),
+        app.add_subcommand("on", "entry N in use"), app.add_subcommand("off", "entry N kept, not used")}) {
     command->add_option("N", args.Entry, "the entry, 1 to 10")->required()->check(CLI::Range(1, EntryCount));
   }
   set->add_option("EXT", args.Extension, "the extension without its dot, as listings spell it")->required();
-  set->add_option("TEMPLATE", args.Template,
-                  "~AF the archive, ~AI FILE_ID.DIZ DESC.SDI, ~AP the extraction directory")
+  set->add_option("TEMPLATE", args.Template, "~AF the archive, ~AI FILE_ID.DIZ DESC.SDI, ~AP the extraction directory")
       ->required();
   app.footer(
       "Texts are typed in UTF-8 and stored in code page 437. The highest-numbered active\n"

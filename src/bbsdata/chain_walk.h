@@ -27,8 +27,8 @@ struct ChainWalk {
   std::vector<uint64_t> Referenced;  // blocks met by any walk of the area
   int32_t Current = -1;              // the block last read
   ChainEnd End = ChainEnd::NoChain;
-  int32_t Pointer = -1;              // the pointer that ended the walk
-  int64_t BlocksRead = 0;            // in the current walk
+  int32_t Pointer = -1;    // the pointer that ended the walk
+  int64_t BlocksRead = 0;  // in the current walk
 };
 
 // Ready to walk the chains of a file of that many blocks (none when file is

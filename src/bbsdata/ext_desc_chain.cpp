@@ -46,8 +46,7 @@ void CloseOpenBlock(RecordFile& file, NewChain& chain) {
 
 }  // namespace
 
-void AddChainLine(RecordFile& file, NewChain& chain, const CountedString& owner,
-                  const CountedString& line) {
+void AddChainLine(RecordFile& file, NewChain& chain, const CountedString& owner, const CountedString& line) {
   if (chain.OpenLines == ExtDescRecord::LineCount) CloseOpenBlock(file, chain);
   if (chain.OpenLines == 0) {
     // Zero-filled: the lines not used stay empty.

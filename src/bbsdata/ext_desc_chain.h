@@ -28,7 +28,6 @@ struct NewChain {
 
 // Adds a line to the chain, in a new block owned by that name when the
 // last one is full; a full batch is written.
-void AddChainLine(RecordFile& file, NewChain& chain, const CountedString& owner,
-                  const CountedString& line);
+void AddChainLine(RecordFile& file, NewChain& chain, const CountedString& owner, const CountedString& line);
 // Writes what is left and returns the record number of the first block.
 int32_t FinishChain(RecordFile& file, NewChain& chain);

@@ -13,8 +13,8 @@ namespace {
 
 using Key = IndexKey;
 constexpr int KeyCapacity = IndexKey::Capacity;
-constexpr int64_t BlockRecords = 4096;        // records read at a time: 86 KB
-constexpr int64_t MaxKeptRecords = 2000000;   // about 60 MB of index kept at most
+constexpr int64_t BlockRecords = 4096;       // records read at a time: 86 KB
+constexpr int64_t MaxKeptRecords = 2000000;  // about 60 MB of index kept at most
 constexpr int SmallestBisectedPart = 4;      // header and three sorted names
 
 bool operator==(const Key& a, const Key& b) {
@@ -93,9 +93,7 @@ int64_t Bisect(const Key& key, int64_t end, KeyAt keyAt) {
   return -1;
 }
 
-uint64_t HashOf(const Key& key) {
-  return HashBytes(std::string_view(key.Chars, key.Length));
-}
+uint64_t HashOf(const Key& key) { return HashBytes(std::string_view(key.Chars, key.Length)); }
 
 int64_t FindSlot(const KeptIndex& kept, const Key& key) {
   size_t slots = kept.Slots.size();

@@ -29,11 +29,7 @@ void ReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) { ReadAt(fi
 void WriteFileRecord(RecordFile& file, int64_t k, const FileRecord& record) { WriteAt(file, k, record); }
 
 void ReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) { ReadAt(file, k, record); }
-void WriteExtDescRecord(RecordFile& file, int64_t k, const ExtDescRecord& record) {
-  WriteAt(file, k, record);
-}
+void WriteExtDescRecord(RecordFile& file, int64_t k, const ExtDescRecord& record) { WriteAt(file, k, record); }
 
 int TryReadFileRecord(RecordFile& file, int64_t k, FileRecord& record) { return TryReadAt(file, k, record); }
-int TryReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) {
-  return TryReadAt(file, k, record);
-}
+int TryReadExtDescRecord(RecordFile& file, int64_t k, ExtDescRecord& record) { return TryReadAt(file, k, record); }

@@ -24,13 +24,9 @@ struct FileRecord {
   // The NameFieldBytes bytes of the Name field, unused characters included.
   const uint8_t* NameField() const { return Bytes.data(); }
   CountedString Description() const { return GetCountedField(Bytes.data(), 13, DescriptionCapacity); }
-  void SetDescription(const CountedString& s) {
-    SetCounted(Bytes.data(), 13, DescriptionCapacity, s);
-  }
+  void SetDescription(const CountedString& s) { SetCounted(Bytes.data(), 13, DescriptionCapacity, s); }
   // For a record this program creates, set more than once before it is written.
-  void SetCreatedDescription(const CountedString& s) {
-    SetCountedZeroFilled(Bytes.data(), 13, DescriptionCapacity, s);
-  }
+  void SetCreatedDescription(const CountedString& s) { SetCountedZeroFilled(Bytes.data(), 13, DescriptionCapacity, s); }
   int32_t ExtDescStart() const { return GetI32(Bytes.data(), 59); }
   void SetExtDescStart(int32_t v) { SetI32(Bytes.data(), 59, v); }
   int32_t FileSize() const { return GetI32(Bytes.data(), 63); }
@@ -61,9 +57,7 @@ struct ExtDescRecord {
   void SetOwnerName(const CountedString& s) { SetCounted(Bytes.data(), 0, OwnerCapacity, s); }
   // Line k of the block, k from 1 to 5, at offset 13 + 46 * (k - 1).
   CountedString Line(int k) const { return GetCountedField(Bytes.data(), LineOffset(k), LineCapacity); }
-  void SetLine(int k, const CountedString& s) {
-    SetCounted(Bytes.data(), LineOffset(k), LineCapacity, s);
-  }
+  void SetLine(int k, const CountedString& s) { SetCounted(Bytes.data(), LineOffset(k), LineCapacity, s); }
   int32_t NextBlock() const { return GetI32(Bytes.data(), 243); }
   void SetNextBlock(int32_t v) { SetI32(Bytes.data(), 243, v); }
 

@@ -12,9 +12,7 @@
 #include "util/counted_string.h"
 
 inline uint8_t GetU8(const uint8_t* b, size_t off) { return b[off]; }
-inline uint16_t GetU16(const uint8_t* b, size_t off) {
-  return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
-}
+inline uint16_t GetU16(const uint8_t* b, size_t off) { return static_cast<uint16_t>(b[off] | (b[off + 1] << 8)); }
 inline int16_t GetI16(const uint8_t* b, size_t off) { return static_cast<int16_t>(GetU16(b, off)); }
 inline uint32_t GetU32(const uint8_t* b, size_t off) {
   return static_cast<uint32_t>(b[off]) | (static_cast<uint32_t>(b[off + 1]) << 8) |

@@ -45,8 +45,7 @@ FileRecord MergeFields(const FileRecord& ours, FieldSet changed, const FileRecor
   for (size_t k = 0; k < Fields.size(); ++k) {
     if ((changed & (1u << k)) == 0) continue;
     const ByteRange& r = Fields[k];
-    std::copy(ours.Bytes.begin() + r.Offset, ours.Bytes.begin() + r.Offset + r.Width,
-              merged.Bytes.begin() + r.Offset);
+    std::copy(ours.Bytes.begin() + r.Offset, ours.Bytes.begin() + r.Offset + r.Width, merged.Bytes.begin() + r.Offset);
   }
   return merged;
 }

@@ -23,13 +23,13 @@ constexpr size_t LineCapacity = CountedString::Capacity;
 // The entry being converted and what has been left out.
 struct Conversion {
   ListForm Form;
-  bool Open = false;        // an entry takes further lines
-  bool Described = false;   // it has a description
-  bool Rejected = false;    // the entry above was left out: its further lines go with it
+  bool Open = false;       // an entry takes further lines
+  bool Described = false;  // it has a description
+  bool Rejected = false;   // the entry above was left out: its further lines go with it
   int RejectedAt = 0;
-  std::string Entry;        // its converted text so far
-  int LeftOut = 0;          // lines left out or cut
-  int Replaced = 0;         // lines with a character that had to be replaced
+  std::string Entry;                 // its converted text so far
+  int LeftOut = 0;                   // lines left out or cut
+  int Replaced = 0;                  // lines with a character that had to be replaced
   std::string* Collected = nullptr;  // the output kept here instead of written (--in-place)
   std::vector<ListedDate> Dates;     // the entries' dates, for --set-times
 };
@@ -91,8 +91,12 @@ void TakeLine(Conversion& c, int number, const ListLine& line) {
         c.Rejected = false;
       }
       return;
-    case LineKind::Entry: TakeEntry(c, number, line); return;
-    case LineKind::Further: TakeFurther(c, number, line); return;
+    case LineKind::Entry:
+      TakeEntry(c, number, line);
+      return;
+    case LineKind::Further:
+      TakeFurther(c, number, line);
+      return;
     case LineKind::NoEntry:
       Finish(c);
       c.Rejected = true;
@@ -190,7 +194,8 @@ int ReplaceList(const ConvertOptions& options, const Conversion& c, const std::s
   std::string dos;
   for (char ch : converted) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   if (int err = ReplaceHostFile(options.File, dos)) {
-    Warn("cannot write " + options.File + ": " + DosErrorMeaning(DosWriteErrorFromErrno(err)) + "; it is left as it was");
+    Warn("cannot write " + options.File + ": " + DosErrorMeaning(DosWriteErrorFromErrno(err)) +
+         "; it is left as it was");
     return ToolExitFindings;
   }
   Warn(options.File + " is rewritten in the import's form");

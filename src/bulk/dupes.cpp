@@ -23,7 +23,7 @@ namespace {
 
 // One listed file that is on disk.
 struct ListedFile {
-  int64_t Area = 0;  // 0-based position in FAREAS.DAT
+  int64_t Area = 0;           // 0-based position in FAREAS.DAT
   CountedString ListingName;  // the area's
   CountedString Name;         // as stored
   std::string Path;           // host path
@@ -53,7 +53,8 @@ void NoteListedFile(DupesRun& run, int64_t k, const AreaRecord& area, const File
   bool offline = (record.Flags() & FlagOffline) != 0;
   if (host.Error != 0 || !host.Exists) {
     if (!offline) {
-      Warn(AreaLabel(k, area) + ": " + area.FilePath().Str() + ListWord(record.Name()) + " is not on disk; passed over");
+      Warn(AreaLabel(k, area) + ": " + area.FilePath().Str() + ListWord(record.Name()) +
+           " is not on disk; passed over");
     }
     return;
   }

@@ -21,8 +21,7 @@ constexpr int DateWidth = 10;
 // Where descriptions start: after name, size and date with two blanks each.
 constexpr int DescriptionColumn = NameWidth + 2 + SizeWidth + 2 + DateWidth + 2;
 constexpr EpochSeconds SecondsPerDay = 86400;
-constexpr const char* Rule =
-    "================================================================================";
+constexpr const char* Rule = "================================================================================";
 
 struct ExportRun {
   const ExportOptions* Options = nullptr;
@@ -130,8 +129,8 @@ void EmitFilesBbsEntry(const ExportRun& run, ChainWalk& walk, const FileRecord& 
 void EmitAreaHeader(const ExportRun& run, int64_t k, const AreaRecord& area) {
   EmitLine(run, "");
   EmitLine(run, Rule);
-  EmitLine(run, "Area " + std::to_string(k + 1) + ": " + OutText(run, StripColourCodes(area.AreaName()).View()) +
-                    " (" + OutText(run, area.ListingName().View()) + ")");
+  EmitLine(run, "Area " + std::to_string(k + 1) + ": " + OutText(run, StripColourCodes(area.AreaName()).View()) + " (" +
+                    OutText(run, area.ListingName().View()) + ")");
   EmitLine(run, Rule);
 }
 
@@ -142,7 +141,8 @@ void ExportArea(ExportRun& run, ToolBbs& bbs, int64_t k) {
   RecordFile listing, extended;
   if (int err = OpenRecordFileForReading(listing, listingName, FileRecord::Size)) {
     // An area without a listing is one the BBS does not offer files in.
-    if (err != DosFileNotFound) Warn(AreaLabel(k, area) + ": cannot read " + listingName.Str() + ": " + DosErrorMeaning(err));
+    if (err != DosFileNotFound)
+      Warn(AreaLabel(k, area) + ": cannot read " + listingName.Str() + ": " + DosErrorMeaning(err));
     if (err != DosFileNotFound) run.Failed = true;
     return;
   }

@@ -8,8 +8,7 @@ constexpr int64_t RecordsPerRun = 256;
 
 }  // namespace
 
-bool SelectAreas(ToolBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas,
-                 std::string& error) {
+bool SelectAreas(ToolBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas, std::string& error) {
   areas.clear();
   if (words.empty()) {
     for (int64_t k = 0; k < bbs.AreaCount; ++k) areas.push_back(k);
@@ -42,8 +41,7 @@ const uint8_t* NextRunRecord(RecordRunReader& reader) {
     reader.First = reader.Next;
     reader.Held = 0;
     if (reader.Error != 0) return nullptr;
-    reader.Error = TryReadRecordRun(*reader.File, reader.First, RecordsPerRun, reader.Buffer.data(),
-                                    reader.Held);
+    reader.Error = TryReadRecordRun(*reader.File, reader.First, RecordsPerRun, reader.Buffer.data(), reader.Held);
     if (reader.Held == 0) return nullptr;
   }
   const uint8_t* record = reader.Buffer.data() + size_t(reader.Next - reader.First) * reader.RecordSize;

@@ -15,8 +15,7 @@
 // The areas the words name (a listing name in any letter case, or the
 // number the status screen shows, from 1), in the order given; every area
 // when there are no words. False with a message for a word that names none.
-bool SelectAreas(ToolBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas,
-                 std::string& error);
+bool SelectAreas(ToolBbs& bbs, const std::vector<std::string>& words, std::vector<int64_t>& areas, std::string& error);
 // "area 2 (GAMES)", for messages.
 std::string AreaLabel(int64_t k, const AreaRecord& area);
 
@@ -25,10 +24,10 @@ struct RecordRunReader {
   RecordFile* File = nullptr;
   uint32_t RecordSize = 0;
   std::vector<uint8_t> Buffer;
-  int64_t First = 0;   // record number of the first record in Buffer
-  int64_t Held = 0;    // records in Buffer
-  int64_t Next = 0;    // the record the next call returns
-  int Error = 0;       // the DOS error that ended the walk early, if any
+  int64_t First = 0;  // record number of the first record in Buffer
+  int64_t Held = 0;   // records in Buffer
+  int64_t Next = 0;   // the record the next call returns
+  int Error = 0;      // the DOS error that ended the walk early, if any
 };
 void BeginRecordRun(RecordRunReader& reader, RecordFile& file, uint32_t recordSize);
 // The bytes of the next record, or null at the end of the file (or at a

@@ -36,8 +36,8 @@ struct FilesArgs {
 };
 
 void AddUnlisted(CLI::App& app, FilesArgs& args) {
-  CLI::App* sub = app.add_subcommand(
-      "unlisted", "the files in the areas' directories that no listing holds, as a FILES.BBS list");
+  CLI::App* sub =
+      app.add_subcommand("unlisted", "the files in the areas' directories that no listing holds, as a FILES.BBS list");
   sub->add_option("AREA", args.Unlisted.Areas, AreaHelp);
   sub->add_flag("--write", args.Unlisted.Write,
                 "write each area's list into its directory as the first free FILES.BBS, FILES.BB1 ... FILES.BB9");
@@ -64,7 +64,8 @@ void AddConvert(CLI::App& app, FilesArgs& args) {
 }
 
 void AddExport(CLI::App& app, FilesArgs& args) {
-  CLI::App* sub = app.add_subcommand("export", "the ALLFILES or NEWFILES list callers download, or one area as a FILES.BBS");
+  CLI::App* sub =
+      app.add_subcommand("export", "the ALLFILES or NEWFILES list callers download, or one area as a FILES.BBS");
   sub->add_option("AREA", args.Export.Areas, AreaHelp);
   sub->add_option("--new", args.Export.NewDays, "only the files uploaded within the last DAYS days (NEWFILES)")
       ->type_name("DAYS")

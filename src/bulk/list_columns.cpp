@@ -118,7 +118,8 @@ std::string_view WordAt(std::string_view text, size_t& pos, size_t& end) {
 }  // namespace
 
 bool IsSizeUnit(std::string_view word) {
-  static constexpr std::array<std::string_view, 10> Units = {"K", "KB", "M", "MB", "G", "GB", "B", "BYTES", "BYTE", "KBYTES"};
+  static constexpr std::array<std::string_view, 10> Units = {"K",  "KB", "M",     "MB",   "G",
+                                                             "GB", "B",  "BYTES", "BYTE", "KBYTES"};
   std::string up = UpperAscii(word);
   for (std::string_view unit : Units) {
     if (up == unit) return true;

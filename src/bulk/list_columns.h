@@ -28,10 +28,10 @@ struct ColumnsFound {
   bool PlainSize = false;  // the size is a bare number ("1993" may as well be a year)
   bool Date = false;
   bool Counter = false;
-  bool DayFirst = false;   // the date's first number is over 12: a day (24/12/95)
-  bool MonthFirst = false; // its second number is over 12: the month comes first (12/24/95)
-  ListDate When;           // the date and time, when Date
-  size_t Length = 0;       // characters they take, up to the end of the last one
+  bool DayFirst = false;    // the date's first number is over 12: a day (24/12/95)
+  bool MonthFirst = false;  // its second number is over 12: the month comes first (12/24/95)
+  ListDate When;            // the date and time, when Date
+  size_t Length = 0;        // characters they take, up to the end of the last one
 };
 // At most one size, one date (with its time and AM/PM) and one counter, in
 // any order, each a blank- or tab-separated word (a unit may be one of its

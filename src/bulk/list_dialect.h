@@ -59,17 +59,17 @@ ListLine ReadListLine(ListDialect dialect, std::string_view line);
 // What decides the dialect of a whole list: its lines are counted, then
 // the most telling dialect is taken.
 struct DialectVotes {
-  int Entries = 0;         // lines that start with a word holding a dot
-  int WithColumns = 0;     // ... followed by a size or a date
-  int PlainColumns = 0;    // ... of which a bare number alone ("1993"): weak evidence
-  int WithDate = 0;        // ... followed by a date
-  int WithCounter = 0;     // ... followed by a download counter ("[05]")
-  int DayFirst = 0;        // dates whose first number can only be a day
-  int MonthFirst = 0;      // dates whose second number can only be a day
-  int WithTab = 0;         // ... followed by a tab
-  int Indented = 0;        // indented lines without a marker after an entry
-  int Marked = 0;          // lines that start with a marker
-  int Quoted = 0;          // lines that start with a name in double quotes
+  int Entries = 0;                // lines that start with a word holding a dot
+  int WithColumns = 0;            // ... followed by a size or a date
+  int PlainColumns = 0;           // ... of which a bare number alone ("1993"): weak evidence
+  int WithDate = 0;               // ... followed by a date
+  int WithCounter = 0;            // ... followed by a download counter ("[05]")
+  int DayFirst = 0;               // dates whose first number can only be a day
+  int MonthFirst = 0;             // dates whose second number can only be a day
+  int WithTab = 0;                // ... followed by a tab
+  int Indented = 0;               // indented lines without a marker after an entry
+  int Marked = 0;                 // lines that start with a marker
+  int Quoted = 0;                 // lines that start with a name in double quotes
   bool NamedDescriptIon = false;  // the file is called DESCRIPT.ION
 };
 void CountDialectLine(DialectVotes& votes, std::string_view line);

@@ -6,9 +6,9 @@
 #include <string>
 
 struct ListDirectory {
-  std::string Path;  // the host directory, ending in '/' ("" for the current one)
+  std::string Path;                          // the host directory, ending in '/' ("" for the current one)
   std::map<std::string, std::string> Files;  // the regular files: upper-case name -> host name
-  int Error = 0;     // 0, or the DOS error that kept the directory from being read
+  int Error = 0;                             // 0, or the DOS error that kept the directory from being read
 };
 
 // The directory of the list at the host path, read once.

@@ -66,7 +66,11 @@ const std::map<uint32_t, uint8_t>& Cp437Bytes() {
 // surrogate, at most U+10FFFF); 0 when the bytes there are none.
 size_t Utf8Length(std::string_view text, size_t pos) {
   uint8_t lead = static_cast<uint8_t>(text[pos]);
-  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  size_t length = lead < 0x80             ? 1
+                  : (lead & 0xE0) == 0xC0 ? 2
+                  : (lead & 0xF0) == 0xE0 ? 3
+                  : (lead & 0xF8) == 0xF0 ? 4
+                                          : 0;
   if (length == 0 || pos + length > text.size()) return 0;
   for (size_t i = 1; i < length; ++i) {
     if ((static_cast<uint8_t>(text[pos + i]) & 0xC0) != 0x80) return 0;
@@ -170,7 +174,8 @@ std::string WithoutControls(const std::string& text, std::vector<std::string>& c
     uint8_t ch = static_cast<uint8_t>(text[pos]);
     if (ch == Escape && pos + 1 < text.size() && text[pos + 1] == '[') {
       size_t end = pos + 2;
-      while (end < text.size() && (static_cast<uint8_t>(text[end]) < 0x40 || static_cast<uint8_t>(text[end]) > 0x7E)) ++end;
+      while (end < text.size() && (static_cast<uint8_t>(text[end]) < 0x40 || static_cast<uint8_t>(text[end]) > 0x7E))
+        ++end;
       changes.push_back("an escape sequence (ESC " + QuotedName(text.substr(pos + 1, end - pos)) + ") left out");
       pos = end;
       continue;
@@ -189,9 +194,12 @@ std::string WithoutControls(const std::string& text, std::vector<std::string>& c
 
 const char* EncodingName(ListEncoding encoding) {
   switch (encoding) {
-    case ListEncoding::Utf8: return "utf-8";
-    case ListEncoding::Latin1: return "latin1";
-    case ListEncoding::Cp437: break;
+    case ListEncoding::Utf8:
+      return "utf-8";
+    case ListEncoding::Latin1:
+      return "latin1";
+    case ListEncoding::Cp437:
+      break;
   }
   return "cp437";
 }
@@ -219,9 +227,15 @@ ListEncoding ChooseEncoding(const EncodingVotes& votes) {
 std::string ListLineToCp437(ListEncoding encoding, std::string_view line, bool cut, std::vector<std::string>& changes) {
   std::string text;
   switch (encoding) {
-    case ListEncoding::Utf8: text = DecodeUtf8(line, cut, changes); break;
-    case ListEncoding::Latin1: text = DecodeLatin1(line, changes); break;
-    case ListEncoding::Cp437: text = std::string(line); break;
+    case ListEncoding::Utf8:
+      text = DecodeUtf8(line, cut, changes);
+      break;
+    case ListEncoding::Latin1:
+      text = DecodeLatin1(line, changes);
+      break;
+    case ListEncoding::Cp437:
+      text = std::string(line);
+      break;
   }
   return WithoutControls(text, changes);
 }

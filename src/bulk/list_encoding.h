@@ -10,7 +10,7 @@
 #include <vector>
 
 enum class ListEncoding {
-  Cp437,   // the BBS's own code page: bytes as they are
+  Cp437,  // the BBS's own code page: bytes as they are
   Utf8,
   Latin1,  // ISO 8859-1, one byte a character
 };
@@ -33,5 +33,4 @@ ListEncoding ChooseEncoding(const EncodingVotes& votes);
 // One line as code page 437: characters the code page lacks become '?',
 // an escape sequence (ESC [ ... letter) is left out, other control bytes
 // but the tab become blanks; each such change is described in changes.
-std::string ListLineToCp437(ListEncoding encoding, std::string_view line, bool cut,
-                            std::vector<std::string>& changes);
+std::string ListLineToCp437(ListEncoding encoding, std::string_view line, bool cut, std::vector<std::string>& changes);

@@ -23,8 +23,7 @@ void ReadNamesOf(const CountedString& listName, PendingNames& pending) {
 
 }  // namespace
 
-void ReadPendingLists(const CountedString& filePath, const std::vector<HostEntry>& entries,
-                      PendingNames& pending) {
+void ReadPendingLists(const CountedString& filePath, const std::vector<HostEntry>& entries, PendingNames& pending) {
   for (const HostEntry& entry : entries) {
     if (entry.Name[0] == '.' || entry.Kind != HostEntryKind::Regular) continue;
     if (!WildcardMatch("FILES.BB?", entry.Name)) continue;

@@ -16,6 +16,5 @@ struct PendingNames {
 // Reads every FILES.BB? among the entries (the directory is filePath) and
 // keeps the names of their entry lines; a list that does not read is
 // passed over.
-void ReadPendingLists(const CountedString& filePath, const std::vector<HostEntry>& entries,
-                      PendingNames& pending);
+void ReadPendingLists(const CountedString& filePath, const std::vector<HostEntry>& entries, PendingNames& pending);
 bool IsPending(const PendingNames& pending, const CountedString& listingName);

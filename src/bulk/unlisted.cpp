@@ -52,10 +52,14 @@ bool IsTemporary(std::string_view name) {
 std::string KindReason(const HostEntry& entry) {
   if (entry.Name[0] == '.') return "a hidden file";
   switch (entry.Kind) {
-    case HostEntryKind::Regular: break;
-    case HostEntryKind::Directory: return "a directory";
-    case HostEntryKind::Link: return "a link";
-    case HostEntryKind::Other: return "not a regular file";
+    case HostEntryKind::Regular:
+      break;
+    case HostEntryKind::Directory:
+      return "a directory";
+    case HostEntryKind::Link:
+      return "a link";
+    case HostEntryKind::Other:
+      return "not a regular file";
   }
   if (WildcardMatch(ListPattern, entry.Name)) return "a list that zelk /I imports";
   if (IsTemporary(entry.Name)) return "a temporary file of ZELK";
@@ -135,7 +139,8 @@ void WriteList(UnlistedRun& run, const std::string& label, const AreaRecord& are
       run.Failed = true;
       return;
     }
-    Warn(label + ": " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " in " + dosName.Str());
+    Warn(label + ": " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " in " +
+         dosName.Str());
     return;
   }
   Warn(label + ": FILES.BBS and FILES.BB1 to FILES.BB9 are all there already; nothing written");

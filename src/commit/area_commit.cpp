@@ -281,7 +281,8 @@ void CopyPackedSoFar(AreaCommit& c) {
   c.PackSum = 0;
   for (int64_t done = 0; done < c.PackedBlocks; done += ChunkRecords) {
     int64_t n = std::min(ChunkRecords, c.PackedBlocks - done);
-    if (ReadRecordRun(c.Live->ExtDescFile, done, n, blocks.data()) != n) RuntimeError(DosReadError, c.Live->ExtDescFile.DosName);
+    if (ReadRecordRun(c.Live->ExtDescFile, done, n, blocks.data()) != n)
+      RuntimeError(DosReadError, c.Live->ExtDescFile.DosName);
     WriteRecordsAt(c.PackFile, done, n, blocks.data());
     c.PackSum = SumRecords(c.PackSum, blocks.front().Bytes.data(), n, ExtDescRecord::Size);
   }
@@ -709,7 +710,8 @@ void EndBrokenPointers(AreaFiles& live, const AreaCommit& c) {
   for (int32_t b : c.BrokenLinks) {
     ExtDescRecord block;
     ReadExtDescRecord(live.ExtDescFile, b, block);
-    if (block.NextBlock() >= blocks) WriteBytesAt(live.ExtDescFile, int64_t(b) * int64_t(ExtDescRecord::Size) + 243, none, 4);
+    if (block.NextBlock() >= blocks)
+      WriteBytesAt(live.ExtDescFile, int64_t(b) * int64_t(ExtDescRecord::Size) + 243, none, 4);
   }
   FlushRecordFile(live.ListingFile);
   FlushRecordFile(live.ExtDescFile);
@@ -915,7 +917,7 @@ CommitResult CommitArea(AreaFiles& live, AreaCommit& c) {
   if (h.Pack) {
     result.BlocksDropped = c.Dropped;
     result.BlocksKept = h.KeptBlocks;
-    result.KeptWhy = !h.Move ? KeptBlocksReason::PackGrew
+    result.KeptWhy = !h.Move            ? KeptBlocksReason::PackGrew
                      : h.KeptBlocks > 0 ? KeptBlocksReason::UploadMayBeUnderWay
                                         : KeptBlocksReason::None;
   }

@@ -90,8 +90,8 @@ bool DecodeHeader(const FileRecord& r, CommitHeader& h) {
   h.ExtDesc = GetMark(b, 88);
   h.ListingSum = GetU64(b, 120);
   h.PackSum = GetU64(b, 128);
-  return h.Records >= 0 && h.TableRecords >= 0 && h.ImageRecords >= 0 && h.MapRecords >= 0 &&
-         h.PackBlocks >= 0 && h.GapAt >= 0 && h.GapAt <= h.StagingAt && h.KeptBlocks >= 0 && h.CutAt >= -1;
+  return h.Records >= 0 && h.TableRecords >= 0 && h.ImageRecords >= 0 && h.MapRecords >= 0 && h.PackBlocks >= 0 &&
+         h.GapAt >= 0 && h.GapAt <= h.StagingAt && h.KeptBlocks >= 0 && h.CutAt >= -1;
 }
 
 int32_t StagedBlockNumber(const CommitHeader& h, int32_t k) {

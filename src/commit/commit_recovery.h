@@ -19,12 +19,12 @@ enum class StagedFound {
 
 struct RecoveryFacts {
   StagedFound Staged = StagedFound::Absent;
-  uint8_t Phase = 0;          // when Marked: Complete or Copied
-  bool Bound = false;         // when Marked: the live pair is the one it was staged from, long enough
-  bool StagedWhole = false;   // when Marked: every staged record and the table there, the checksum right
-  bool PackExpected = false;  // the header says <name>.$BE belongs to it
-  bool PackPresent = false;   // something is under the name <name>.$BE
-  bool PackWhole = false;     // every pack block there, the checksum right
+  uint8_t Phase = 0;            // when Marked: Complete or Copied
+  bool Bound = false;           // when Marked: the live pair is the one it was staged from, long enough
+  bool StagedWhole = false;     // when Marked: every staged record and the table there, the checksum right
+  bool PackExpected = false;    // the header says <name>.$BE belongs to it
+  bool PackPresent = false;     // something is under the name <name>.$BE
+  bool PackWhole = false;       // every pack block there, the checksum right
   bool NeedStagedName = false;  // this run may create <name>.$B
   bool NeedPackName = false;    // this run may create <name>.$BE
 };

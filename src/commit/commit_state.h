@@ -33,23 +33,23 @@ struct LiveFileMark {
 // The header of a staged commit: record 0 of <name>.$B (commit/commit_header.h).
 struct CommitHeader {
   uint8_t Phase = Building;
-  bool Pack = false;        // <name>.$BE belongs to the commit
-  bool Sorted = false;      // the staged records are in another order than the live ones
-  bool Move = false;        // the packed chains go down to their final places
-  int64_t Records = 0;      // staged listing records, after the header
-  int64_t TableRecords = 0; // records of the source table after them
-  int64_t ImageRecords = 0; // the live records as read at the seal, after the table (sorted only)
-  int64_t MapRecords = 0;   // the final place of each pack block, after the image
-  int64_t PackBlocks = 0;   // blocks of <name>.$BE
-  int64_t GapAt = 0;        // where the gap before it begins (the .FBE's end before it)
-  int64_t StagingAt = 0;    // where the pack's staged copy lies in the live .FBE
-  int64_t CutAt = -1;       // blocks the .FBE is cut to, or -1 for no cut
-  int64_t CutIfBytes = 0;   // ... only while it is still this long
-  int64_t KeptBlocks = 0;   // blocks no record reaches that the pack leaves in place
-  LiveFileMark Listing;     // the live .FB
-  LiveFileMark ExtDesc;     // the live .FBE
-  uint64_t ListingSum = 0;  // of everything after the header in <name>.$B
-  uint64_t PackSum = 0;     // of the pack blocks
+  bool Pack = false;         // <name>.$BE belongs to the commit
+  bool Sorted = false;       // the staged records are in another order than the live ones
+  bool Move = false;         // the packed chains go down to their final places
+  int64_t Records = 0;       // staged listing records, after the header
+  int64_t TableRecords = 0;  // records of the source table after them
+  int64_t ImageRecords = 0;  // the live records as read at the seal, after the table (sorted only)
+  int64_t MapRecords = 0;    // the final place of each pack block, after the image
+  int64_t PackBlocks = 0;    // blocks of <name>.$BE
+  int64_t GapAt = 0;         // where the gap before it begins (the .FBE's end before it)
+  int64_t StagingAt = 0;     // where the pack's staged copy lies in the live .FBE
+  int64_t CutAt = -1;        // blocks the .FBE is cut to, or -1 for no cut
+  int64_t CutIfBytes = 0;    // ... only while it is still this long
+  int64_t KeptBlocks = 0;    // blocks no record reaches that the pack leaves in place
+  LiveFileMark Listing;      // the live .FB
+  LiveFileMark ExtDesc;      // the live .FBE
+  uint64_t ListingSum = 0;   // of everything after the header in <name>.$B
+  uint64_t PackSum = 0;      // of the pack blocks
 };
 
 // Why the pack left blocks that no record reaches in the .FBE.
@@ -74,8 +74,8 @@ struct CommitResult {
 // One area's commit, from BeginStaging to CommitArea.
 struct AreaCommit {
   bool Active = false;
-  bool Pack = false;               // <name>.$BE belongs to the commit
-  bool Hold = false;               // records held until the sort order is known
+  bool Pack = false;  // <name>.$BE belongs to the commit
+  bool Hold = false;  // records held until the sort order is known
   // The area's files, for making the temporaries once they are needed
   // (note 13): until then none exist.
   AreaFiles* Live = nullptr;
@@ -83,15 +83,15 @@ struct AreaCommit {
   // A packed block that is not the live block of its number, linked as it
   // is: the pack would move something (note 13).
   bool Moves = false;
-  RecordFile Staged;               // <name>.$B
-  RecordFile PackFile;             // <name>.$BE
-  std::vector<uint8_t> Pending;    // staged records not yet written, in pass order
+  RecordFile Staged;             // <name>.$B
+  RecordFile PackFile;           // <name>.$BE
+  std::vector<uint8_t> Pending;  // staged records not yet written, in pass order
   // What the pass changed in each staged record, in pass order; its pass
   // number is also the live record it was read from.
   std::vector<FieldSet> Changed;
-  int64_t Written = 0;             // records written after the header
-  uint64_t ListingSum = 0;         // of the records written so far
-  uint64_t PackSum = 0;            // of the blocks packed so far
+  int64_t Written = 0;      // records written after the header
+  uint64_t ListingSum = 0;  // of the records written so far
+  uint64_t PackSum = 0;     // of the blocks packed so far
   int64_t PackedBlocks = 0;
   // One bit per live block a packed chain reached; the others are what the
   // pack may leave out (note 7).
@@ -105,7 +105,7 @@ struct AreaCommit {
   // copy would give them a meaning, so they are ended first (note 7).
   std::vector<int64_t> BrokenStarts;
   std::vector<int32_t> BrokenLinks;
-  int64_t Dropped = 0;             // dead blocks of the .FBE the pack leaves out
-  std::vector<uint16_t> Order;     // the sort's order of the first records
-  CommitHeader Header;             // as marked
+  int64_t Dropped = 0;          // dead blocks of the .FBE the pack leaves out
+  std::vector<uint16_t> Order;  // the sort's order of the first records
+  CommitHeader Header;          // as marked
 };

@@ -41,8 +41,8 @@ ArchiverChoice ChooseArchiver(const ArchiverTableRecord& table, int k, ArchiverM
   choice.Program = ProgramPart(table.ExtractCommand(k).Str());
   choice.ProgramHere = CommandProgramHere(choice.Program);
   choice.ReaderReads = BuiltInReaderReads(table.Extension(k).View());
-  bool builtIn = choice.ReaderReads && (mode == ArchiverMode::BuiltIn ||
-                                        (mode == ArchiverMode::Auto && !choice.ProgramHere));
+  bool builtIn =
+      choice.ReaderReads && (mode == ArchiverMode::BuiltIn || (mode == ArchiverMode::Auto && !choice.ProgramHere));
   choice.Use = builtIn ? ArchiverUse::BuiltIn : ArchiverUse::Command;
   return choice;
 }
@@ -70,7 +70,8 @@ std::string ChoiceText(const ArchiverChoice& choice, ArchiverMode mode) {
     return "the command";
   }
   if (!choice.ReaderReads) {
-    return "the command, which cannot run: " + program + " is not on this host and the built-in reader does not read the type";
+    return "the command, which cannot run: " + program +
+           " is not on this host and the built-in reader does not read the type";
   }
   return "the command, which cannot run: " + program + " is not on this host (--archivers=commands)";
 }

@@ -42,8 +42,7 @@ void RemoveExtractDirectory() { RemovePrivateDirectory(); }
 
 // The choice of each entry, made at its first archive of the run and kept
 // by the run with the command it was made for.
-const ArchiverChoice& ChoiceFor(ArchiverChoices& choices, const ArchiverTableRecord& table, int k,
-                                ArchiverMode mode) {
+const ArchiverChoice& ChoiceFor(ArchiverChoices& choices, const ArchiverTableRecord& table, int k, ArchiverMode mode) {
   KnownChoice& known = choices.Entries[k];
   if (!known.Made || known.Mode != mode || known.Command != table.ExtractCommand(k) ||
       known.Extension != table.Extension(k)) {
@@ -142,7 +141,8 @@ const std::string& ExtractDirectory() {
   static std::string directory;
   if (directory.empty()) {
     std::string made;
-    if (int err = MakePrivateDirectory(ExtractDirectoryName, made)) RuntimeError(err, DosSpelling(TemporaryBaseDirectory()));
+    if (int err = MakePrivateDirectory(ExtractDirectoryName, made))
+      RuntimeError(err, DosSpelling(TemporaryBaseDirectory()));
     if (!AddExitHook(RemoveExtractDirectory)) RuntimeError(DosOutOfMemory, "");
     directory = made;
   }
@@ -168,7 +168,6 @@ bool ImportNewFileDiz(AreaContext& area, FileRecord& file, const CountedString& 
   file.SetCreatedDescription(file.Description());
   return true;
 }
-
 
 // An archiver stopped at the time limit counts as one that extracted
 // nothing: what it left may be cut short.

@@ -26,9 +26,7 @@ std::array<uint8_t, NameBytes> KeyBytes(const CountedString& normal) {
   return key;
 }
 
-CountedString KeyText(const std::array<uint8_t, NameBytes>& key) {
-  return GetCounted(key.data(), NameBytes, 0);
-}
+CountedString KeyText(const std::array<uint8_t, NameBytes>& key) { return GetCounted(key.data(), NameBytes, 0); }
 
 bool KeyLess(const ListedName& a, const ListedName& b) { return KeyText(a.Key) < KeyText(b.Key); }
 
@@ -67,7 +65,8 @@ void NoteImportedName(AreaNames& names, const CountedString& listingName) {
 
 bool IsDuplicate(FileIndex& index, const AreaNames& names, uint16_t areaNumber, const CountedString& listingName) {
   OpenIndex(index);
-  bool found = LookupName(index, RemoveChar(listingName, ' ')) || names.Imported.contains(NormalisedName(listingName).Str());
+  bool found =
+      LookupName(index, RemoveChar(listingName, ' ')) || names.Imported.contains(NormalisedName(listingName).Str());
   if (!found) {
     if (const ListedName* listed = FindListed(names.Listed, listingName)) {
       FileRecord record;

@@ -29,9 +29,7 @@ constexpr int32_t LargestSize = 2147483647;  // a size field holds no more
 constexpr uint8_t Delete = 0x7F;             // the control character above the printable ones
 
 // A line as the import sees it: without blanks at either end.
-CountedString ReadTrimmed(OpenList& list) {
-  return TrimLeading(TrimTrailing(ReadTextLine(list.File), ' '), ' ');
-}
+CountedString ReadTrimmed(OpenList& list) { return TrimLeading(TrimTrailing(ReadTextLine(list.File), ' '), ' '); }
 
 bool IsContinuationLine(const CountedString& line) { return IsContinuationMarker(line.At(1)); }
 

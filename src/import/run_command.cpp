@@ -9,8 +9,8 @@
 namespace {
 
 constexpr const char* Shell = "/bin/sh";
-constexpr int CursorColumnByte = ScreenCellBytes;     // 4000
-constexpr int CursorRowByte = ScreenCellBytes + 1;    // 4001
+constexpr int CursorColumnByte = ScreenCellBytes;   // 4000
+constexpr int CursorRowByte = ScreenCellBytes + 1;  // 4001
 
 void SaveScreenAndCursor() {
   SaveScreen();
@@ -67,8 +67,8 @@ uint8_t RunCommand(const std::string& commandLine, int& exitStatus) {
   // as much as a small archive's extraction.
   std::vector<std::string> words;
   bool toNull = false;
-  ChildOutcome outcome = PlainCommandWords(line, words, toNull) ? RunChildProgram(words, toNull)
-                                                                : RunChildProgram({Shell, "-c", line});
+  ChildOutcome outcome =
+      PlainCommandWords(line, words, toNull) ? RunChildProgram(words, toNull) : RunChildProgram({Shell, "-c", line});
   uint8_t result = outcome.Stopped ? CommandStopped : static_cast<uint8_t>(outcome.StartError);
   exitStatus = outcome.ExitStatus;
   RestoreScreenAndCursor();

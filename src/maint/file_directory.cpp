@@ -20,8 +20,8 @@ void WarnWithoutFileDirectory(AreaContext& area) {
   CountedString directory = area.Files.CurrentArea.FilePath();
   std::string problem = MissingDirectoryText(directory);
   if (problem.empty()) return;
-  std::string text = "the file directory " + directory.Str() + " is not there (" + problem +
-                     "): its files count as missing";
+  std::string text =
+      "the file directory " + directory.Str() + " is not there (" + problem + "): its files count as missing";
   area.Outcome.Warnings.push_back(text);
   WarnOnStderr("area " + std::to_string(area.Files.AreaNumber + 1) + " (" + area.Files.CurrentArea.ListingName().Str() +
                "): " + text);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-
 // The formatter runs over every description and every extended line of a
 // maintenance run, so it is one pass over the line with a table lookup per
 // character. The rules read as two passes: first every character is cased
@@ -89,25 +88,22 @@ struct KeptWord {
 // applies wins, so "CD-ROM" must come before "CD" (a hyphen ends a word).
 // "MS-DOS", "CD-ROM" and "BBS" apply even inside a longer word.
 constexpr std::array<KeptWord, 32> FirstGroup = {{
-    {"OS/2", true},  {"MS-DOS", false}, {"CD-ROM", false}, {"CD", true},
-    {"DOS", true},   {"XXX", true},     {"<ASP>", true},   {"PC", true},
-    {"DL", true},    {"D/L", true},     {"UL", true},      {"U/L", true},
-    {"KS", true},    {"RG", true},      {"BBS", false},    {"FILE_ID.DIZ", true},
-    {"EXE", true},   {"ZIP", true},     {"PKZIP", true},   {"ARJ", true},
-    {"ZOO", true},   {"LZH", true},     {"LHA", true},     {"ARC", true},
-    {"HYP", true},   {"UC2", true},     {"PAK", true},     {"SQZ", true},
-    {"COM", true},   {"ANSI", true},    {"ASCII", true},   {"BAT", true},
+    {"OS/2", true},  {"MS-DOS", false}, {"CD-ROM", false}, {"CD", true},          {"DOS", true}, {"XXX", true},
+    {"<ASP>", true}, {"PC", true},      {"DL", true},      {"D/L", true},         {"UL", true},  {"U/L", true},
+    {"KS", true},    {"RG", true},      {"BBS", false},    {"FILE_ID.DIZ", true}, {"EXE", true}, {"ZIP", true},
+    {"PKZIP", true}, {"ARJ", true},     {"ZOO", true},     {"LZH", true},         {"LHA", true}, {"ARC", true},
+    {"HYP", true},   {"UC2", true},     {"PAK", true},     {"SQZ", true},         {"COM", true}, {"ANSI", true},
+    {"ASCII", true}, {"BAT", true},
 }};
 
 // Picture, sound and hardware words and the "new" tags; also tried on the
 // delimiter right behind a word the first group has just rewritten, so that
 // «zip(new)» gets its tag.
 constexpr std::array<KeptWord, 25> SecondGroup = {{
-    {"MCI", true},   {"GIF", true},   {"JPG", true},   {"JPEG", true},  {"PCX", true},
-    {"TIFF", true},  {"COMM", true},  {"RIP", true},   {"IRQ", true},   {"GUI", true},
-    {"IFF", true},   {"LBM", true},   {"BMP", true},   {"TGA", true},   {"MOD", true},
-    {"WAV", true},   {"VOC", true},   {"S3M", true},   {"MTM", true},   {"RA", true},
-    {"NEW!", true},  {"[NEW]", true}, {"(NEW)", true}, {"*NEW*", true}, {"<NEW>", true},
+    {"MCI", true},   {"GIF", true},   {"JPG", true},   {"JPEG", true},  {"PCX", true}, {"TIFF", true}, {"COMM", true},
+    {"RIP", true},   {"IRQ", true},   {"GUI", true},   {"IFF", true},   {"LBM", true}, {"BMP", true},  {"TGA", true},
+    {"MOD", true},   {"WAV", true},   {"VOC", true},   {"S3M", true},   {"MTM", true}, {"RA", true},   {"NEW!", true},
+    {"[NEW]", true}, {"(NEW)", true}, {"*NEW*", true}, {"<NEW>", true},
 }};
 
 // For each byte, the entries of a group that hold it (in either case) at
@@ -139,8 +135,10 @@ struct GroupIndexes {
   std::array<GroupIndex, 3> At;
 };
 
-constexpr GroupIndexes<32> First = {FirstGroup, {IndexAt(FirstGroup, 0), IndexAt(FirstGroup, 1), IndexAt(FirstGroup, 2)}};
-constexpr GroupIndexes<25> Second = {SecondGroup, {IndexAt(SecondGroup, 0), IndexAt(SecondGroup, 1), IndexAt(SecondGroup, 2)}};
+constexpr GroupIndexes<32> First = {FirstGroup,
+                                    {IndexAt(FirstGroup, 0), IndexAt(FirstGroup, 1), IndexAt(FirstGroup, 2)}};
+constexpr GroupIndexes<25> Second = {SecondGroup,
+                                     {IndexAt(SecondGroup, 0), IndexAt(SecondGroup, 1), IndexAt(SecondGroup, 2)}};
 
 // Bytes at which some word rule may apply: the version's "v", the
 // extension's dot, and the first characters of the kept words.
@@ -221,8 +219,8 @@ struct FormatPass {
   // The line, followed by zeros, so that the rules may look a few bytes
   // ahead without a test of the length.
   uint8_t In[CountedString::Capacity + 8];
-  int N = 0;                // the line's length without trailing blanks
-  int NextWordStart = 0;    // no rule is tried before it: a rule moved past
+  int N = 0;              // the line's length without trailing blanks
+  int NextWordStart = 0;  // no rule is tried before it: a rule moved past
   // At most two rule writes a position and an address every other one.
   Overwrite Writes[2 * CountedString::Capacity + CountedString::Capacity / 2 + 1];
   int WriteCount = 0;
@@ -313,10 +311,18 @@ bool AlnumAt(const FormatPass& pass, int k) { return k >= 0 && k < pass.N && Has
 void NoteAddressMark(FormatPass& pass, int k) {
   const uint8_t* in = pass.In;
   switch (in[k]) {
-    case ' ': EndToken(pass, k); return;
-    case '@': pass.AtSeen |= AlnumAt(pass, k - 1); return;
-    case '.': pass.Address |= pass.AtSeen && AlnumAt(pass, k + 1); return;
-    case ':': pass.Address |= k > 0 && Has(in[k - 1], Letter) && in[k + 1] == '/' && in[k + 2] == '/' && k + 2 < pass.N; return;
+    case ' ':
+      EndToken(pass, k);
+      return;
+    case '@':
+      pass.AtSeen |= AlnumAt(pass, k - 1);
+      return;
+    case '.':
+      pass.Address |= pass.AtSeen && AlnumAt(pass, k + 1);
+      return;
+    case ':':
+      pass.Address |= k > 0 && Has(in[k - 1], Letter) && in[k + 1] == '/' && in[k + 2] == '/' && k + 2 < pass.N;
+      return;
     case 'w':
     case 'W':
       pass.Address |= k == pass.LeadEnd && Upper[in[k + 1]] == 'W' && Upper[in[k + 2]] == 'W' && in[k + 3] == '.' &&
@@ -337,10 +343,18 @@ void ApplyWrites(const FormatPass& pass, uint8_t* out) {
       case Source::UpperInput:
         for (int j = 0; j < write.Length; ++j) to[j] = Upper[from[j]];
         break;
-      case Source::LowerV: *to = 'v'; break;
-      case Source::Input: std::memcpy(to, from, write.Length); break;
-      case Source::KeptFirst: std::memcpy(to, FirstGroup[write.Entry].Word.data(), write.Length); break;
-      case Source::KeptSecond: std::memcpy(to, SecondGroup[write.Entry].Word.data(), write.Length); break;
+      case Source::LowerV:
+        *to = 'v';
+        break;
+      case Source::Input:
+        std::memcpy(to, from, write.Length);
+        break;
+      case Source::KeptFirst:
+        std::memcpy(to, FirstGroup[write.Entry].Word.data(), write.Length);
+        break;
+      case Source::KeptSecond:
+        std::memcpy(to, SecondGroup[write.Entry].Word.data(), write.Length);
+        break;
     }
   }
 }
@@ -385,11 +399,16 @@ constexpr uint8_t DelimiterOrEnd = 1;
 bool PatternCharMatches(uint8_t pc, const CountedString& text, int pos) {
   uint8_t tc = text.At(pos);
   switch (pc) {
-    case '@': return Has(tc, Letter);
-    case '#': return Has(tc, Digit);
-    case '?': return true;
-    case DelimiterOrEnd: return Has(tc, CasingDelimiter) || pos == 1 || pos == text.Size();
-    default: return pc == tc;
+    case '@':
+      return Has(tc, Letter);
+    case '#':
+      return Has(tc, Digit);
+    case '?':
+      return true;
+    case DelimiterOrEnd:
+      return Has(tc, CasingDelimiter) || pos == 1 || pos == text.Size();
+    default:
+      return pc == tc;
   }
 }
 

@@ -25,10 +25,8 @@ void ShowRecord(const FileRecord& file, int64_t i, int64_t count) {
   const ScreenField& number = FileNumberField;
   const ScreenField& total = FileCountField;
   const ScreenField& name = FileNameField;
-  WriteColourAt(number.Column, number.Row,
-                "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', number.Width));
-  WriteColourAt(total.Column, total.Row,
-                "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', total.Width));
+  WriteColourAt(number.Column, number.Row, "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', number.Width));
+  WriteColourAt(total.Column, total.Row, "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', total.Width));
   WriteColourAt(name.Column, name.Row, "|15" + PadRight(file.Name(), ' ', name.Width));
 }
 
@@ -82,9 +80,7 @@ void TreatRecord(AreaContext& area, int64_t i, FileRecord& file) {
 // program, perhaps in pieces: a record this program appended there would
 // take the place of its second piece. The imports of the area wait for a
 // later run; their lists stay.
-bool EndsInsideARecord(RecordFile& file) {
-  return FileLengthBytes(file) % int64_t(file.RecordSize) != 0;
-}
+bool EndsInsideARecord(RecordFile& file) { return FileLengthBytes(file) % int64_t(file.RecordSize) != 0; }
 
 void PutOffAppends(AreaContext& area) {
   const RunOptions& options = area.Run.Options;

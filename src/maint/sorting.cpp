@@ -70,9 +70,7 @@ void SortRange(const RunOptions& options, std::span<SortEntry> entries, int32_t 
 
 }  // namespace
 
-int64_t AreaFreeSpace(const AreaFiles& files) {
-  return DiskFree(DriveNumber(files.CurrentArea.ListingPath()));
-}
+int64_t AreaFreeSpace(const AreaFiles& files) { return DiskFree(DriveNumber(files.CurrentArea.ListingPath())); }
 
 // The sort needs room for the staged listing, unless the pack has already
 // made room for it.

@@ -16,9 +16,7 @@
 
 namespace {
 
-void WriteField(const ScreenField& field, const CountedString& text) {
-  WriteColourAt(field.Column, field.Row, text);
-}
+void WriteField(const ScreenField& field, const CountedString& text) { WriteColourAt(field.Column, field.Row, text); }
 
 // Name, listing name, number and count of the area, and a fresh current bar.
 void ShowArea(const AreaRecord& area, int32_t n, int32_t count) {
@@ -26,8 +24,7 @@ void ShowArea(const AreaRecord& area, int32_t n, int32_t count) {
   WriteField(ListingNameField, "|15" + PadRight(area.ListingName(), ' ', ListingNameField.Width));
   WriteField(AreaNumberField, "|15" + PadLeft(IntToText(n + 1), ' ', AreaNumberField.Width));
   WriteField(AreaCountField, "|15" + PadRight(IntToText(count), ' ', AreaCountField.Width));
-  WriteField(CurrentBarField,
-             "|08" + PadRight(CountedString::Of(MiddleDot), MiddleDot, CurrentBarField.Width));
+  WriteField(CurrentBarField, "|08" + PadRight(CountedString::Of(MiddleDot), MiddleDot, CurrentBarField.Width));
 }
 
 // Both files must open, or the area is passed over without a word.

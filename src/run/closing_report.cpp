@@ -10,16 +10,14 @@ namespace {
 
 constexpr int FramedWidth = 78;  // text between the two blocks of a framed row
 
-CountedString Repeat(uint8_t ch, int count) {
-  return PadRight(CountedString::Of(ch), ch, static_cast<int16_t>(count));
-}
+CountedString Repeat(uint8_t ch, int count) { return PadRight(CountedString::Of(ch), ch, static_cast<int16_t>(count)); }
 
 // A banner row on blue: a light blue block at the left, the text in its
 // colour over 78 cells, a dark grey block at the right. Each row is exactly
 // 80 cells wide, so the cursor moves on to the next row by itself.
 CountedString FramedRow(uint8_t leftBlock, const char* textColour, const CountedString& text) {
-  return "|17|09" + CountedString::Of(leftBlock) + textColour +
-         PadRight(text, ' ', FramedWidth) + "|08" + CountedString::Of(FullBlock) + "|16";
+  return "|17|09" + CountedString::Of(leftBlock) + textColour + PadRight(text, ' ', FramedWidth) + "|08" +
+         CountedString::Of(FullBlock) + "|16";
 }
 
 }  // namespace

@@ -16,25 +16,40 @@ bool IsLongOption(std::string_view word) { return word.starts_with("--"); }
 // Options of exactly two characters are decided by their letter alone.
 void ApplyShortOption(RunOptions& options, uint8_t letter) {
   switch (letter) {
-    case 'D': options.ReimportDiz = true; break;
-    case 'E': options.PackExtended = true; break;
-    case 'F': options.FormatDescriptions = true; break;
-    case 'I': options.ImportFilesBbs = true; break;
-    case 'R': options.SkipCdRom = false; break;
-    case 'S': options.SortFiles = true; break;
-    default: break;
+    case 'D':
+      options.ReimportDiz = true;
+      break;
+    case 'E':
+      options.PackExtended = true;
+      break;
+    case 'F':
+      options.FormatDescriptions = true;
+      break;
+    case 'I':
+      options.ImportFilesBbs = true;
+      break;
+    case 'R':
+      options.SkipCdRom = false;
+      break;
+    case 'S':
+      options.SortFiles = true;
+      break;
+    default:
+      break;
   }
 }
 
 // The two-letter names of longer options, compared whole.
 bool ApplyNamedOption(RunOptions& options, std::string_view name) {
-  struct Named { const char* Name; bool* Field; bool Value; };
+  struct Named {
+    const char* Name;
+    bool* Field;
+    bool Value;
+  };
   const Named table[] = {
-      {"ID", &options.ImportDiz, true},        {"IK", &options.DeleteFilesBbs, false},
-      {"IM", &options.ImportMissing, true},    {"CS", &options.CheckSizes, true},
-      {"CD", &options.CheckDates, true},       {"CO", &options.CheckOffline, true},
-      {"CP", &options.CheckPoints, true},      {"CR", &options.StripColours, true},
-      {"DU", &options.CapFirstLine, true},
+      {"ID", &options.ImportDiz, true},   {"IK", &options.DeleteFilesBbs, false}, {"IM", &options.ImportMissing, true},
+      {"CS", &options.CheckSizes, true},  {"CD", &options.CheckDates, true},      {"CO", &options.CheckOffline, true},
+      {"CP", &options.CheckPoints, true}, {"CR", &options.StripColours, true},    {"DU", &options.CapFirstLine, true},
   };
   for (const Named& entry : table) {
     if (name == entry.Name) {
@@ -144,7 +159,8 @@ std::string UnknownOptionMessage(const std::string& word) {
     return "zelk: " + word + ": the archivers are --archivers=auto, --archivers=builtin or --archivers=commands\n";
   }
   return "zelk: unknown option " + word +
-         " (the long options are --dry-run, --quiet, --report=FILE, --archivers=auto|builtin|commands, --help and --version)\n";
+         " (the long options are --dry-run, --quiet, --report=FILE, --archivers=auto|builtin|commands, --help and "
+         "--version)\n";
 }
 
 std::string DryRunRefusal(int err) {

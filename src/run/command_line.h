@@ -17,13 +17,13 @@ std::vector<std::string> SplitCommandLine(int argc, char** argv);
 // DOS-style ones: every word that starts with "--". Their names are
 // compared without regard to letter case, as the DOS-style options are.
 struct LongOptions {
-  bool Help = false;        // --help
-  bool Version = false;     // --version
-  bool DryRun = false;      // --dry-run: the run as asked, with nothing on disk changed
-  bool Quiet = false;       // --quiet: no run report on standard error
-  std::string ReportFile;   // --report=FILE: the run report as JSON, a host path
+  bool Help = false;                            // --help
+  bool Version = false;                         // --version
+  bool DryRun = false;                          // --dry-run: the run as asked, with nothing on disk changed
+  bool Quiet = false;                           // --quiet: no run report on standard error
+  std::string ReportFile;                       // --report=FILE: the run report as JSON, a host path
   ArchiverMode Archivers = ArchiverMode::Auto;  // --archivers=auto|builtin|commands
-  std::string Unknown;      // the first "--" word that is none of these, or malformed
+  std::string Unknown;                          // the first "--" word that is none of these, or malformed
 };
 LongOptions ReadLongOptions(const std::vector<std::string>& words);
 // The one line that refuses the word LongOptions::Unknown names.

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // One run at a time per BBS: two runs would sort and pack the same areas
 // under each other. A second run is refused before it changes anything.
 void LockBbs(const RunOptions& options) {

@@ -31,8 +31,8 @@ RunRecord Record;
 
 std::string DateTimeText(const DosDateTime& t) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", int(t.Year), unsigned(t.Month),
-                unsigned(t.Day), unsigned(t.Hour), unsigned(t.Minute), unsigned(t.Second));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", int(t.Year), unsigned(t.Month), unsigned(t.Day),
+                unsigned(t.Hour), unsigned(t.Minute), unsigned(t.Second));
   return text;
 }
 

@@ -54,9 +54,11 @@ std::string KeptText(const AreaOutcome& area) {
     case KeptBlocksReason::None:
       return "";
     case KeptBlocksReason::UploadMayBeUnderWay:
-      return std::to_string(area.BlocksKept) + " unreferenced blocks kept: the BBS wrote them lately, an upload may be on its way";
+      return std::to_string(area.BlocksKept) +
+             " unreferenced blocks kept: the BBS wrote them lately, an upload may be on its way";
     case KeptBlocksReason::PackGrew:
-      return std::to_string(area.BlocksKept) + " unreferenced blocks kept: the packed chains outgrew them, the next pack drops them";
+      return std::to_string(area.BlocksKept) +
+             " unreferenced blocks kept: the packed chains outgrew them, the next pack drops them";
     case KeptBlocksReason::NotCut:
       return "the file's end not cut: another program held or grew it, the next pack cuts it";
   }
@@ -96,7 +98,8 @@ std::string PassedOverLines(const AreaOutcome& area) {
 }
 
 std::string AreaTitle(const AreaOutcome& area) {
-  return "Area " + std::to_string(ShownAreaNumber(area)) + " " + ShownAreaName(area) + " (" + Cp437Text(area.Listing) + ")";
+  return "Area " + std::to_string(ShownAreaNumber(area)) + " " + ShownAreaName(area) + " (" + Cp437Text(area.Listing) +
+         ")";
 }
 
 std::string SecondsText(double seconds) {
@@ -109,8 +112,8 @@ std::string SecondsText(double seconds) {
 std::string ArchiveProblemsText(const std::vector<ArchiveProblem>& problems) {
   std::string text;
   for (const ArchiveProblem& problem : problems) {
-    text += "Archives not read: " + Cp437Text(ArchiveProblemText(problem)) + " (" +
-            std::to_string(problem.Archives) + (problem.Archives == 1 ? " archive" : " archives") + ")\n";
+    text += "Archives not read: " + Cp437Text(ArchiveProblemText(problem)) + " (" + std::to_string(problem.Archives) +
+            (problem.Archives == 1 ? " archive" : " archives") + ")\n";
   }
   return text;
 }
@@ -167,8 +170,8 @@ std::string ReportText(const RunReport& report) {
   if (outOfRange > 0) text += "Outside the /#: range: " + AreasText(outOfRange) + "\n";
   text += ArchiveProblemsText(report.ArchiveProblems);
   std::string totals = CountsText(ReportTotals(report));
-  text += "Totals: " + std::to_string(processed) + " of " + AreasText(int64_t(report.Areas.size())) +
-          " worked on; " + (totals.empty() ? std::string("no record changed") : totals);
+  text += "Totals: " + std::to_string(processed) + " of " + AreasText(int64_t(report.Areas.size())) + " worked on; " +
+          (totals.empty() ? std::string("no record changed") : totals);
   if (sorted > 0) text += "; " + std::to_string(sorted) + " sorted";
   if (unsorted > 0) text += "; " + std::to_string(unsorted) + " not sorted for want of space";
   if (blocks > 0) text += "; " + BlocksText(blocks);

@@ -18,7 +18,7 @@ struct RunReport {
   // How the run ended: "completed", "ended by a fatal error", "ended by
   // run-time error 5", "stopped by Ctrl-C", "stopped by SIGTERM", ...
   std::string Ending;
-  std::vector<AreaOutcome> Areas;    // in FAREAS.DAT order; names in code page 437
+  std::vector<AreaOutcome> Areas;               // in FAREAS.DAT order; names in code page 437
   std::vector<ArchiveProblem> ArchiveProblems;  // why archives were not read, once each
 };
 
@@ -48,9 +48,9 @@ std::string ShownAreaName(const AreaOutcome& area);
 // The names of the counts as the JSON object spells them, with a pointer
 // to each count: the one list both forms walk.
 struct CountName {
-  const char* Key;         // "offline"
-  const char* One;         // what the plain text says after the number 1
-  const char* Words;       // and after any other number
+  const char* Key;    // "offline"
+  const char* One;    // what the plain text says after the number 1
+  const char* Words;  // and after any other number
   int64_t ChangeCounts::*Count;
 };
 extern const CountName CountNames[13];

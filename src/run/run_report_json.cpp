@@ -65,7 +65,8 @@ json ArchiveProblemJson(const ArchiveProblem& problem) {
   json names = json::array();
   // Numbered as the areas are: from 1 like the screen, with the position /#: takes.
   for (const ArchiveName& name : problem.Names) {
-    names.push_back({{"area", int64_t(name.Position) + 1}, {"position", name.Position}, {"name", Cp437Text(name.Name)}});
+    names.push_back(
+        {{"area", int64_t(name.Position) + 1}, {"position", name.Position}, {"name", Cp437Text(name.Name)}});
   }
   bool noEntry = problem.Kind == ArchiveProblemKind::NoEntry;
   return {

@@ -26,9 +26,7 @@ void MustCreateNewRecordFile(RecordFile& file, const CountedString& dosName, uin
 
 void ReadRecord(RecordFile& file, void* record) { Check(TryReadRecord(file, record), file.DosName); }
 
-void WriteRecord(RecordFile& file, const void* record) {
-  Check(TryWriteRecord(file, record), file.DosName);
-}
+void WriteRecord(RecordFile& file, const void* record) { Check(TryWriteRecord(file, record), file.DosName); }
 
 void WriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
   Check(TryWriteRecordsAt(file, first, count, records), file.DosName);

@@ -17,9 +17,9 @@
 // through the functions of console.h.
 namespace {
 
-constexpr int RowBytes = ScreenColumns * 2;    // 160
-constexpr uint8_t StartAttribute = 0x07;       // light grey on black
-constexpr uint64_t DrawIntervalMillis = 33;    // about 30 drawings a second
+constexpr int RowBytes = ScreenColumns * 2;  // 160
+constexpr uint8_t StartAttribute = 0x07;     // light grey on black
+constexpr uint64_t DrawIntervalMillis = 33;  // about 30 drawings a second
 constexpr const char* HideCursor = "\x1b[?25l";
 constexpr const char* ShowCursor = "\x1b[?25h";
 
@@ -28,14 +28,14 @@ struct ConsoleState {
   uint8_t Cells[ScreenCellBytes];
   int Column = 1;
   int Row = 1;
-  uint8_t Attribute = StartAttribute;  // given to every character written and cell cleared
-  bool OnTerminal = false;      // standard output is a terminal: draw on it
+  uint8_t Attribute = StartAttribute;         // given to every character written and cell cleared
+  bool OnTerminal = false;                    // standard output is a terminal: draw on it
   CellColours Colours = CellColours::Colour;  // NO_COLOR: drawn without colour
-  bool CursorHidden = false;    // as the program asked
-  bool ShownValid = false;      // Shown holds what the terminal shows
-  bool TerminalCleared = false; // the terminal was cleared before the first drawing
+  bool CursorHidden = false;                  // as the program asked
+  bool ShownValid = false;                    // Shown holds what the terminal shows
+  bool TerminalCleared = false;               // the terminal was cleared before the first drawing
   bool Finished = false;
-  bool Broken = false;          // ended by Ctrl-Break
+  bool Broken = false;  // ended by Ctrl-Break
   uint64_t LastDraw = 0;
   uint8_t Shown[ScreenCellBytes];
 };

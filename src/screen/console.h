@@ -10,7 +10,6 @@
 #include "util/counted_string.h"
 #include "util/screen_size.h"
 
-
 // A stored full-screen text image, 80 cells wide: cells row after row,
 // character then attribute; its rows are what its length holds.
 struct ScreenImage {

@@ -6,8 +6,7 @@
 #include "util/version.h"
 
 const char* const BannerTitle = "ZELK v" ZELK_VERSION " - Kestrand File Maintenance Utility";
-const char* const BannerLine3 =
-    " Checks, formats, imports and sorts the file listings of a Kestrand BBS";
+const char* const BannerLine3 = " Checks, formats, imports and sorts the file listings of a Kestrand BBS";
 const char* const BannerLine4 = "Version " ZELK_VERSION " - run ZELK without options to see the options";
 
 namespace {
@@ -92,8 +91,7 @@ void PutSortKeys(ScreenImage& image, int column, int row, std::string_view text)
 void PutDefault(ScreenImage& image, int column, int row, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     bool punctuation = std::string_view("(),/").find(text[i]) != std::string_view::npos;
-    PutCell(image, column + static_cast<int>(i), row, static_cast<uint8_t>(text[i]),
-            punctuation ? Cyan : LightCyan);
+    PutCell(image, column + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), punctuation ? Cyan : LightCyan);
   }
 }
 
@@ -150,8 +148,7 @@ ScreenImage BuildHelpScreen() {
   PutOptions(image, 3, 16, "/F Format descriptions    /CD Check dates           /CR Strip colours");
   PutOptions(image, 3, 17, "/R Include CD-ROM areas");
 
-  PutOptions(image, 3, 19,
-             "/I Import FILES.BBS       /U:<name> Uploader_Name   /IK Don't delete FILES.BB?");
+  PutOptions(image, 3, 19, "/I Import FILES.BBS       /U:<name> Uploader_Name   /IK Don't delete FILES.BB?");
   // 0xC0 is the corner of a box line, pointing back at /I.
   PutOptions(image, 7, 20, "\xC0 with options:");
   PutOptions(image, 29, 20, "/ID Import FILE_ID.DIZ    /IM Import missing files");
@@ -184,8 +181,7 @@ void PutOptionRow(ScreenImage& image, int row, std::string_view first, std::stri
 }
 
 // A progress row: the bar, the "/" and the percentage box.
-void PutProgressRow(ScreenImage& image, const ScreenField& bar, const ScreenField& percent,
-                    std::string_view label) {
+void PutProgressRow(ScreenImage& image, const ScreenField& bar, const ScreenField& percent, std::string_view label) {
   int row = bar.Row;
   Put(image, 2, row, label, Grey);
   PutField(image, bar);
@@ -231,10 +227,8 @@ ScreenImage BuildStatusScreen() {
   PutProgressRow(image, TotalBarField, TotalPercentField, "Total");
   PutProgressRow(image, CurrentBarField, CurrentPercentField, "Current");
 
-  Put(image, 2, 24, "Ctrl-C stops the run at once. Each listing is rewritten in place, record by",
-      Cyan);
-  Put(image, 2, 25, "record, so a run stopped early leaves the areas already done up to date.",
-      Cyan);
+  Put(image, 2, 24, "Ctrl-C stops the run at once. Each listing is rewritten in place, record by", Cyan);
+  Put(image, 2, 25, "record, so a run stopped early leaves the areas already done up to date.", Cyan);
   return image;
 }
 

@@ -17,7 +17,6 @@ void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 bool IsBlank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
 
-
 std::string MonochromeAttribute(uint8_t attribute) {
   std::string out = "\x1b[0";
   if (attribute & 0x08) out += ";1";  // bit 3: the bright half of the colours
@@ -31,7 +30,7 @@ std::string MonochromeAttribute(uint8_t attribute) {
 
 std::string AnsiAttribute(uint8_t attribute, CellColours colours) {
   if (colours == CellColours::Monochrome) return MonochromeAttribute(attribute);
-  int foreground = attribute & 0x0F;        // bits 0-3
+  int foreground = attribute & 0x0F;         // bits 0-3
   int background = (attribute >> 4) & 0x07;  // bits 4-6
   std::string out = "\x1b[0;";
   if (foreground < 8) {

@@ -20,8 +20,7 @@ std::string AnsiCursorTo(int column, int row);
 // The sequences that turn the cells the terminal shows into screen's cells:
 // only the cells that differ are sent. shown == nullptr redraws every cell.
 // Both hold 4000 bytes of cells. Leaves the terminal's attribute reset.
-std::string RenderChangedCells(const uint8_t* screen, const uint8_t* shown,
-                               CellColours colours = CellColours::Colour);
+std::string RenderChangedCells(const uint8_t* screen, const uint8_t* shown, CellColours colours = CellColours::Colour);
 // Rows 1 to the last non-blank row as UTF-8 text, each ending "\n", with
 // trailing blanks (0x20 and 0x00) removed.
 std::string RenderPlainText(const uint8_t* screen);

@@ -23,22 +23,23 @@ namespace {
 struct CheckState {
   ViewFormat Format = ViewFormat::Text;
   int64_t Findings = 0;
-  int64_t AreaNumber = 0;  // 0-based
-  std::string Listing;     // the area's listing name, for the report
-  uint16_t KbPerPoint = 0; // of CONFIG.KS, for the points a run would store
-  bool WithCdRom = false;  // the run has /R: it checks CD-ROM areas' files too
+  int64_t AreaNumber = 0;   // 0-based
+  std::string Listing;      // the area's listing name, for the report
+  uint16_t KbPerPoint = 0;  // of CONFIG.KS, for the points a run would store
+  bool WithCdRom = false;   // the run has /R: it checks CD-ROM areas' files too
 };
 
 // One finding: a line of text, or one JSON object of the "findings" array.
-void Report(CheckState& check, const char* kind, int64_t file, const std::string& name,
-            const std::string& text) {
+void Report(CheckState& check, const char* kind, int64_t file, const std::string& name, const std::string& text) {
   if (check.Format == ViewFormat::Text) {
     std::string where = "area " + std::to_string(check.AreaNumber + 1) + " " + check.Listing;
     if (file >= 0) where += ", file " + std::to_string(file + 1) + " " + name;
     Out(where + ": " + text + "\n");
   } else {
-    json finding{{"area", check.AreaNumber + 1}, {"position", check.AreaNumber},
-                 {"listing_name", check.Listing},   {"kind", kind},
+    json finding{{"area", check.AreaNumber + 1},
+                 {"position", check.AreaNumber},
+                 {"listing_name", check.Listing},
+                 {"kind", kind},
                  {"text", text}};
     if (file >= 0) {
       finding["file"] = file + 1;
@@ -96,8 +97,8 @@ void CheckFields(CheckState& check, int64_t i, const std::string& name, const st
   for (const TextField& field : fields) {
     if (!Overlong(field)) continue;
     Report(check, "overlong_text", i, name,
-           std::string(field.Name) + " has a length byte larger than its field of " +
-               std::to_string(field.Capacity) + " characters (shown cut at the field)");
+           std::string(field.Name) + " has a length byte larger than its field of " + std::to_string(field.Capacity) +
+               " characters (shown cut at the field)");
   }
 }
 
@@ -132,9 +133,9 @@ void CheckPartialRecords(CheckState& check, const ShownAreaFiles& files) {
                " bytes of a partial record");
   }
   if (files.ExtDescTail != 0) {
-    Report(check, "partial_record", -1, "",
-           DosToUtf8(files.ExtDescName) + " ends with " + std::to_string(files.ExtDescTail) +
-               " bytes of a partial block");
+    Report(
+        check, "partial_record", -1, "",
+        DosToUtf8(files.ExtDescName) + " ends with " + std::to_string(files.ExtDescTail) + " bytes of a partial block");
   }
 }
 

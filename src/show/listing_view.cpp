@@ -17,8 +17,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int NameColumnWidth = 30;     // at least; wider when a name is longer
-constexpr int ListingColumnWidth = 24;  // likewise
+constexpr int NameColumnWidth = 30;          // at least; wider when a name is longer
+constexpr int ListingColumnWidth = 24;       // likewise
 constexpr const char* Indent = "    ";       // description lines
 constexpr const char* ExtIndent = "      ";  // extended lines
 
@@ -100,16 +100,15 @@ void AreaHeader(int64_t k, const AreaRecord& area, const ShownAreaFiles& files, 
   Out(files.ExtDescError == 0 ? ", " + Counted(files.Blocks, "block")
                               : " does not open (" + std::string(DosErrorMeaning(files.ExtDescError)) + ")");
   if (files.ExtDescTail != 0) Out(", " + std::to_string(files.ExtDescTail) + " bytes of a partial block");
-  Out("\n  Files in  " + DosToUtf8(area.FilePath()) + "\n  CD-ROM    " + (area.CdRom() ? "yes" : "no") +
-      "\n");
+  Out("\n  Files in  " + DosToUtf8(area.FilePath()) + "\n  CD-ROM    " + (area.CdRom() ? "yes" : "no") + "\n");
 }
 
 void FileHeaderText(int64_t i, const FileRecord& record, ColourCodes codes) {
   Out("\nFile " + std::to_string(i + 1) + "  " + DosToUtf8(Shown(FileNameField(record))) + "\n");
-  Out("  size " + std::to_string(record.FileSize()) + "  file date " + DateText(record.FileDate()) +
-      "  uploaded " + DateText(record.UploadDate()) + "\n");
-  Out("  points " + std::to_string(record.Points()) + "  downloads " + std::to_string(record.Downloads()) +
-      "  flags " + Hex2(record.Flags()) + ((record.Flags() & FlagOffline) ? " offline" : "") + "  uploader ");
+  Out("  size " + std::to_string(record.FileSize()) + "  file date " + DateText(record.FileDate()) + "  uploaded " +
+      DateText(record.UploadDate()) + "\n");
+  Out("  points " + std::to_string(record.Points()) + "  downloads " + std::to_string(record.Downloads()) + "  flags " +
+      Hex2(record.Flags()) + ((record.Flags() & FlagOffline) ? " offline" : "") + "  uploader ");
   OutDosText(Shown(UploaderField(record)), codes);
   Out("\n" + std::string(Indent));
   OutDosText(Shown(DescriptionField(record)), codes);

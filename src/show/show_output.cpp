@@ -62,9 +62,15 @@ void Out(std::string_view text) {
 
 void OutDosText(const CountedString& text, ColourCodes codes) {
   switch (codes) {
-    case ColourCodes::Colour: AppendColoured(Pending, text); break;
-    case ColourCodes::Strip: AppendUtf8(Pending, StripColourCodes(text)); break;
-    case ColourCodes::Keep: AppendUtf8(Pending, text); break;
+    case ColourCodes::Colour:
+      AppendColoured(Pending, text);
+      break;
+    case ColourCodes::Strip:
+      AppendUtf8(Pending, StripColourCodes(text));
+      break;
+    case ColourCodes::Keep:
+      AppendUtf8(Pending, text);
+      break;
   }
   FlushWhenFull();
 }

@@ -15,11 +15,11 @@ struct ShownAreaFiles {
   CountedString ExtDescName;  // ... ".FBE"
   RecordFile Listing;
   RecordFile ExtDesc;
-  int ListingError = 0;       // 0, or the DOS error of the open
+  int ListingError = 0;  // 0, or the DOS error of the open
   int ExtDescError = 0;
-  int64_t Records = 0;        // whole records
+  int64_t Records = 0;  // whole records
   int64_t Blocks = 0;
-  int64_t ListingTail = 0;    // bytes after the last whole record
+  int64_t ListingTail = 0;  // bytes after the last whole record
   int64_t ExtDescTail = 0;
 };
 void OpenShownAreaFiles(const AreaRecord& area, ShownAreaFiles& files);

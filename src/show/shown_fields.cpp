@@ -18,7 +18,9 @@ TextField DescriptionField(const FileRecord& record) {
   return {"description", AsStored(record, 13), FileRecord::DescriptionCapacity};
 }
 
-TextField UploaderField(const FileRecord& record) { return {"uploader", AsStored(record, 84), FileRecord::UploaderCapacity}; }
+TextField UploaderField(const FileRecord& record) {
+  return {"uploader", AsStored(record, 84), FileRecord::UploaderCapacity};
+}
 
 TextField ExtLineField(const ExtDescRecord& block, int k) {
   return {"extended line", GetCounted(block.Bytes.data(), ExtDescRecord::Size, ExtDescRecord::LineOffset(k)),

@@ -11,9 +11,9 @@
 #include "util/counted_string.h"
 
 struct TextField {
-  const char* Name;   // "description", "uploader", ...
-  CountedString Text; // as the length byte says, bounded by the record
-  int Capacity;       // characters the field holds
+  const char* Name;    // "description", "uploader", ...
+  CountedString Text;  // as the length byte says, bounded by the record
+  int Capacity;        // characters the field holds
 };
 
 // The text cut at the field's capacity.

@@ -13,7 +13,7 @@ enum class ArchiveProblemKind { CannotRun, NoEntry };
 
 struct ArchiveName {
   uint16_t Position = 0;  // the area's 0-based position in FAREAS.DAT, as /#: takes it
-  std::string Name;   // the listing name without its filler blanks, code page 437
+  std::string Name;       // the listing name without its filler blanks, code page 437
 };
 
 struct ArchiveProblem {

@@ -15,9 +15,9 @@ enum class ArchiverUse { BuiltIn, Command };
 
 struct ArchiverChoice {
   ArchiverUse Use = ArchiverUse::Command;
-  std::string Program;        // the program part of the command, as written
-  bool ProgramHere = true;    // it names a program this host can start
-  bool ReaderReads = false;   // the built-in reader reads the entry's type
+  std::string Program;       // the program part of the command, as written
+  bool ProgramHere = true;   // it names a program this host can start
+  bool ReaderReads = false;  // the built-in reader reads the entry's type
 };
 
 // The choice for one entry, with the mode and the entry's texts it was made

@@ -56,8 +56,8 @@ struct AreaContext {
   AreaContext(const RunContext& run, AreaFiles& files, AreaOutcome& outcome)
       : Run(run), Files(files), Outcome(outcome) {}
 
-  const RunContext& Run;         // the run's settings, the same for every area
-  AreaFiles& Files;              // the area's record and its open files
+  const RunContext& Run;      // the run's settings, the same for every area
+  AreaFiles& Files;           // the area's record and its open files
   bool SortThisArea = false;  // /S is on and the listing is sorted in this pass
   uint16_t SortCount = 0;     // the records the sort decision counted
   // One entry for each of those records while the area is sorted (maint/sorting.h).
@@ -66,8 +66,8 @@ struct AreaContext {
   // The blocks met by the walk of one chain, kept between walks.
   WalkBlocks Visited;
   uint8_t CurrentBarCells = 0;  // cells of the status screen's bar for the area
-  OpenList List;      // the list being imported (import/files_bbs_import.h)
-  AreaNames Names;  // for the duplicate check of the imports
+  OpenList List;                // the list being imported (import/files_bbs_import.h)
+  AreaNames Names;              // for the duplicate check of the imports
   // Imported records waiting for their blocks to be on disk (import/import_batch.h).
   std::vector<FileRecord> ImportBatch;
   AreaCommit Commit;  // the commit of a sorted or packed area (commit/area_commit.h)

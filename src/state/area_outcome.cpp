@@ -17,8 +17,8 @@ void ChangeCounts::Add(const ChangeCounts& other) {
 }
 
 bool ChangeCounts::Any() const {
-  return Offline || Online || Size || Date || Points || Formatted || Uppercased || Stripped || Diz ||
-         Imported || Duplicates || Missing || Rejected;
+  return Offline || Online || Size || Date || Points || Formatted || Uppercased || Stripped || Diz || Imported ||
+         Duplicates || Missing || Rejected;
 }
 
 void AddDescriptionChanges(DescriptionChanges& changes, const DescriptionChanges& more) {

@@ -53,18 +53,18 @@ struct PassedOverEntry {
 };
 
 struct AreaOutcome {
-  int64_t Position = 0;      // 0-based position in FAREAS.DAT, as /#: counts (the screen shows it + 1)
-  std::string Name;          // the area's name as the BBS stores it
-  std::string Listing;       // the listing name (UTILS for UTILS.FB)
-  std::string Skipped;       // empty, or why it was passed over: "cd-rom", "range", "files do not open"
+  int64_t Position = 0;  // 0-based position in FAREAS.DAT, as /#: counts (the screen shows it + 1)
+  std::string Name;      // the area's name as the BBS stores it
+  std::string Listing;   // the listing name (UTILS for UTILS.FB)
+  std::string Skipped;   // empty, or why it was passed over: "cd-rom", "range", "files do not open"
   std::vector<std::string> Warnings;
   ChangeCounts Changed;
   std::vector<PassedOverEntry> PassedOver;  // every entry counted in Duplicates, Missing or Rejected
-  bool Sorted = false;       // the listing was (in a dry run: would be) written in sorted order
-  int64_t Moved = 0;         // records the sort put at another position (0: the order stayed)
-  bool NoSpaceToSort = false;  // the sort or the pack was not committed for want of disk space
-  int64_t BlocksDropped = 0;   // extended-description blocks the pack left out
-  int64_t BlocksKept = 0;      // blocks no record reaches that the pack left in place
+  bool Sorted = false;                      // the listing was (in a dry run: would be) written in sorted order
+  int64_t Moved = 0;                        // records the sort put at another position (0: the order stayed)
+  bool NoSpaceToSort = false;               // the sort or the pack was not committed for want of disk space
+  int64_t BlocksDropped = 0;                // extended-description blocks the pack left out
+  int64_t BlocksKept = 0;                   // blocks no record reaches that the pack left in place
   KeptBlocksReason KeptWhy = KeptBlocksReason::None;
-  bool PackPutOff = false;     // the .FBE ended in a block another program was writing: not packed
+  bool PackPutOff = false;  // the .FBE ended in a block another program was writing: not packed
 };

@@ -13,10 +13,10 @@
 enum class ArchiverMode { Auto, BuiltIn, Commands };
 
 struct RunOptions {
-  CountedString BbsDirectory;   // the directory that holds CONFIG.KS
-  CountedString GivenDirectory; // the last /P: directory (BbsDirectoryOption), empty when none
+  CountedString BbsDirectory;    // the directory that holds CONFIG.KS
+  CountedString GivenDirectory;  // the last /P: directory (BbsDirectoryOption), empty when none
   uint16_t FirstArea = 0;
-  uint16_t LastArea = 65535;    // 65535: all areas, settled by configuration loading
+  uint16_t LastArea = 65535;        // 65535: all areas, settled by configuration loading
   bool PackExtended = false;        // /E
   bool FormatDescriptions = false;  // /F
   bool ReimportDiz = false;         // /D

@@ -54,9 +54,7 @@ bool OpenToolBbs(const std::string& given, ToolBbs& bbs, std::string& error) {
   return true;
 }
 
-bool ReadToolArea(ToolBbs& bbs, int64_t k, AreaRecord& area) {
-  return TryReadAreaRecord(bbs.AreaFile, k, area) == 0;
-}
+bool ReadToolArea(ToolBbs& bbs, int64_t k, AreaRecord& area) { return TryReadAreaRecord(bbs.AreaFile, k, area) == 0; }
 
 int64_t FindToolArea(ToolBbs& bbs, const std::string& word) {
   CountedString wanted = UpperCase(CountedString(word));

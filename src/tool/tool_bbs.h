@@ -23,7 +23,7 @@ int ReadToolConfig(const CountedString& name, ConfigRecord& config);
 struct ToolBbs {
   CountedString Directory;  // the one that holds CONFIG.KS, ending in "\"
   ConfigRecord Config;
-  RecordFile AreaFile;      // FAREAS.DAT
+  RecordFile AreaFile;  // FAREAS.DAT
   int64_t AreaCount = 0;
 };
 

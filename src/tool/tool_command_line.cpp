@@ -34,8 +34,7 @@ int ParseToolWords(CLI::App& app, const std::vector<std::string>& words) {
     WriteStdout(std::string(version.what()) + "\n");
     return ToolExitOk;
   } catch (const CLI::ParseError& error) {
-    return ToolFailure(app.get_name(), std::string(error.what()) + " (" + app.get_name() +
-                                           " --help shows the options)",
+    return ToolFailure(app.get_name(), std::string(error.what()) + " (" + app.get_name() + " --help shows the options)",
                        ToolExitUsage);
   }
   return -1;

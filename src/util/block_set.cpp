@@ -23,6 +23,4 @@ void ClearWalk(WalkBlocks& walk) {
   walk.Met.clear();
 }
 
-bool WalkGoesOn(const WalkBlocks& walk, int32_t k, int64_t blocks) {
-  return k >= 0 && k < blocks && !InWalk(walk, k);
-}
+bool WalkGoesOn(const WalkBlocks& walk, int32_t k, int64_t blocks) { return k >= 0 && k < blocks && !InWalk(walk, k); }

@@ -7,13 +7,10 @@ namespace {
 constexpr int16_t EpochYear = 1970;
 
 // Days of a common year before the first of each month, January first.
-constexpr std::array<uint16_t, 12> DaysBeforeMonth = {0,   31,  59,  90,  120, 151,
-                                                      181, 212, 243, 273, 304, 334};
+constexpr std::array<uint16_t, 12> DaysBeforeMonth = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 // A month outside 1..12 adds no days.
-uint32_t DaysBefore(uint16_t month) {
-  return (month >= 1 && month <= 12) ? DaysBeforeMonth[month - 1] : 0;
-}
+uint32_t DaysBefore(uint16_t month) { return (month >= 1 && month <= 12) ? DaysBeforeMonth[month - 1] : 0; }
 
 }  // namespace
 
@@ -31,8 +28,8 @@ uint32_t DaysSince1970(int16_t year, uint16_t month, uint16_t day) {
   return total + day - 1u;  // day 0 gives the day before, modulo 2^32
 }
 
-EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                            uint16_t minute, uint16_t second) {
+EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                            uint16_t second) {
   uint32_t t = DaysSince1970(year, month, day);
   t = t * 24u + hour;
   t = t * 60u + minute;
@@ -60,7 +57,6 @@ CalendarTime FromEpochSeconds(int32_t seconds) {
     if (days < next) break;
     ++t.Month;
   }
-  t.Day = static_cast<int>(days - DaysBefore(static_cast<uint16_t>(t.Month)) -
-                           (leap && t.Month > 2 ? 1 : 0)) + 1;
+  t.Day = static_cast<int>(days - DaysBefore(static_cast<uint16_t>(t.Month)) - (leap && t.Month > 2 ? 1 : 0)) + 1;
   return t;
 }

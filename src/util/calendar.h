@@ -9,8 +9,8 @@ using EpochSeconds = uint32_t;
 bool IsLeapYear(int16_t year);
 // Day number, 0 for 1970-01-01; years before 1970 count only their own days.
 uint32_t DaysSince1970(int16_t year, uint16_t month, uint16_t day);
-EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                            uint16_t minute, uint16_t second);
+EpochSeconds ToEpochSeconds(int16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                            uint16_t second);
 
 // The date and time a stored EpochSeconds value stands for, by the same
 // calendar (it has no time zone, so nothing is converted). The BBS reads

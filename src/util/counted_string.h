@@ -31,17 +31,15 @@ struct CountedString {
 
   // Character at a 1-based position, as the program's texts count; 0 when
   // the position lies outside the text.
-  uint8_t At(int pos) const {
-    return pos < 1 || pos > Length ? 0 : static_cast<uint8_t>(Chars[pos - 1]);
-  }
+  uint8_t At(int pos) const { return pos < 1 || pos > Length ? 0 : static_cast<uint8_t>(Chars[pos - 1]); }
   // Replaces the character at a 1-based position inside the text.
   void Set(int pos, uint8_t ch) {
     if (pos >= 1 && pos <= Length) Chars[pos - 1] = static_cast<char>(ch);
   }
 
-  void Append(uint8_t ch);         // ignored once the text is full
+  void Append(uint8_t ch);             // ignored once the text is full
   void Append(std::string_view text);  // cut at 255 characters
-  void Truncate(int length);       // keeps the first length characters
+  void Truncate(int length);           // keeps the first length characters
 
   // Characters from a 1-based position, at most count of them.
   CountedString Sub(int pos, int count) const;

@@ -92,16 +92,14 @@ CountedString ReplaceChar(const CountedString& text, uint8_t from, uint8_t to) {
 
 // The search resumes after each inserted replacement, so a replacement that
 // contains the search text is not expanded again and the loop ends.
-CountedString ReplaceText(const CountedString& text, const CountedString& search,
-                          const CountedString& replacement) {
+CountedString ReplaceText(const CountedString& text, const CountedString& search, const CountedString& replacement) {
   if (search.Empty() || search == replacement) return text;
   CountedString result = text;
   int resume = 1;
   for (;;) {
     int at = result.Find(search.View(), resume);
     if (at == 0) return result;
-    CountedString rebuilt = result.Sub(1, at - 1) + replacement +
-                            result.Sub(at + search.Length, result.Length);
+    CountedString rebuilt = result.Sub(1, at - 1) + replacement + result.Sub(at + search.Length, result.Length);
     result = rebuilt;  // cut at 255, as the text cannot hold more
     resume = at + replacement.Length;
   }

@@ -31,8 +31,7 @@ CountedString TrimTrailing(const CountedString& text, uint8_t ch);
 CountedString RemoveChar(const CountedString& text, uint8_t ch);
 CountedString ReplaceChar(const CountedString& text, uint8_t from, uint8_t to);
 // Every occurrence replaced once; inserted text is never searched again.
-CountedString ReplaceText(const CountedString& text, const CountedString& search,
-                          const CountedString& replacement);
+CountedString ReplaceText(const CountedString& text, const CountedString& search, const CountedString& replacement);
 CountedString IntToText(int32_t value);
 // Decimal or "$" hexadecimal, optional blanks and sign in front, nothing
 // after; -1 when the text is not such a number.

@@ -28,14 +28,14 @@ TEST_F(TableTest, TheHighestActiveEntryWithTheExtensionInAnyCaseFits) {
   SetEntry(10, true, "lzh", "lower");
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 7);
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ARJ"), 1);
-  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 7);   // letter case does not count
+  EXPECT_EQ(FindArchiver(ArchiverTable, ".zip"), 7);  // letter case does not count
   EXPECT_EQ(FindArchiver(ArchiverTable, ".Zip"), 7);
   EXPECT_EQ(FindArchiver(ArchiverTable, ".lzh"), 10);
   EXPECT_EQ(FindArchiver(ArchiverTable, ".LZH"), 10);
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ZI"), 0);
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIPX"), 0);
-  EXPECT_EQ(FindArchiver(ArchiverTable, ""), 0);       // a name without extension
-  EXPECT_EQ(FindArchiver(ArchiverTable, "ZIP"), 0);    // the dot belongs to the compared text
+  EXPECT_EQ(FindArchiver(ArchiverTable, ""), 0);     // a name without extension
+  EXPECT_EQ(FindArchiver(ArchiverTable, "ZIP"), 0);  // the dot belongs to the compared text
   SetEntry(7, false, "ZIP", "second");
   EXPECT_EQ(FindArchiver(ArchiverTable, ".ZIP"), 3);
   // Entries that differ only in case are one type: the higher still wins.
@@ -70,8 +70,9 @@ TEST_F(TableTest, PlaceholdersBecomeQuotedWordsInOnePass) {
   SetEntry(2, true, "ZIP", "");
   for (const auto& [pattern, expected] : cases) {
     ArchiverTable.SetExtractCommand(2, pattern);
-    EXPECT_EQ(BuildExtractCommand(ArchiverTable, 2, ShellPathWord("Q:\\FILES\\FILE    .ZIP"), ShellPathWord("Q:\\TMP", true)),
-              expected + " > /dev/null")
+    EXPECT_EQ(
+        BuildExtractCommand(ArchiverTable, 2, ShellPathWord("Q:\\FILES\\FILE    .ZIP"), ShellPathWord("Q:\\TMP", true)),
+        expected + " > /dev/null")
         << pattern;
   }
 }
@@ -80,7 +81,8 @@ TEST_F(TableTest, TextInANameIsNeverReplacedAgainNorCut) {
   TempTree tree;
   ScopedEnv drive("ZELK_DRIVE_Q", tree.Root);
   SetEntry(1, true, "ZIP", "x ~AF ~AI ~AP");
-  std::string line = BuildExtractCommand(ArchiverTable, 1, ShellPathWord("Q:\\~AF~AI~AP'.ZIP"), ShellPathWord("Q:\\T~AP", true));
+  std::string line =
+      BuildExtractCommand(ArchiverTable, 1, ShellPathWord("Q:\\~AF~AI~AP'.ZIP"), ShellPathWord("Q:\\T~AP", true));
   EXPECT_EQ(line, "x " + ShellQuote(tree.Path("~AF~AI~AP'.ZIP")) + " FILE_ID.DIZ DESC.SDI " +
                       ShellQuote(tree.Path("T~AP/")) + " > /dev/null");
   // A long directory and template give a line longer than 255 characters, whole.

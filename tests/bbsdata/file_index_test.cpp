@@ -1,7 +1,7 @@
 #include "bbsdata/file_index.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -93,8 +93,8 @@ TEST_F(FileIndexTest, NamesMatchWhateverTheirCaseAndFillerBlanks) {
 // the file is found, nothing else is, and no record past the end is taken.
 TEST_F(FileIndexTest, HeaderCountsGiveSoundAnswers) {
   const std::vector<IndexName> names = {{"AAA.ZIP", 1}, {"BBB.ZIP", 2}, {"CCC.ZIP", 3}};
-  for (int16_t n : {int16_t(0), int16_t(1), int16_t(2), int16_t(3), int16_t(4), int16_t(5),
-                    int16_t(100), int16_t(32767), int16_t(-1), int16_t(-32768)}) {
+  for (int16_t n : {int16_t(0), int16_t(1), int16_t(2), int16_t(3), int16_t(4), int16_t(5), int16_t(100),
+                    int16_t(32767), int16_t(-1), int16_t(-32768)}) {
     WriteIndex(Bbs, n, names);
     ForgetIndexCache(Index);
     for (bool kept : {true, false}) {
@@ -162,7 +162,9 @@ TEST_F(FileIndexTest, IndexWithoutHeaderGetsAnEmptyOneBeforeTheFirstName) {
 // an append goes where the records end, the records before stay as they were.
 TEST_F(FileIndexTest, PartialRecordAtTheEnd) {
   std::string whole = IndexBytes(1, {{"AAA.ZIP", 1}});
-  WriteBytes(IndexPath, whole + std::string("\x07" "BBB.ZIP", 8));
+  WriteBytes(IndexPath, whole + std::string("\x07"
+                                            "BBB.ZIP",
+                                            8));
   EXPECT_TRUE(Lookup("AAA.ZIP"));
   EXPECT_FALSE(Lookup("BBB.ZIP"));
   Append("CCC.ZIP", 2);

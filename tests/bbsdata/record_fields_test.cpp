@@ -23,10 +23,10 @@ TEST(RecordFields, ChangedFieldsAndTheirRanges) {
   FileRecord treated = read;
   EXPECT_EQ(ChangedFields(read, treated), 0);
   EXPECT_TRUE(FieldRanges(0).empty());
-  treated.SetFileSize(7);       // Size, 63..66
-  treated.Bytes[68] ^= 1;       // UploadDate, next to it
-  treated.Bytes[80] ^= 1;       // Points
-  treated.Bytes[130] ^= 1;      // the bytes no one interprets
+  treated.SetFileSize(7);   // Size, 63..66
+  treated.Bytes[68] ^= 1;   // UploadDate, next to it
+  treated.Bytes[80] ^= 1;   // Points
+  treated.Bytes[130] ^= 1;  // the bytes no one interprets
   std::vector<ByteRange> ranges = FieldRanges(ChangedFields(read, treated));
   ASSERT_EQ(ranges.size(), 3u);
   EXPECT_EQ(ranges[0].Offset, 63u);

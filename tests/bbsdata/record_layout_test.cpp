@@ -142,11 +142,9 @@ TEST(RecordLayout, ConfigRecord) {
 TEST(RecordLayout, AreaRecord) {
   CheckTextFields<AreaRecord>({
       {"AreaName", 0, 40, [](auto& r) { return r.AreaName(); }, [](auto& r, auto& s) { r.SetAreaName(s); }},
-      {"ListingName", 41, 17, [](auto& r) { return r.ListingName(); },
-       [](auto& r, auto& s) { r.SetListingName(s); }},
+      {"ListingName", 41, 17, [](auto& r) { return r.ListingName(); }, [](auto& r, auto& s) { r.SetListingName(s); }},
       {"FilePath", 59, 45, [](auto& r) { return r.FilePath(); }, [](auto& r, auto& s) { r.SetFilePath(s); }},
-      {"ListingPath", 328, 82, [](auto& r) { return r.ListingPath(); },
-       [](auto& r, auto& s) { r.SetListingPath(s); }},
+      {"ListingPath", 328, 82, [](auto& r) { return r.ListingPath(); }, [](auto& r, auto& s) { r.SetListingPath(s); }},
   });
   CheckIntFields<AreaRecord>({
       {"AreaFlags", 105, 1, false, [](auto& r) { return r.AreaFlags(); },
@@ -162,10 +160,8 @@ TEST(RecordLayout, AreaRecord) {
 TEST(RecordLayout, FileRecord) {
   CheckTextFields<FileRecord>({
       {"Name", 0, 12, [](auto& r) { return r.Name(); }, [](auto& r, auto& s) { r.SetName(s); }},
-      {"Description", 13, 45, [](auto& r) { return r.Description(); },
-       [](auto& r, auto& s) { r.SetDescription(s); }},
-      {"Uploader", 84, 36, [](auto& r) { return r.Uploader(); },
-       [](auto& r, auto& s) { r.SetUploader(s); }},
+      {"Description", 13, 45, [](auto& r) { return r.Description(); }, [](auto& r, auto& s) { r.SetDescription(s); }},
+      {"Uploader", 84, 36, [](auto& r) { return r.Uploader(); }, [](auto& r, auto& s) { r.SetUploader(s); }},
   });
   CheckIntFields<FileRecord>({
       {"ExtDescStart", 59, 4, true, [](auto& r) { return r.ExtDescStart(); },
@@ -188,14 +184,12 @@ TEST(RecordLayout, FileRecord) {
 
 TEST(RecordLayout, ExtDescRecord) {
   std::vector<TextField<ExtDescRecord>> texts = {
-      {"OwnerName", 0, 12, [](auto& r) { return r.OwnerName(); },
-       [](auto& r, auto& s) { r.SetOwnerName(s); }},
+      {"OwnerName", 0, 12, [](auto& r) { return r.OwnerName(); }, [](auto& r, auto& s) { r.SetOwnerName(s); }},
   };
   const size_t lineOffsets[] = {13, 59, 105, 151, 197};
   const char* lineNames[] = {"Lines[1]", "Lines[2]", "Lines[3]", "Lines[4]", "Lines[5]"};
   for (int k = 1; k <= 5; ++k) {
-    texts.push_back({lineNames[k - 1], lineOffsets[k - 1], 45,
-                     [k](auto& r) { return r.Line(k); },
+    texts.push_back({lineNames[k - 1], lineOffsets[k - 1], 45, [k](auto& r) { return r.Line(k); },
                      [k](auto& r, auto& s) { r.SetLine(k, s); }});
   }
   CheckTextFields<ExtDescRecord>(texts);

@@ -85,7 +85,8 @@ TEST(FilesConvert, BadBytesGiveACompleteOutput) {
   TestBbs bbs;
   std::string longLine = "LONG.ZIP " + std::string(100000, 'y');
   WriteBytes(bbs.Host("bad"), std::string("NUL.ZIP has a \0 inside\r\n", 24) + longLine + "\r\n" +
-                                  "LAST.ZIP no line end\x1a" "AFTER.ZIP after the end");
+                                  "LAST.ZIP no line end\x1a"
+                                  "AFTER.ZIP after the end");
   FilesRun run = RunFiles(bbs, {"convert", "--from=native", bbs.Host("bad")});
   EXPECT_EQ(run.ExitCode, 1) << run.Err;
   EXPECT_EQ(run.Out, "NUL.ZIP has a   inside\nLONG.ZIP " + std::string(246, 'y') + "\n" + "LAST.ZIP no line end\n");
@@ -146,8 +147,11 @@ TEST(FilesConvert, NativeListIsGuessedRightOrToldLineByLine) {
             "BELL.ZIP rings  twice\n");
   EXPECT_EQ(LinesWith(run.Err, "native dialect"), 1) << run.Err;
   EXPECT_EQ(LinesWith(run.Err, "line 4: \"readme\" taken for a file without an extension"), 1) << run.Err;
-  EXPECT_EQ(LinesWith(run.Err, "line 5 left out: its first word holds no dot, so it names no file (a file without an "
-                               "extension is written NOTES.)"), 1) << run.Err;
+  EXPECT_EQ(LinesWith(run.Err,
+                      "line 5 left out: its first word holds no dot, so it names no file (a file without an "
+                      "extension is written NOTES.)"),
+            1)
+      << run.Err;
   EXPECT_EQ(LinesWith(run.Err, "line 6 left out: a further line of line 5"), 1) << run.Err;
   EXPECT_EQ(LinesWith(run.Err, "line 7: a control byte \\x07 written as a blank"), 1) << run.Err;
 
@@ -164,9 +168,9 @@ TEST(FilesConvert, RefusesToWriteOverItsOwnList) {
   const std::string list = bbs.Host("FILES.BBS");
   for (const char* redirect : {">", ">>"}) {
     WriteBytes(list, "A.ZIP first\r\n");
-    RunResult run = RunProgram("/bin/sh", bbs,
-                               {"-c", std::string("exec \"$0\" convert \"$1\" ") + redirect + " \"$1\" 2>&1",
-                                ZELK_FILES_BINARY, list});
+    RunResult run = RunProgram(
+        "/bin/sh", bbs,
+        {"-c", std::string("exec \"$0\" convert \"$1\" ") + redirect + " \"$1\" 2>&1", ZELK_FILES_BINARY, list});
     SCOPED_TRACE(redirect);
     EXPECT_EQ(run.ExitCode, 2);
     std::string after = ReadBytes(list);
@@ -228,15 +232,19 @@ TEST(FilesConvert, SetTimesGivesTheFilesTheListsDates) {
   EXPECT_EQ(LinesWith(run.Err, "3 files' times set"), 1) << run.Err;
   EXPECT_EQ(LinesWith(run.Err, "line 4: GONE.ZIP is not in the list's directory"), 1) << run.Err;
   EXPECT_EQ(LinesWith(run.Err, "line 5: BAD.ZIP: its date is no day"), 1) << run.Err;
-  struct Expected { const char* Name; time_t Seconds; };  // TZ=UTC
-  for (const Expected& e : {Expected{"game.exe", 794188800}, Expected{"TOOL.ZIP", 789085800},
-                            Expected{"readme", 819763200}}) {
+  struct Expected {
+    const char* Name;
+    time_t Seconds;
+  };  // TZ=UTC
+  for (const Expected& e :
+       {Expected{"game.exe", 794188800}, Expected{"TOOL.ZIP", 789085800}, Expected{"readme", 819763200}}) {
     struct stat st;
     ASSERT_EQ(stat(bbs.Host(std::string("FILES/") + e.Name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, e.Seconds) << e.Name;
   }
   // A second run finds the times set and changes nothing.
-  EXPECT_EQ(LinesWith(RunFiles(bbs, {"convert", "--set-times", bbs.Host("FILES/other.lst")}).Err, "0 files' times set"), 1);
+  EXPECT_EQ(LinesWith(RunFiles(bbs, {"convert", "--set-times", bbs.Host("FILES/other.lst")}).Err, "0 files' times set"),
+            1);
 
   WriteBytes(bbs.Host("FILES/FILES.BBS"), run.Out);
   ASSERT_EQ(RunZelk(bbs, {"/I"}).ExitCode, 0);

@@ -35,8 +35,9 @@ void WriteListedAreas(const TestBbs& bbs, const std::vector<std::vector<std::str
 
 TEST(FilesDupes, EqualContentsAreGroupedAcrossAreas) {
   TestBbs bbs;
-  WriteListedAreas(bbs, {{"A.ZIP", "SAMESIZE.ZIP", "SHARED.ZIP", "UNIQUE.ZIP"}, {"COPY.ZIP", "OTHER.ZIP", "COPY2.ZIP"},
-                   {"SHARED.ZIP"}});
+  WriteListedAreas(
+      bbs,
+      {{"A.ZIP", "SAMESIZE.ZIP", "SHARED.ZIP", "UNIQUE.ZIP"}, {"COPY.ZIP", "OTHER.ZIP", "COPY2.ZIP"}, {"SHARED.ZIP"}});
   std::string contents(300000, 'a');
   std::string other = contents;
   other[299999] = 'b';  // the same size, equal up to the last byte
@@ -52,20 +53,34 @@ TEST(FilesDupes, EqualContentsAreGroupedAcrossAreas) {
   EXPECT_EQ(text.ExitCode, 1) << text.Err;
   EXPECT_EQ(text.Out,
             "3 files of 300000 bytes with the same contents:\n"
-            "  area 1 ONE  A.ZIP  " + bbs.Host("FILES/ONE/a.zip") + "\n"
-            "  area 2 TWO  COPY.ZIP  " + bbs.Host("FILES/TWO/copy.zip") + "\n"
-            "  area 2 TWO  COPY2.ZIP  " + bbs.Host("FILES/TWO/COPY2.ZIP") + "\n"
-            "2 files of 19 bytes with the same contents:\n"
-            "  area 1 ONE  SHARED.ZIP  " + bbs.Host("FILES/ONE/shared.zip") + "\n"
-            "  area 3 THREE  SHARED.ZIP  " + bbs.Host("FILES/ONE/shared.zip") + "\n"
-            "2 groups of files with the same contents.\n");
+            "  area 1 ONE  A.ZIP  " +
+                bbs.Host("FILES/ONE/a.zip") +
+                "\n"
+                "  area 2 TWO  COPY.ZIP  " +
+                bbs.Host("FILES/TWO/copy.zip") +
+                "\n"
+                "  area 2 TWO  COPY2.ZIP  " +
+                bbs.Host("FILES/TWO/COPY2.ZIP") +
+                "\n"
+                "2 files of 19 bytes with the same contents:\n"
+                "  area 1 ONE  SHARED.ZIP  " +
+                bbs.Host("FILES/ONE/shared.zip") +
+                "\n"
+                "  area 3 THREE  SHARED.ZIP  " +
+                bbs.Host("FILES/ONE/shared.zip") +
+                "\n"
+                "2 groups of files with the same contents.\n");
   EXPECT_EQ(text.Err, "");
 
   json groups = json::parse(RunFiles(bbs, {"dupes", "--json"}).Out);
   ASSERT_EQ(groups.size(), 2u);
   // The areas numbered as in the text and on the screen; the position is what /#: takes.
-  EXPECT_EQ(groups[0][1], json({{"area", 2}, {"position", 1}, {"listing", "TWO"}, {"name", "COPY    .ZIP"},
-                                {"path", bbs.Host("FILES/TWO/copy.zip")}, {"size", 300000}}));
+  EXPECT_EQ(groups[0][1], json({{"area", 2},
+                                {"position", 1},
+                                {"listing", "TWO"},
+                                {"name", "COPY    .ZIP"},
+                                {"path", bbs.Host("FILES/TWO/copy.zip")},
+                                {"size", 300000}}));
   EXPECT_EQ(groups[1][1]["area"], 3);
   EXPECT_EQ(groups[1][1]["position"], 2);
 }

@@ -36,9 +36,10 @@ void WriteArea(const TestBbs& bbs) {
   }
   files[3].SetFlags(FlagOffline);
   WriteRecords(bbs.Host("BBS/UTILS.FB"), files);
-  WriteRecords(bbs.Host("BBS/UTILS.FBE"),
-               std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"|14line 2", "line 3", "", "line 5", "   line 6"}, 1),
-                                          MakeExtBlock("VIEW.ZIP", {"line 7", "line 8"}, -1)});
+  WriteRecords(
+      bbs.Host("BBS/UTILS.FBE"),
+      std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"|14line 2", "line 3", "", "line 5", "   line 6"}, 1),
+                                 MakeExtBlock("VIEW.ZIP", {"line 7", "line 8"}, -1)});
   WriteRecords(bbs.Host("BBS/EMPTY.FB"), std::vector<FileRecord>{});
   WriteRecords(bbs.Host("BBS/EMPTY.FBE"), std::vector<ExtDescRecord>{});
 }
@@ -54,8 +55,8 @@ TEST(FilesExport, AllFilesInCodePage437OrUtf8) {
       "Area 1: Utilities (UTILS)\r\n"
       "================================================================================\r\n"
       "VIEW.ZIP            1234  1995-06-01  Views caf\x82 archives\r\n" +
-      indent + "line 2\r\n" + indent + "line 3\r\n" + indent + "\r\n" + indent + "line 5\r\n" + indent + "   line 6\r\n" +
-      indent + "line 7\r\n" + indent + "line 8\r\n" +
+      indent + "line 2\r\n" + indent + "line 3\r\n" + indent + "\r\n" + indent + "line 5\r\n" + indent +
+      "   line 6\r\n" + indent + "line 7\r\n" + indent + "line 8\r\n" +
       "tool.zip              10  1995-06-01  lower case\r\n"
       "README.               20  1995-06-01  no extension\r\n"
       "GONE.ZIP         offline  1995-06-01  offline\r\n";
@@ -84,7 +85,8 @@ TEST(FilesExport, NewFilesAreThoseUploadedWithinTheDays) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out.substr(0, 33), "Files uploaded in the last 7 days");
   EXPECT_NE(run.Out.find("tool.zip"), std::string::npos) << run.Out;
-  for (const char* old : {"VIEW.ZIP", "README.", "GONE.ZIP", "EMPTY"}) EXPECT_EQ(run.Out.find(old), std::string::npos) << old;
+  for (const char* old : {"VIEW.ZIP", "README.", "GONE.ZIP", "EMPTY"})
+    EXPECT_EQ(run.Out.find(old), std::string::npos) << old;
 }
 
 TEST(FilesExport, FilesBbsFormImportsIntoAnotherBbsAsItWas) {
@@ -98,7 +100,8 @@ TEST(FilesExport, FilesBbsFormImportsIntoAnotherBbsAsItWas) {
   WriteStandardBbs(other, {AreaSpec{"New", "NEW", "C:\\FILES\\", "C:\\BBS\\", 0}});
   WriteRecords(other.Host("BBS/NEW.FB"), std::vector<FileRecord>{});
   WriteRecords(other.Host("BBS/NEW.FBE"), std::vector<ExtDescRecord>{});
-  for (const char* name : {"view.zip", "tool.zip", "README", "gone.zip"}) WriteBytes(other.Host(std::string("FILES/") + name), "x");
+  for (const char* name : {"view.zip", "tool.zip", "README", "gone.zip"})
+    WriteBytes(other.Host(std::string("FILES/") + name), "x");
   WriteBytes(other.Host("FILES/FILES.BBS"), run.Out);
   ASSERT_EQ(RunZelk(other, {"/I"}).ExitCode, 0);
 
@@ -143,8 +146,10 @@ TEST(FilesExport, AnEntryWithoutFileDateShowsNone) {
 TEST(FilesExport, LineEndsInsideTextsBecomeBlanks) {
   TestBbs bbs;
   WriteStandardBbs(bbs, {AreaSpec{"Area", "AREA", "C:\\FILES\\", "C:\\BBS\\", 0}});
-  WriteRecords(bbs.Host("BBS/AREA.FB"),
-               std::vector<FileRecord>{MakeFileRecord(BlankFilled("A.ZIP"), "one\rtwo\nthree\x1a" "four", -1, 1)});
+  WriteRecords(bbs.Host("BBS/AREA.FB"), std::vector<FileRecord>{MakeFileRecord(BlankFilled("A.ZIP"),
+                                                                               "one\rtwo\nthree\x1a"
+                                                                               "four",
+                                                                               -1, 1)});
   WriteRecords(bbs.Host("BBS/AREA.FBE"), std::vector<ExtDescRecord>{});
   FilesRun run = RunFiles(bbs, {"export", "--format=files.bbs", "1"});
   EXPECT_EQ(run.Out, "A.ZIP one two three four\r\n");

@@ -20,7 +20,8 @@ TEST(FilesCommand, HelpVersionAndUsageErrors) {
   for (const char* help : {"--help", "-h"}) {
     FilesRun run = RunFiles(bbs, {help});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* job : {"unlisted", "convert", "export", "dupes"}) EXPECT_NE(run.Out.find(job), std::string::npos) << run.Out;
+    for (const char* job : {"unlisted", "convert", "export", "dupes"})
+      EXPECT_NE(run.Out.find(job), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err, "");
   }
   FilesRun subHelp = RunFiles(bbs, {"unlisted", "--help"});
@@ -31,9 +32,11 @@ TEST(FilesCommand, HelpVersionAndUsageErrors) {
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_EQ(version.Out, "zelk-files 1.00\n");
 
-  for (const std::vector<std::string>& wrong :
-       {std::vector<std::string>{}, {"nosuchjob"}, {"unlisted", "--nosuch"}, {"convert"},
-        {"convert", "--from=klingon", "x"}}) {
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{},
+                                                {"nosuchjob"},
+                                                {"unlisted", "--nosuch"},
+                                                {"convert"},
+                                                {"convert", "--from=klingon", "x"}}) {
     FilesRun run = RunFiles(bbs, wrong);
     EXPECT_EQ(run.ExitCode, 2) << run.Err;
     EXPECT_EQ(run.Out, "");

@@ -35,7 +35,8 @@ TEST(ListDialect, LinesReadAsEachDialectMeansThem) {
       {ListDialect::Columns, "   second line", LineKind::Further, "", "second line"},
       // A further line is a description line even when its first word has a dot.
       {ListDialect::Indented, "    contains v2.1 and more", LineKind::Further, "", "contains v2.1 and more"},
-      {ListDialect::Indented, "\t550_UTIL.ZIP holds three tools", LineKind::Further, "", "550_UTIL.ZIP holds three tools"},
+      {ListDialect::Indented, "\t550_UTIL.ZIP holds three tools", LineKind::Further, "",
+       "550_UTIL.ZIP holds three tools"},
       {ListDialect::Indented, "GAME.EXE A game", LineKind::Entry, "GAME.EXE", "A game"},
       {ListDialect::Tabs, "GAME.EXE\tA game\twith a tab", LineKind::Entry, "GAME.EXE", "A game with a tab"},
       // The import's own reading: indented lines are entries, a tab stays in the word.
@@ -69,7 +70,8 @@ TEST(ListDialect, WordsOfTheColumns) {
     EXPECT_FALSE(IsSizeColumn(notSize)) << notSize;
   }
   for (const char* counter : {"[05]", "[0]", "[12345]"}) EXPECT_TRUE(IsCounterColumn(counter)) << counter;
-  for (const char* notCounter : {"[]", "[x]", "[123456]", "05]", "[05"}) EXPECT_FALSE(IsCounterColumn(notCounter)) << notCounter;
+  for (const char* notCounter : {"[]", "[x]", "[123456]", "05]", "[05"})
+    EXPECT_FALSE(IsCounterColumn(notCounter)) << notCounter;
   for (const char* date : {"03-03-95", "3/3/1995", "24.12.95", "1995-12-24"}) EXPECT_TRUE(IsDateColumn(date)) << date;
   for (const char* notDate : {"1995-12", "03-03-995", "123-03-95", "03-03/95", "v1.2.3"}) {
     EXPECT_FALSE(IsDateColumn(notDate)) << notDate;
@@ -119,7 +121,7 @@ TEST(ListDialect, DateColumnsGiveTheDayAndTime) {
       {"12/24/1995 12:05:58 PM x", false, {1995, 12, 24, 12, 5, 58, true}},
       {"3,000 01-02-03 x", false, {2003, 1, 2, 0, 0, 0, true}},
       {"02-29-96 x", false, {1996, 2, 29, 0, 0, 0, true}},
-      {"02-29-95 x", false, {1995, 2, 29, 0, 0, 0, false}},  // no leap year
+      {"02-29-95 x", false, {1995, 2, 29, 0, 0, 0, false}},   // no leap year
       {"01-01-1975 x", false, {1975, 1, 1, 0, 0, 0, false}},  // before any DOS date
       {"01-01-95 25:00 x", false, {1995, 1, 1, 25, 0, 0, false}},
   };
@@ -155,7 +157,8 @@ TEST(ListDialect, LinesReadAsTheirListShowsThem) {
     std::string Note;  // a piece of the note, "" for none
   };
   const std::vector<FormCase> cases = {
-      {&dated, "A.ZIP 1993 the best of the year", LineKind::Entry, "A.ZIP", "1993 the best of the year", "\"1993\" kept"},
+      {&dated, "A.ZIP 1993 the best of the year", LineKind::Entry, "A.ZIP", "1993 the best of the year",
+       "\"1993\" kept"},
       {&dated, "A.ZIP 12,345 01-01-95 [05] fine", LineKind::Entry, "A.ZIP", "fine", ""},
       {&dated, "A.ZIP 1993 01-01-95 fine", LineKind::Entry, "A.ZIP", "fine", ""},
       {&dated, "README 1,234 01-01-95 read it", LineKind::Entry, "README.", "read it", "the list's directory holds it"},

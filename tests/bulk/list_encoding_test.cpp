@@ -21,8 +21,15 @@ struct LineCase {
 TEST(ListEncoding, LinesBecomeCodePage437AndEveryLossIsNamed) {
   const std::vector<LineCase> cases = {
       {ListEncoding::Utf8, "Caf\xc3\xa9 na\xc3\xafve \xe2\x95\x90", "Caf\x82 na\x8bve \xcd", {}},
-      {ListEncoding::Utf8, "\xef\xbb\xbf" "A.ZIP first line", "A.ZIP first line", {}},  // the byte order mark goes
-      {ListEncoding::Utf8, "\xe2\x80\x9cQuoted\xe2\x80\x9d \xe2\x80\x93 it\xe2\x80\x99s\xe2\x80\xa6", "\"Quoted\" - it's...", {}},
+      {ListEncoding::Utf8,
+       "\xef\xbb\xbf"
+       "A.ZIP first line",
+       "A.ZIP first line",
+       {}},  // the byte order mark goes
+      {ListEncoding::Utf8,
+       "\xe2\x80\x9cQuoted\xe2\x80\x9d \xe2\x80\x93 it\xe2\x80\x99s\xe2\x80\xa6",
+       "\"Quoted\" - it's...",
+       {}},
       {ListEncoding::Utf8, "costs 5\xe2\x82\xac", "costs 5?", {"U+20AC \"\xe2\x82\xac\" is not in code page 437"}},
       {ListEncoding::Utf8, "bad \xff byte", "bad ? byte", {"byte \\xFF is not UTF-8"}},
       {ListEncoding::Utf8, "overlong \xc0\xaf", "overlong ??", {"\\xC0", "\\xAF"}},
@@ -32,14 +39,22 @@ TEST(ListEncoding, LinesBecomeCodePage437AndEveryLossIsNamed) {
       {ListEncoding::Latin1, "C1 \x85", "C1 ?", {"U+0085 is not"}},
       {ListEncoding::Cp437, "Caf\x82 \xcd\xcd", "Caf\x82 \xcd\xcd", {}},
       {ListEncoding::Cp437, "\x1b[1;33mGold\x1b[0m ring", "Gold ring", {"ESC [1;33m", "ESC [0m"}},
-      {ListEncoding::Cp437, std::string("a\x07" "b\0c\x7f" "d\te", 9), "a b c d\te", {"\\x07", "\\x00", "\\x7F"}},
+      {ListEncoding::Cp437,
+       std::string("a\x07"
+                   "b\0c\x7f"
+                   "d\te",
+                   9),
+       "a b c d\te",
+       {"\\x07", "\\x00", "\\x7F"}},
       {ListEncoding::Utf8, "\x1b[31mred", "red", {"escape sequence"}},
   };
   for (const LineCase& c : cases) {
     std::vector<std::string> changes;
-    EXPECT_EQ(ListLineToCp437(c.Encoding, c.Line, c.Cut, changes), c.Cp437) << EncodingName(c.Encoding) << ": " << c.Line;
+    EXPECT_EQ(ListLineToCp437(c.Encoding, c.Line, c.Cut, changes), c.Cp437)
+        << EncodingName(c.Encoding) << ": " << c.Line;
     ASSERT_EQ(changes.size(), c.Changes.size()) << c.Line;
-    for (size_t i = 0; i < changes.size(); ++i) EXPECT_NE(changes[i].find(c.Changes[i]), std::string::npos) << changes[i];
+    for (size_t i = 0; i < changes.size(); ++i)
+      EXPECT_NE(changes[i].find(c.Changes[i]), std::string::npos) << changes[i];
   }
 }
 

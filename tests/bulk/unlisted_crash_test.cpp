@@ -49,21 +49,21 @@ TEST(FilesUnlistedCrash, KilledOrPowerLostAtEveryChangeLeavesNoPartialList) {
   ASSERT_GE(changes, 4);
   for (int64_t n = 1; n <= changes; ++n) {
     for (const std::string& fault : {KillAt(n), PowerLossAt(n), DataLostAt(n)}) {
-    SCOPED_TRACE(fault);
-    RestoreTree(bbs, initial);
-    FilesRun killed = RunWithFault(bbs, args, fault);
-    EXPECT_NE(killed.ExitCode, 0) << "killed at " << n;
-    TreeSnapshot between = SnapshotTree(bbs);
-    auto list = between.find("FILES/FILES.BBS");
-    if (list != between.end()) {
-      EXPECT_EQ(list->second.Bytes, WholeList) << "killed at " << n;
-    }
-    EXPECT_EQ(between.size(), list == between.end() ? initial.size() : undisturbed.size()) << "killed at " << n;
-    if (list == between.end()) {
-      FilesRun rerun = RunFiles(bbs, args);
-      EXPECT_EQ(rerun.ExitCode, 0) << rerun.Err;
-    }
-    EXPECT_EQ(DescribeDifferences(undisturbed, SnapshotTree(bbs)), "") << "killed at " << n;
+      SCOPED_TRACE(fault);
+      RestoreTree(bbs, initial);
+      FilesRun killed = RunWithFault(bbs, args, fault);
+      EXPECT_NE(killed.ExitCode, 0) << "killed at " << n;
+      TreeSnapshot between = SnapshotTree(bbs);
+      auto list = between.find("FILES/FILES.BBS");
+      if (list != between.end()) {
+        EXPECT_EQ(list->second.Bytes, WholeList) << "killed at " << n;
+      }
+      EXPECT_EQ(between.size(), list == between.end() ? initial.size() : undisturbed.size()) << "killed at " << n;
+      if (list == between.end()) {
+        FilesRun rerun = RunFiles(bbs, args);
+        EXPECT_EQ(rerun.ExitCode, 0) << rerun.Err;
+      }
+      EXPECT_EQ(DescribeDifferences(undisturbed, SnapshotTree(bbs)), "") << "killed at " << n;
     }
   }
 }

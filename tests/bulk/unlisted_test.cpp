@@ -31,7 +31,8 @@ void WriteTwoAreas(const TestBbs& bbs) {
   WriteRecords(bbs.Host("BBS/GAMES.FBE"), std::vector<ExtDescRecord>{});
   WriteRecords(bbs.Host("BBS/UTILS.FB"), std::vector<FileRecord>{});
   WriteRecords(bbs.Host("BBS/UTILS.FBE"), std::vector<ExtDescRecord>{});
-  for (const char* name : {"old.zip", "Kept.Zip", "new.zip", "NOEXT"}) WriteBytes(bbs.Host(std::string("FILES/UTILS/") + name), "x");
+  for (const char* name : {"old.zip", "Kept.Zip", "new.zip", "NOEXT"})
+    WriteBytes(bbs.Host(std::string("FILES/UTILS/") + name), "x");
   std::filesystem::create_directories(bbs.Host("FILES/GAMES"));
 }
 

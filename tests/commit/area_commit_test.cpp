@@ -167,7 +167,7 @@ TEST_F(AreaCommitTest, AnAreaWithoutBlocksKeepsTheBlockOfAnUploadUnderWay) {
   int32_t u = AppendBlock("U");
   Pass();
   Committed = CommitArea(Files, Area.Commit);
-    ASSERT_FALSE(Committed.NoSpace);
+  ASSERT_FALSE(Committed.NoSpace);
   AppendRecord("U", u);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A:", "U: U"}));
 }
@@ -181,7 +181,7 @@ TEST_F(AreaCommitTest, ABlockWhoseRecordComesAfterTheCommitIsKept) {
   int32_t u = AppendBlock("U");
   Pass();
   Committed = CommitArea(Files, Area.Commit);
-    ASSERT_FALSE(Committed.NoSpace);
+  ASSERT_FALSE(Committed.NoSpace);
   AppendRecord("U", u);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "U: U"}));
   // X kept where it was (the BBS wrote the file a moment before), A in
@@ -248,7 +248,7 @@ TEST_F(AreaCommitTest, UploadsCountedByTheCommitArePackedWithTheirRecords) {
   Pass();
   Upload("U");
   Committed = CommitArea(Files, Area.Commit);
-    ASSERT_FALSE(Committed.NoSpace);
+  ASSERT_FALSE(Committed.NoSpace);
   EXPECT_EQ(Chains(), (std::vector<std::string>{"A: A", "B: B B", "U: U"}));
   EXPECT_EQ(BlockCount(), 4u);
   EXPECT_FALSE(TemporariesLeft());
@@ -349,8 +349,7 @@ TEST_F(AreaCommitTest, AMarkedCommitThatDoesNotCheckIsRefusedAndKept) {
          testlib::WriteBytes(t.At(".FB.NEW"), testlib::ReadBytes(t.At(".FB")));
          std::filesystem::rename(t.At(".FB.NEW"), t.At(".FB"));
        }},
-      {"the listing cut short", ".$B",
-       [](AreaCommitTest& t) { std::filesystem::resize_file(t.At(".FB"), 145); }},
+      {"the listing cut short", ".$B", [](AreaCommitTest& t) { std::filesystem::resize_file(t.At(".FB"), 145); }},
       // Deleted and written anew, as a restore does: the system may give the
       // new file the old inode; its birth still tells it apart.
       {"the listing deleted and written anew", ".$B",

@@ -69,18 +69,18 @@ TEST(ChooseRecovery, FromWhatIsFoundAndWhatTheRunNeeds) {
       {"building with its pack", {StagedFound::Building, 0, false, false, true, true}, DropBoth},
       {"building, pack not yet created", {StagedFound::Building, 0, false, false, true, false}, DropStaged},
       {"building, a stranger under the pack's name, needed",
-       {StagedFound::Building, 0, false, false, false, true, false, false, true}, RefusePack},
+       {StagedFound::Building, 0, false, false, false, true, false, false, true},
+       RefusePack},
       {"created empty", {StagedFound::Empty}, DropStaged},
-      {"foreign, name needed", {StagedFound::Foreign, 0, false, false, false, false, false, true, false},
-       RefuseStaged},
+      {"foreign, name needed", {StagedFound::Foreign, 0, false, false, false, false, false, true, false}, RefuseStaged},
       {"foreign, name not needed", {StagedFound::Foreign}, Nothing},
       {"only a pack, needed", {StagedFound::Absent, 0, false, false, false, true, false, false, true}, RefusePack},
       {"only a pack, not needed", {StagedFound::Absent, 0, false, false, false, true}, Nothing},
   };
   for (const RecoveryCase& c : cases) {
     RecoveryPlan plan = ChooseRecovery(c.Facts);
-    EXPECT_EQ(plan, c.Plan) << c.Label << ": refuse " << int(plan.Refuse) << ", copy " << plan.CopyBack
-                            << ", delete " << plan.DeleteStaged << plan.DeletePack;
+    EXPECT_EQ(plan, c.Plan) << c.Label << ": refuse " << int(plan.Refuse) << ", copy " << plan.CopyBack << ", delete "
+                            << plan.DeleteStaged << plan.DeletePack;
   }
 }
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,7 @@ namespace {
 // chains lie scattered and out of listing order in the .FBE, between
 // blocks nothing points at; one record points nowhere, one past the end.
 void WriteScatteredArea(const TestBbs& bbs, const std::string& listingName = "AREA1") {
-  const char* names[] = {"KILO.ZIP", "CHARLIE.ZIP", "ALPHA.ZIP", "JULIET.ZIP", "ECHO.ZIP", "BRAVO.ZIP",
+  const char* names[] = {"KILO.ZIP", "CHARLIE.ZIP", "ALPHA.ZIP", "JULIET.ZIP",  "ECHO.ZIP",  "BRAVO.ZIP",
                          "LIMA.ZIP", "DELTA.ZIP",   "HOTEL.ZIP", "FOXTROT.ZIP", "INDIA.ZIP", "GOLF.ZIP"};
   const int files = 12;
   // Block slots: each file's chain takes (i % 3) + 1 of them, in a mixed
@@ -42,8 +42,8 @@ void WriteScatteredArea(const TestBbs& bbs, const std::string& listingName = "AR
     for (int b = 0; b < length; ++b) chain.push_back(order[next++]);
     for (int b = 0; b < length; ++b) {
       int32_t link = b + 1 < length ? chain[b + 1] : -1;
-      blocks[chain[b]] = MakeExtBlock(name, {"extended LINE " + std::to_string(b) + " of " + names[i],
-                                             "|12second line"}, link);
+      blocks[chain[b]] =
+          MakeExtBlock(name, {"extended LINE " + std::to_string(b) + " of " + names[i], "|12second line"}, link);
     }
     int32_t start = chain[0];
     if (i == 4) start = -1;
@@ -61,7 +61,7 @@ void WriteScatteredArea(const TestBbs& bbs, const std::string& listingName = "AR
 // block outside the chains; one record has no chain. The texts are still
 // to be formatted, so /F has work in both files.
 void WriteMaintainedArea(const TestBbs& bbs) {
-  const char* names[] = {"ALPHA.ZIP", "BRAVO.ZIP", "CHARLIE.ZIP", "DELTA.ZIP", "ECHO.ZIP", "FOXTROT.ZIP",
+  const char* names[] = {"ALPHA.ZIP", "BRAVO.ZIP", "CHARLIE.ZIP", "DELTA.ZIP",  "ECHO.ZIP", "FOXTROT.ZIP",
                          "GOLF.ZIP",  "HOTEL.ZIP", "INDIA.ZIP",   "JULIET.ZIP", "KILO.ZIP", "LIMA.ZIP"};
   std::vector<ExtDescRecord> blocks;
   std::vector<FileRecord> listing;
@@ -71,7 +71,8 @@ void WriteMaintainedArea(const TestBbs& bbs) {
     int length = i == 4 ? 0 : i % 3 + 1;
     for (int b = 0; b < length; ++b) {
       int32_t link = b + 1 < length ? int32_t(blocks.size()) + 1 : -1;
-      blocks.push_back(MakeExtBlock(name, {"extended LINE " + std::to_string(b) + " of " + names[i], "|12second line"}, link));
+      blocks.push_back(
+          MakeExtBlock(name, {"extended LINE " + std::to_string(b) + " of " + names[i], "|12second line"}, link));
     }
     FileRecord record = MakeFileRecord(name, std::string("the FILE ") + names[i], start, 1000 + i);
     record.SetDownloads(static_cast<uint16_t>(50 - i));
@@ -118,7 +119,8 @@ std::string StateBetween(const TreeSnapshot& initial, const TreeSnapshot& done, 
                          bool writesInPlace = false) {
   std::map<std::string, std::vector<std::string>> before = ShownTexts(initial), after = ShownTexts(done),
                                                   now = ShownTexts(between);
-  if (bbswriter::RecordsOf<FileRecord>(between.at("BBS/AREA1.FB").Bytes).size() != before.size()) return "a record lost or doubled";
+  if (bbswriter::RecordsOf<FileRecord>(between.at("BBS/AREA1.FB").Bytes).size() != before.size())
+    return "a record lost or doubled";
   for (const auto& [name, text] : now) {
     if (before.count(name) == 0) return name + " is not a listed file";
     const std::vector<std::string>& old = before.at(name);
@@ -224,26 +226,27 @@ TEST_P(CrashTest, KilledAtAnyChangeTheNextRunEndsAsAnUndisturbedRun) {
 }
 
 TEST_P(CrashTest, AFullDiskAtAnyChangeEndsTheRunWithItsOldOrNewData) {
-  AtEveryChange(GetParam(), [](int64_t n) { return FailAt(n, 101); },
-                [this](const RunResult& run, const TreeSnapshot& between) {
-                  // Where the room for the copy-back is reserved, a full disk
-                  // is expected: the area is left as it was and the run goes on.
-                  if (run.ExitCode == 0) {
-                    EXPECT_NE(run.Output.find("Not enough free disk space"), std::string::npos) << run.Output;
-                    // /F formats blocks in place as it goes, and the pack ends
-                    // a start pointer past the end before it appends (DELTA's,
-                    // record 7); the rest is as it was.
-                    TreeSnapshot expected = Initial;
-                    if (GetParam().WritesInPlace) expected["BBS/AREA1.FBE"] = between.at("BBS/AREA1.FBE");
-                    std::string ended = expected["BBS/AREA1.FB"].Bytes;
-                    ended.replace(7 * 145 + 59, 4, std::string(4, '\xFF'));
-                    if (between.at("BBS/AREA1.FB").Bytes == ended) expected["BBS/AREA1.FB"].Bytes = ended;
-                    EXPECT_EQ(DescribeDifferences(expected, between), "");
-                    return;
-                  }
-                  ASSERT_EQ(run.ExitCode, 101) << run.Output;
-                  EXPECT_NE(run.Output.find("Runtime error 101: disk write error"), std::string::npos) << run.Output;
-                });
+  AtEveryChange(
+      GetParam(), [](int64_t n) { return FailAt(n, 101); },
+      [this](const RunResult& run, const TreeSnapshot& between) {
+        // Where the room for the copy-back is reserved, a full disk
+        // is expected: the area is left as it was and the run goes on.
+        if (run.ExitCode == 0) {
+          EXPECT_NE(run.Output.find("Not enough free disk space"), std::string::npos) << run.Output;
+          // /F formats blocks in place as it goes, and the pack ends
+          // a start pointer past the end before it appends (DELTA's,
+          // record 7); the rest is as it was.
+          TreeSnapshot expected = Initial;
+          if (GetParam().WritesInPlace) expected["BBS/AREA1.FBE"] = between.at("BBS/AREA1.FBE");
+          std::string ended = expected["BBS/AREA1.FB"].Bytes;
+          ended.replace(7 * 145 + 59, 4, std::string(4, '\xFF'));
+          if (between.at("BBS/AREA1.FB").Bytes == ended) expected["BBS/AREA1.FB"].Bytes = ended;
+          EXPECT_EQ(DescribeDifferences(expected, between), "");
+          return;
+        }
+        ASSERT_EQ(run.ExitCode, 101) << run.Output;
+        EXPECT_NE(run.Output.find("Runtime error 101: disk write error"), std::string::npos) << run.Output;
+      });
 }
 
 // The power lost at every change: what no flush made durable is gone.
@@ -311,7 +314,7 @@ namespace {
 struct ForeignCase {
   const char* Name;  // host name of the file in the way
   std::vector<std::string> Args;
-  int ExitCode;      // 5 when the run needs the name, else 0
+  int ExitCode;  // 5 when the run needs the name, else 0
 };
 
 // A file under a temporary's name that this program did not write is never
@@ -334,8 +337,7 @@ TEST_F(ScatteredArea, AForeignFileUnderATemporarysNameIsRefusedByName) {
     if (c.ExitCode == 5) {
       std::string upper = c.Name;
       for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\" + upper), std::string::npos)
-          << run.Output;
+      EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\" + upper), std::string::npos) << run.Output;
       for (const char* file : {"BBS/AREA1.FB", "BBS/AREA1.FBE"}) {
         EXPECT_EQ(after.at(file).Bytes, Initial.at(file).Bytes) << file;
       }
@@ -344,7 +346,6 @@ TEST_F(ScatteredArea, AForeignFileUnderATemporarysNameIsRefusedByName) {
 }
 
 }  // namespace
-
 
 namespace {
 

@@ -202,7 +202,8 @@ TEST(DizPowerLoss, PowerLostAtEveryChangeOfAnImportWithDiz) {
   list += "PLAIN.ZIP listed only\r\n|continued\r\n";
   WriteList(bbs, "FILES/FILES.BBS", list);
   WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{MakeFileRecord(BlankFilled("OLD.ZIP"), "old", 0)});
-  WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{MakeExtBlock(BlankFilled("OLD.ZIP"), {"old"}, -1)});
+  WriteRecords(bbs.Host("BBS/AREA1.FBE"),
+               std::vector<ExtDescRecord>{MakeExtBlock(BlankFilled("OLD.ZIP"), {"old"}, -1)});
   WriteBytes(bbs.Host("BBS/FILES.IDX"), IndexBytes(1, {{BlankFilled("OLD.ZIP"), 1}}));
   TreeSnapshot initial = SnapshotTree(bbs);
 
@@ -215,8 +216,8 @@ TEST(DizPowerLoss, PowerLostAtEveryChangeOfAnImportWithDiz) {
     if (AnyBroken(shown)) problems += "a broken chain after the crash\n";
     size_t indexed = RecordsIn<IndexRecord>(tree, "BBS/FILES.IDX").size() - 1;  // less the header
     if (!tree.count("FILES/FILES.BBS") && (shown.size() != 5 || indexed != 5)) {
-      problems += "FILES.BBS gone with " + std::to_string(shown.size()) + " records and " +
-                  std::to_string(indexed) + " index entries\n";
+      problems += "FILES.BBS gone with " + std::to_string(shown.size()) + " records and " + std::to_string(indexed) +
+                  " index entries\n";
     }
     return problems;
   };

@@ -129,10 +129,8 @@ TEST_P(EachArchiver, ExtractsTheDescriptionInEitherLetterCase) {
   MakeArchive(kind, area.File("LOWER." + kind), {{"file_id.diz", "Lower case\r\nSecond\r\n"}});
   MakeArchive(kind, area.File("SDI." + kind), {{"DESC.SDI", "Only the SDI\r\n"}, {"README.TXT", "x"}});
   MakeArchive(kind, area.File("NONE." + kind), {{"README.TXT", "x"}});
-  area.Write({MakeFileRecord(BlankFilled("UPPER." + kind), "Old"),
-              MakeFileRecord(BlankFilled("LOWER." + kind), "Old"),
-              MakeFileRecord(BlankFilled("SDI." + kind), "Old"),
-              MakeFileRecord(BlankFilled("NONE." + kind), "Old")});
+  area.Write({MakeFileRecord(BlankFilled("UPPER." + kind), "Old"), MakeFileRecord(BlankFilled("LOWER." + kind), "Old"),
+              MakeFileRecord(BlankFilled("SDI." + kind), "Old"), MakeFileRecord(BlankFilled("NONE." + kind), "Old")});
   RunResult run = area.Run({"/D", "--archivers=" + reader});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::vector<FileRecord> files = area.Files();
@@ -341,8 +339,10 @@ TEST_P(EachReader, MemberDirectoriesAreRemovedAndNothingOutside) {
   std::string outside = area.Bbs.Host("OUTSIDE");
   WriteBytes(outside + "/SECRET.TXT", "Secret\r\n");
   MakeArchive("ZIP", area.File("A.ZIP"),
-              {{"FILE_ID.DIZ/INNER.TXT", "Inner\r\n"}, {"SUB/FILE_ID.DIZ", "Sub\r\n"},
-               {"SUB/LINK", "", outside}, {"TOP", "", outside}});
+              {{"FILE_ID.DIZ/INNER.TXT", "Inner\r\n"},
+               {"SUB/FILE_ID.DIZ", "Sub\r\n"},
+               {"SUB/LINK", "", outside},
+               {"TOP", "", outside}});
   MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "Plain\r\n"}});
   area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
   RunResult run = area.Run(WithReader({"/D"}));
@@ -359,8 +359,8 @@ TEST_P(EachReader, NamesCannotChangeTheCommand) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   DizArea area({ZipSlot});
   const std::string names[] = {
-      ";>P1.ZIP", "$(>P2).ZIP", "`>P3`.ZIP", "';>P4;'.ZIP", "\"$(>P5)\".ZIP", "A B.ZIP", "-d.ZIP",
-      "&>P6.ZIP", "|>P7.ZIP",  "$HOME.ZIP",
+      ";>P1.ZIP", "$(>P2).ZIP", "`>P3`.ZIP", "';>P4;'.ZIP", "\"$(>P5)\".ZIP",
+      "A B.ZIP",  "-d.ZIP",     "&>P6.ZIP",  "|>P7.ZIP",    "$HOME.ZIP",
   };
   std::vector<FileRecord> files;
   for (size_t i = 0; i < std::size(names); ++i) {
@@ -437,9 +437,8 @@ TEST(DizImport, NewFilesFromAListTakeTheDescriptionInTheirArchive) {
     std::vector<ExtDescRecord> blocks = area.Blocks();
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[0].Description(), fromArchives ? "From the archive" : "From the list");
-    EXPECT_EQ(ChainLines(blocks, files[0]),
-              InBlocks(fromArchives ? std::vector<std::string>{"DIZ 2", "DIZ 3"}
-                                    : std::vector<std::string>{"List 2", "List 3"}));
+    EXPECT_EQ(ChainLines(blocks, files[0]), InBlocks(fromArchives ? std::vector<std::string>{"DIZ 2", "DIZ 3"}
+                                                                  : std::vector<std::string>{"List 2", "List 3"}));
     EXPECT_EQ(files[1].Description(), "No description inside");
     EXPECT_EQ(ChainLines(blocks, files[1]), InBlocks({"Kept line"}));
     EXPECT_EQ(files[2].Description(), "An empty one inside");
@@ -478,8 +477,7 @@ TEST_P(EachReader, ADescriptionFileIsReadUpToItsLimits) {
   std::vector<FileRecord> files = area.Files();
   std::vector<ExtDescRecord> blocks = area.Blocks();
   // 1,000 lines: the description and 999 extended lines, 200 blocks.
-  EXPECT_EQ(ChainLines(blocks, files[0]),
-            InBlocks(std::vector<std::string>(many.begin() + 1, many.begin() + 1000)));
+  EXPECT_EQ(ChainLines(blocks, files[0]), InBlocks(std::vector<std::string>(many.begin() + 1, many.begin() + 1000)));
   // 64 KB: 648 whole lines and the 88 characters of the next that fit.
   std::vector<std::string> kept(wide.begin() + 1, wide.begin() + 648);
   std::vector<std::string> wideLines = ChainLines(blocks, files[1]);
@@ -499,8 +497,8 @@ TEST_P(EachReader, ADescriptionFileIsReadUpToItsLimits) {
 // that the pass appends there for another file (a re-import, an import).
 TEST(DizImport, APointerPastTheEndTakesNoneOfThisPassesBlocks) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
-  const std::vector<std::vector<std::string>> optionSets = {
-      {"/D"}, {"/D", "/E"}, {"/D", "/CR"}, {"/I"}, {"/I", "/E"}, {"/I", "/F"}};
+  const std::vector<std::vector<std::string>> optionSets = {{"/D"}, {"/D", "/E"}, {"/D", "/CR"},
+                                                            {"/I"}, {"/I", "/E"}, {"/I", "/F"}};
   for (const std::vector<std::string>& args : optionSets) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
     DizArea area({ZipSlot});
@@ -681,8 +679,8 @@ TEST(DizImport, TheExtractionDirectoryIsPrivateToTheRun) {
   if (!CanUse("ZIP")) GTEST_SKIP() << "zip or unzip is not installed";
   TestBbs probe;
   std::string where = probe.Root + "/where";
-  DizArea area({{1, true, "ZIP", "printf '%s\\n' ~AP >> " + where + "; stat -c %a ~AP.. >> " + where + "; " +
-                                     ExtractTemplate("ZIP")}});
+  DizArea area({{1, true, "ZIP",
+                 "printf '%s\\n' ~AP >> " + where + "; stat -c %a ~AP.. >> " + where + "; " + ExtractTemplate("ZIP")}});
   MakeArchive("ZIP", area.File("A.ZIP"), {{"FILE_ID.DIZ", "First\r\n"}});
   MakeArchive("ZIP", area.File("B.ZIP"), {{"FILE_ID.DIZ", "Second\r\n"}});
   area.Write({MakeFileRecord(BlankFilled("A.ZIP"), "Old"), MakeFileRecord(BlankFilled("B.ZIP"), "Old")});
@@ -710,7 +708,8 @@ TEST(DizImport, ARunEndedBySignalLeavesNothingBehindButItsReport) {
     int Signal;
     int ExitCode;
     const char* Ending;
-  } cases[] = {{SIGTERM, 143, "stopped by SIGTERM"}, {SIGHUP, 129, "stopped by SIGHUP"}, {SIGINT, 255, "stopped by Ctrl-C"}};
+  } cases[] = {
+      {SIGTERM, 143, "stopped by SIGTERM"}, {SIGHUP, 129, "stopped by SIGHUP"}, {SIGINT, 255, "stopped by Ctrl-C"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.Signal));
     TestBbs probe;
@@ -790,9 +789,9 @@ TEST(DizImport, AnOrdinaryUserRunsTheInstalledProgram) {
   fs::permissions(area.Bbs.Root, fs::perms::all);
   fs::permissions(area.Bbs.Host("PROG"), fs::perms(0555));
   fs::permissions(area.Bbs.Host("PROG/zelk"), fs::perms(0755));
-  RunResult run = RunProgram("/usr/bin/setpriv", area.Bbs,
-                             {"--reuid=nobody", "--regid=nogroup", "--clear-groups", area.Zelk, "/D"},
-                             {{"TMPDIR", std::nullopt}});
+  RunResult run =
+      RunProgram("/usr/bin/setpriv", area.Bbs, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", area.Zelk, "/D"},
+                 {{"TMPDIR", std::nullopt}});
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(area.Files()[0].Description().Str(), "Extracted as nobody");
   EXPECT_EQ(fs::directory_iterator(area.Bbs.Host("PROG"))->path().filename(), "zelk");
@@ -870,8 +869,7 @@ TEST(DizImport, ABbsWithDosCommandsReadsEveryDescription) {
   EXPECT_EQ(files[8].Description(), "From inside");
   EXPECT_EQ(files[8].ExtDescStart(), -1);
   // Once each on standard error, however many archives.
-  EXPECT_EQ(Count(run.Output, "zelk: warning: .ARJ: the command \"ARJ.EXE e ~AF ~AP ~AI\" cannot run on this host"),
-            1u)
+  EXPECT_EQ(Count(run.Output, "zelk: warning: .ARJ: the command \"ARJ.EXE e ~AF ~AP ~AI\" cannot run on this host"), 1u)
       << run.Output;
   EXPECT_EQ(Count(run.Output, "zelk: warning: .GIF: ARCHIVE.DAT has no entry for this extension"), 1u) << run.Output;
   EXPECT_EQ(Count(run.Output, "warning: .ZIP"), 0u) << run.Output;
@@ -901,8 +899,9 @@ TEST(DizImport, CommandsThatCannotRunAreToldOnce) {
   // --quiet keeps the report off standard error, not the warnings.
   EXPECT_EQ(Count(run.Output, "zelk: warning: .ZIP: the command \"PKUNZIP -o ~AF ~AI ~AP\" cannot run"), 1u)
       << run.Output;
-  EXPECT_EQ(Count(run.Output, "zelk: warning: .RAR: the command \"exec no-such-archiver ~AF\" cannot run on this "
-                              "host (not found, exit code 127)"),
+  EXPECT_EQ(Count(run.Output,
+                  "zelk: warning: .RAR: the command \"exec no-such-archiver ~AF\" cannot run on this "
+                  "host (not found, exit code 127)"),
             1u)
       << run.Output;
   EXPECT_EQ(run.Output.find("Archives not read"), std::string::npos) << run.Output;

@@ -26,7 +26,9 @@ namespace {
 constexpr time_t March2000 = 951868800;  // 2000-03-01 00:00:00 UTC
 
 void SetStamp(const std::string& path, time_t when) {
-  struct utimbuf times{when, when};
+  struct utimbuf times {
+    when, when
+  };
   ASSERT_EQ(utime(path.c_str(), &times), 0);
 }
 
@@ -143,10 +145,9 @@ TEST(DryRun, ReportCountsTheKnownDifferences) {
     const json& main = report["areas"][0];
     EXPECT_EQ(main["listing"], "MAIN");
     EXPECT_EQ(main["skipped"], nullptr);
-    json expected = {{"offline", 1}, {"online", 1},    {"size", 1},      {"date", 1},
-                     {"points", 1},  {"formatted", 0}, {"uppercased", 0}, {"stripped", 1},
-                     {"diz", 0},     {"imported", 1},  {"duplicates", 1}, {"missing", 1},
-                     {"refused", 0}};
+    json expected = {{"offline", 1},    {"online", 1},     {"size", 1},     {"date", 1}, {"points", 1},
+                     {"formatted", 0},  {"uppercased", 0}, {"stripped", 1}, {"diz", 0},  {"imported", 1},
+                     {"duplicates", 1}, {"missing", 1},    {"refused", 0}};
     EXPECT_EQ(main["changed"], expected);
     EXPECT_EQ(main["sorted"], true);
     EXPECT_EQ(main["moved"], 2);  // A and C change places; B and NEW stay
@@ -170,8 +171,19 @@ TEST(DryRun, ReportCountsTheKnownDifferences) {
 // the tree as it was, and the real run that follows reports the same.
 TEST(DryRun, EveryOptionSetChangesNothingAndCountsAsTheRealRun) {
   const std::vector<std::vector<std::string>> optionSets = {
-      {"/CO"}, {"/CS", "/CD", "/CP"}, {"/F"}, {"/DU"}, {"/CR"}, {"/S"}, {"/S:1,-"}, {"/E"},
-      {"/I"}, {"/I", "/IM", "/IK", "/U:Dry_Run"}, {"/I", "/ID"}, {"/D"}, {"/E", "/S", "/I"},
+      {"/CO"},
+      {"/CS", "/CD", "/CP"},
+      {"/F"},
+      {"/DU"},
+      {"/CR"},
+      {"/S"},
+      {"/S:1,-"},
+      {"/E"},
+      {"/I"},
+      {"/I", "/IM", "/IK", "/U:Dry_Run"},
+      {"/I", "/ID"},
+      {"/D"},
+      {"/E", "/S", "/I"},
       {"/F", "/CR", "/DU", "/I", "/ID", "/IM", "/CO", "/CS", "/CD", "/CP", "/S:2,-", "/E", "/D", "/R"},
   };
   for (const std::vector<std::string>& options : optionSets) {
@@ -270,9 +282,8 @@ TEST(DryRun, FailsWhereTheRealRunWould) {
     SCOPED_TRACE(c.What);
     TestBbs bbs;
     WriteStandardBbs(bbs);
-    WriteRecords(bbs.Host("BBS/AREA1.FB"),
-                 std::vector<FileRecord>{MakeFileRecord(BlankFilled("B.ZIP"), "bee"),
-                                         MakeFileRecord(BlankFilled("A.ZIP"), "ay")});
+    WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{MakeFileRecord(BlankFilled("B.ZIP"), "bee"),
+                                                                   MakeFileRecord(BlankFilled("A.ZIP"), "ay")});
     WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
     WriteFile(bbs.Host("FILES/NEW.ZIP"), 10);
     WriteList(bbs, "FILES/FILES.BBS", "NEW.ZIP new file\r\n");

@@ -24,12 +24,18 @@ struct Case {
 
 TEST(FileDirectory, AMissingDirectoryIsWarnedAboutAndItsFilesGoOffline) {
   const Case cases[] = {
-      {"drive without its variable", "D:\\FILES\\", {"/CO"},
+      {"drive without its variable",
+       "D:\\FILES\\",
+       {"/CO"},
        "the file directory D:\\FILES\\ is not there (drive D: has no ZELK_DRIVE_D variable): its files count as "
        "missing"},
-      {"missing directory", "C:\\GONE\\", {"/CS", "/CO"},
+      {"missing directory",
+       "C:\\GONE\\",
+       {"/CS", "/CO"},
        "the file directory C:\\GONE\\ is not there (@GONE/: No such file or directory): its files count as missing"},
-      {"a file where the directory should be", "C:\\PLAIN\\", {"/I"},
+      {"a file where the directory should be",
+       "C:\\PLAIN\\",
+       {"/I"},
        "the file directory C:\\PLAIN\\ is not there (@PLAIN/: Not a directory): its files count as missing"},
       {"options that do not look at the files", "C:\\GONE\\", {"/S", "/F"}, ""},
       {"the directory is there", "C:\\FILES\\", {"/CO"}, ""},

@@ -26,10 +26,8 @@ struct Expected {
 
 const std::map<std::string, Expected>& Entries() {
   static const std::map<std::string, Expected> entries = {
-      {"A       .ZIP", {"alpha", {"a1"}}},
-      {"B       .ZIP", {"beta", {"b1", "b2", "b3", "b4", "b5", "b6", "b7"}}},
-      {"C       .ZIP", {"gamma", {}}},
-      {"E       .ZIP", {"second list", {"e1", "e2"}}},
+      {"A       .ZIP", {"alpha", {"a1"}}},   {"B       .ZIP", {"beta", {"b1", "b2", "b3", "b4", "b5", "b6", "b7"}}},
+      {"C       .ZIP", {"gamma", {}}},       {"E       .ZIP", {"second list", {"e1", "e2"}}},
       {"GONE    .ZIP", {"missing", {"g1"}}},
   };
   return entries;
@@ -78,7 +76,8 @@ class ImportCrash : public ::testing::Test {
     if (index.substr(0, OldIndex.size()) != OldIndex) problem("old index records changed");
     std::vector<ExtDescRecord> blocks(ext.size() / ExtDescRecord::Size);
     for (size_t i = 0; i < blocks.size(); ++i) {
-      std::copy_n(ext.data() + i * ExtDescRecord::Size, ExtDescRecord::Size, reinterpret_cast<char*>(blocks[i].Bytes.data()));
+      std::copy_n(ext.data() + i * ExtDescRecord::Size, ExtDescRecord::Size,
+                  reinterpret_cast<char*>(blocks[i].Bytes.data()));
     }
     auto chain = [&](int32_t p) {
       std::vector<std::string> lines;
@@ -177,15 +176,15 @@ TEST_F(ImportCrash, ImportKeepingListsPowerLostAtEveryChange) {
 
 TEST_F(ImportCrash, ImportMissingPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I", "/IM"}, true, false); }
 
-TEST_F(ImportCrash, ImportSortAndPackPowerLostAtEveryChange) { PowerLostAtEveryChange({"/I", "/S", "/E"}, false, true); }
+TEST_F(ImportCrash, ImportSortAndPackPowerLostAtEveryChange) {
+  PowerLostAtEveryChange({"/I", "/S", "/E"}, false, true);
+}
 
 TEST_F(ImportCrash, ImportStoppedAtEveryChange) { StopAtEveryChange({"/I"}, false, false); }
 
 TEST_F(ImportCrash, ImportMissingStoppedAtEveryChange) { StopAtEveryChange({"/I", "/IM"}, true, false); }
 
 // With the sort and the pack after the import in the same pass.
-TEST_F(ImportCrash, ImportSortAndPackStoppedAtEveryChange) {
-  StopAtEveryChange({"/I", "/S", "/E"}, false, true);
-}
+TEST_F(ImportCrash, ImportSortAndPackStoppedAtEveryChange) { StopAtEveryChange({"/I", "/S", "/E"}, false, true); }
 
 }  // namespace

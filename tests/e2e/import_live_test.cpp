@@ -87,7 +87,9 @@ TEST(ImportLive, UploadsDuringTheImportAreKept) {
     std::vector<std::string> lines;
     for (int32_t p = f.ExtDescStart(); p >= 0 && p < int32_t(blocks.size()) && lines.size() < 50;
          p = blocks[size_t(p)].NextBlock()) {
-      EXPECT_EQ(blocks[size_t(p)].OwnerName().Str(), name) << "a block of another file in the chain of " << name << " at " << p << " of " << blocks.size() << " start " << f.ExtDescStart();
+      EXPECT_EQ(blocks[size_t(p)].OwnerName().Str(), name)
+          << "a block of another file in the chain of " << name << " at " << p << " of " << blocks.size() << " start "
+          << f.ExtDescStart();
       for (int k = 1; k <= 5; ++k) lines.push_back(blocks[size_t(p)].Line(k).Str());
     }
     if (name.rfind("UP", 0) == 0) {
@@ -97,7 +99,8 @@ TEST(ImportLive, UploadsDuringTheImportAreKept) {
     } else {
       int k = std::stoi(name.substr(3, 5)) - 10000;
       ASSERT_EQ(lines.size(), 10u) << name;
-      for (int line = 1; line <= 7; ++line) EXPECT_EQ(lines[size_t(line - 1)], std::to_string(k) + "." + std::to_string(line));
+      for (int line = 1; line <= 7; ++line)
+        EXPECT_EQ(lines[size_t(line - 1)], std::to_string(k) + "." + std::to_string(line));
     }
   }
   EXPECT_GT(uploads, 0);

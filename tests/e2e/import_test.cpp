@@ -83,7 +83,9 @@ TEST(Import, TwoEntryLinesAndNothingElse) {
   ImportBbs bbs;
   bbs.File("A.ZIP", 1500);
   bbs.File("B.ZIP", 20);
-  struct utimbuf stamp{1000000000, 1000000001};  // 2001-09-09 01:46:41, odd seconds go down
+  struct utimbuf stamp {
+    1000000000, 1000000001
+  };  // 2001-09-09 01:46:41, odd seconds go down
   utime(bbs.InArea("A.ZIP").c_str(), &stamp);
   bbs.List("A.ZIP The first file\r\nB.ZIP  second one   ");
   bbs.Run({"/I"});
@@ -100,7 +102,7 @@ TEST(Import, TwoEntryLinesAndNothingElse) {
   EXPECT_EQ(a.Downloads(), 0);
   EXPECT_EQ(a.Uploader().Str(), "ZELK");
   EXPECT_NEAR(double(a.UploadDate()), double(time(nullptr)), 5.0);  // TZ=UTC
-  FileRecord zeroed;  // every byte not named is zero
+  FileRecord zeroed;                                                // every byte not named is zero
   zeroed.SetName(a.Name());
   zeroed.SetDescription(a.Description());
   zeroed.SetExtDescStart(-1);
@@ -129,7 +131,9 @@ TEST(Import, ContinuationLinesMakeChainedBlocks) {
       "+second\r\n"
       ":  third\r\n"
       "SEVEN.ZIP seven lines\r\n"
-      ">1\r\n|2\r\n|3\r\n|4\r\n|5\r\n|6\r\n|" + std::string(60, 'x') + "\r\n"
+      ">1\r\n|2\r\n|3\r\n|4\r\n|5\r\n|6\r\n|" +
+      std::string(60, 'x') +
+      "\r\n"
       "NONE.ZIP none\r\n"
       "FIVE.ZIP five\r\n|a\r\n|b\r\n|\r\n|d\r\n|e\r\n");
   bbs.Run({"/I"});
@@ -138,8 +142,7 @@ TEST(Import, ContinuationLinesMakeChainedBlocks) {
   ASSERT_EQ(files.size(), 4u);
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(files[0].ExtDescStart(), 0);
-  EXPECT_EQ(Lines(blocks[0]),
-            (std::vector<std::string>{"first, blanks around the marker", "second", "third", "", ""}));
+  EXPECT_EQ(Lines(blocks[0]), (std::vector<std::string>{"first, blanks around the marker", "second", "third", "", ""}));
   EXPECT_EQ(blocks[0].NextBlock(), -1);
   EXPECT_EQ(blocks[0].OwnerName().Str(), "THREE   .ZIP");
   EXPECT_EQ(files[1].ExtDescStart(), 1);
@@ -164,11 +167,16 @@ TEST(Import, ContinuationLinesMakeChainedBlocks) {
 TEST(Import, NonBreakingBlanksIndentAnExtendedLine) {
   ImportBbs bbs;
   bbs.File("ART.ZIP");
-  bbs.List("ART.ZIP indented lines\r\n| \xff\xff\xffthree in\r\n|\xff\r\n| a\xff" "b\r\n");
+  bbs.List(
+      "ART.ZIP indented lines\r\n| \xff\xff\xffthree in\r\n|\xff\r\n| a\xff"
+      "b\r\n");
   bbs.Run({"/I"});
   std::vector<ExtDescRecord> blocks = bbs.Blocks();
   ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(Lines(blocks[0]), (std::vector<std::string>{"   three in", " ", "a\xff" "b", "", ""}));
+  EXPECT_EQ(Lines(blocks[0]), (std::vector<std::string>{"   three in", " ",
+                                                        "a\xff"
+                                                        "b",
+                                                        "", ""}));
 }
 
 TEST(Import, HundredsOfContinuationLinesKeepOneChain) {
@@ -280,8 +288,9 @@ TEST(Import, MissingFilesUnderIM) {
   WriteIndex(bbs.Bbs, 1, {{"DUP.ZIP", 0}});
   // A continuation line holding a dotted word is still no entry, under a
   // rejected entry as under any other.
-  bbs.List("+FIRST.ZIP marker first\r\n|v1.0 under it\r\nDUP.ZIP listed\r\n|v2.0 release\r\n"
-           "GONE.ZIP not on disk\r\n|its line\r\n");
+  bbs.List(
+      "+FIRST.ZIP marker first\r\n|v1.0 under it\r\nDUP.ZIP listed\r\n|v2.0 release\r\n"
+      "GONE.ZIP not on disk\r\n|its line\r\n");
   bbs.Run({"/I", "/IM"});
   std::vector<FileRecord> files = bbs.Files();
   ASSERT_EQ(Names(files), (std::vector<std::string>{"+FIRST  .ZIP", "GONE    .ZIP"}));
@@ -353,7 +362,9 @@ TEST(Import, LinuxLineEndsAndCtrlZ) {
   bbs.File("A.ZIP");
   bbs.File("B.ZIP");
   bbs.File("C.ZIP");
-  bbs.List("A.ZIP lf ends\n| ext\nB.ZIP second\n\x1a" "C.ZIP after the end\n");
+  bbs.List(
+      "A.ZIP lf ends\n| ext\nB.ZIP second\n\x1a"
+      "C.ZIP after the end\n");
   bbs.Run({"/I"});
   std::vector<FileRecord> files = bbs.Files();
   ASSERT_EQ(Names(files), (std::vector<std::string>{"A       .ZIP", "B       .ZIP"}));
@@ -425,8 +436,7 @@ TEST(Import, AFileSizeLimitEndsTheRunWithAWriteError) {
   // 8 blocks are 4 or 8 KB, as the shell counts them; the listing is 14.5 KB.
   RunResult run = RunProgram("/bin/sh", bbs.Bbs, {"-c", "ulimit -f 8 && exec \"$0\" /I", ZELK_BINARY});
   EXPECT_EQ(run.ExitCode, 101) << run.Output;
-  EXPECT_NE(run.Output.find("Runtime error 101: disk write error: C:\\BBS\\AREA1.FB"), std::string::npos)
-      << run.Output;
+  EXPECT_NE(run.Output.find("Runtime error 101: disk write error: C:\\BBS\\AREA1.FB"), std::string::npos) << run.Output;
   EXPECT_EQ(ReadBytes(bbs.Listing()), listing);
   EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
 }
@@ -459,8 +469,7 @@ TEST(Import, ReadOnlyListEndsTheRunWhenItIsToBeDeleted) {
   bbs.List("A.ZIP imported before the failure\r\n");
   chmod(bbs.InArea("FILES.BBS").c_str(), 0444);
   RunResult run = bbs.Run({"/I"}, 5);
-  EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\FILES1\\FILES.BBS"), std::string::npos)
-      << run.Output;
+  EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\FILES1\\FILES.BBS"), std::string::npos) << run.Output;
   ASSERT_EQ(run.Dump.size(), 4002u);
   EXPECT_EQ(ScreenText(run.Dump, 17, 11, 68), "Test area");  // the status screen stays above the line
   EXPECT_EQ(ScreenText(run.Dump, 18, 37, 8), "AREA1");
@@ -474,8 +483,7 @@ TEST(Import, MissingIndexEndsTheRunAtTheFirstLookup) {
   bbs.List("NOFILE.ZIP rejected before any lookup\r\nA.ZIP looked up\r\n");
   std::filesystem::remove(bbs.Index());
   RunResult run = bbs.Run({"/I"}, 2);
-  EXPECT_NE(run.Output.find("Runtime error 2: file not found: C:\\BBS\\FILES.IDX"), std::string::npos)
-      << run.Output;
+  EXPECT_NE(run.Output.find("Runtime error 2: file not found: C:\\BBS\\FILES.IDX"), std::string::npos) << run.Output;
   EXPECT_TRUE(bbs.Files().empty());
   EXPECT_TRUE(HostFileExists(bbs.InArea("FILES.BBS")));
 }
@@ -497,8 +505,8 @@ TEST(Import, PackingTakesTheNewChains) {
   ImportBbs bbs;
   // An old record whose chain lies behind an unreferenced block.
   WriteRecords(bbs.Listing(), std::vector<FileRecord>{MakeFileRecord(BlankFilled("OLD.ZIP"), "old", 1)});
-  WriteRecords(bbs.ExtDesc(), std::vector<ExtDescRecord>{MakeExtBlock("GONE", {"unused"}, -1),
-                                                         MakeExtBlock("OLD", {"old line"}, -1)});
+  WriteRecords(bbs.ExtDesc(),
+               std::vector<ExtDescRecord>{MakeExtBlock("GONE", {"unused"}, -1), MakeExtBlock("OLD", {"old line"}, -1)});
   WriteIndex(bbs.Bbs, 1, {{BlankFilled("OLD.ZIP"), 0}});
   bbs.File("NEW.ZIP");
   bbs.List("NEW.ZIP new\r\n|1\r\n|2\r\n|3\r\n|4\r\n|5\r\n|6\r\n");
@@ -526,23 +534,33 @@ TEST(Import, BadInputGetsASoundAnswer) {
   struct Case {
     const char* What;
     std::string List;
-    std::string IndexTail;        // bytes after the index's records
+    std::string IndexTail;  // bytes after the index's records
     int16_t SortedRecords = 3;
     std::vector<std::string> Imported;  // names of the new records, in order
   };
   const std::vector<Case> cases = {
       {"binary file", binary, "", 3, {}},
-      {"NUL byte", std::string("A\0B.ZIP nul in the name\r\nGOOD.ZIP after\r\n", 42), "", 3,
-       {"GOOD    .ZIP"}},
+      {"NUL byte", std::string("A\0B.ZIP nul in the name\r\nGOOD.ZIP after\r\n", 42), "", 3, {"GOOD    .ZIP"}},
       {"NUL in a description", std::string("GOOD.ZIP a\0b\r\n", 14), "", 3, {"GOOD    .ZIP"}},
-      {"100,000-character line", "GOOD.ZIP " + std::string(100000, 'x') + "\r\nNEXT.ZIP next\r\n", "", 3,
+      {"100,000-character line",
+       "GOOD.ZIP " + std::string(100000, 'x') + "\r\nNEXT.ZIP next\r\n",
+       "",
+       3,
        {"GOOD    .ZIP", "NEXT    .ZIP"}},
       {"200-character name", std::string(200, 'A') + ".ZIP long\r\n", "", 3, {"AAAAAAAA"}},
       {"only an extension", ".ZIP no name\r\n..\r\n... dots\r\n.. two dots\r\n", "", 3, {}},
       {"wildcards", "*.ZIP all\r\nGOO?.ZIP one\r\n", "", 3, {}},
-      {"DEL in a name", "A\x7f" "B.ZIP del\r\nGOOD.ZIP after\r\n", "", 3, {"GOOD    .ZIP"}},
-      {"parent directories", "..\\..\\BBS\\CONFIG.KS up\r\n../FILES2/X.ZIP across\r\nC:\\BBS\\AREA1.FB drive\r\n",
-       "", 3, {"CONFIG  .KS", "X       .ZIP", "AREA1   .FB"}},
+      {"DEL in a name",
+       "A\x7f"
+       "B.ZIP del\r\nGOOD.ZIP after\r\n",
+       "",
+       3,
+       {"GOOD    .ZIP"}},
+      {"parent directories",
+       "..\\..\\BBS\\CONFIG.KS up\r\n../FILES2/X.ZIP across\r\nC:\\BBS\\AREA1.FB drive\r\n",
+       "",
+       3,
+       {"CONFIG  .KS", "X       .ZIP", "AREA1   .FB"}},
       {"index with a partial record", "GOOD.ZIP fine\r\n", "partial", 3, {"GOOD    .ZIP"}},
       {"negative count", "OLD1.ZIP listed\r\nGOOD.ZIP fine\r\n", "", -5, {"GOOD    .ZIP"}},
       {"huge count", "OLD2.ZIP listed\r\nGOOD.ZIP fine\r\n", "", 32767, {"GOOD    .ZIP"}},
@@ -552,8 +570,8 @@ TEST(Import, BadInputGetsASoundAnswer) {
     WriteRecords(bbs.Listing(), std::vector<FileRecord>{MakeFileRecord(BlankFilled("OLD1.ZIP"), "one", 0),
                                                         MakeFileRecord(BlankFilled("OLD2.ZIP"), "two")});
     WriteRecords(bbs.ExtDesc(), std::vector<ExtDescRecord>{MakeExtBlock("OLD1.ZIP", {"ext"}, -1)});
-    WriteBytes(bbs.Index(), IndexBytes(c.SortedRecords, {{BlankFilled("OLD1.ZIP"), 0}, {BlankFilled("OLD2.ZIP"), 0}}) +
-                                c.IndexTail);
+    WriteBytes(bbs.Index(),
+               IndexBytes(c.SortedRecords, {{BlankFilled("OLD1.ZIP"), 0}, {BlankFilled("OLD2.ZIP"), 0}}) + c.IndexTail);
     bbs.File("GOOD.ZIP");
     bbs.File("NEXT.ZIP");
     bbs.File("X.ZIP", 77, 2);

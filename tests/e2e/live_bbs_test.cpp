@@ -84,7 +84,7 @@ bool WriteAll(int fd, const void* bytes, size_t size) { return ::write(fd, bytes
     ++uploads;
     for (int d = 0; d < 3; ++d) {
       int file = ::open(fb.c_str(), O_RDWR);
-      struct stat st{};
+      struct stat st {};
       if (file < 0 || ::fstat(file, &st) != 0) _exit(5);
       off_t count = st.st_size / off_t(FileRecord::Size);
       off_t k = off_t(random() % uint32_t(count));
@@ -158,14 +158,16 @@ TEST(LiveBbs, NothingTheBbsWritesDuringAnyOptionSetIsLost) {
   for (const FileRecord& r : listing) {
     std::string name = r.Name().Str();
     ++seen[name];
-    if (Upper(r.Description().Str()) != DescriptionOf(name)) wrong += name + ": description " + r.Description().Str() + "\n";
+    if (Upper(r.Description().Str()) != DescriptionOf(name))
+      wrong += name + ": description " + r.Description().Str() + "\n";
     int32_t at = r.ExtDescStart();
     if (at < 0 || static_cast<size_t>(at) >= blocks.size()) {
       wrong += name + ": no chain\n";
       continue;
     }
     const ExtDescRecord& b = blocks[static_cast<size_t>(at)];
-    if (Upper(b.Line(1).Str()) != LineOf(name) || b.NextBlock() != -1) wrong += name + ": chain holds " + b.Line(1).Str() + "\n";
+    if (Upper(b.Line(1).Str()) != LineOf(name) || b.NextBlock() != -1)
+      wrong += name + ": chain holds " + b.Line(1).Str() + "\n";
     auto counted = done.Downloads.find(name);
     int expected = counted == done.Downloads.end() ? 0 : counted->second;
     if (r.Downloads() != expected) {
@@ -200,13 +202,22 @@ struct BbsInThePass {
                                                   MakeFileRecord(BlankFilled("A.ZIP"), "a file", -1)});
     WriteRecords(Bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
     WriteBytes(Bbs.Host("FILES/B.ZIP"), "not really an archive");
-    WriteRecords(Bbs.Host("late.rec"), std::vector<FileRecord>{MakeFileRecord(BlankFilled("LATE.ZIP"), "late one", -1)});
+    WriteRecords(Bbs.Host("late.rec"),
+                 std::vector<FileRecord>{MakeFileRecord(BlankFilled("LATE.ZIP"), "late one", -1)});
     std::string hook = Bbs.Host("hook.sh");
-    WriteBytes(hook, "#!/bin/sh\n"
-                     "[ -e '" + Bbs.Host("hook.done") + "' ] && exit 0\n"
-                     "touch '" + Bbs.Host("hook.done") + "'\n"
-                     "cat '" + Bbs.Host("late.rec") + "' >> '" + Listing + "'\n"
-                     "printf '\\007\\000' | dd of='" + Listing + "' bs=1 seek=82 conv=notrunc 2>/dev/null\n");
+    WriteBytes(hook,
+               "#!/bin/sh\n"
+               "[ -e '" +
+                   Bbs.Host("hook.done") +
+                   "' ] && exit 0\n"
+                   "touch '" +
+                   Bbs.Host("hook.done") +
+                   "'\n"
+                   "cat '" +
+                   Bbs.Host("late.rec") + "' >> '" + Listing +
+                   "'\n"
+                   "printf '\\007\\000' | dd of='" +
+                   Listing + "' bs=1 seek=82 conv=notrunc 2>/dev/null\n");
     std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
     WriteArchiveSlots(Bbs, {{1, true, "ZIP", hook + " ~AF"}});
   }

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <chrono>
 #include <filesystem>
-#include <fcntl.h>
 #include <map>
 #include <string>
 #include <thread>
@@ -76,14 +76,14 @@ void WriteBigArea(const TestBbs& bbs, const std::string& host, int count) {
 }
 
 // Every record's description and chain are its own: both name it.
-std::string CheckOwnDescriptions(const std::vector<FileRecord>& listing,
-                                 const std::vector<ExtDescRecord>& blocks) {
+std::string CheckOwnDescriptions(const std::vector<FileRecord>& listing, const std::vector<ExtDescRecord>& blocks) {
   for (const FileRecord& r : listing) {
     std::string name = r.Name().Str();
     if (r.Description().Str() != "about " + name) return name + ": description " + r.Description().Str();
     int32_t at = r.ExtDescStart();
     for (int line = 1; line <= 2; ++line) {
-      if (at < 0 || static_cast<size_t>(at) >= blocks.size()) return name + ": chain ends at line " + std::to_string(line);
+      if (at < 0 || static_cast<size_t>(at) >= blocks.size())
+        return name + ": chain ends at line " + std::to_string(line);
       const ExtDescRecord& b = blocks[static_cast<size_t>(at)];
       if (b.Line(1).Str() != "line " + std::to_string(line) + " of " + name) {
         return name + ": block " + std::to_string(at) + " holds " + b.Line(1).Str();
@@ -195,7 +195,7 @@ TEST(LiveUploads, LowerCaseHostNamesStayAsTheyAre) {
   WriteBigArea(bbs, "AREA1", 20);
   std::filesystem::rename(bbs.Host("BBS/AREA1.FB"), bbs.Host("BBS/area1.fb"));
   std::filesystem::rename(bbs.Host("BBS/AREA1.FBE"), bbs.Host("BBS/area1.fbe"));
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(bbs.Host("BBS/area1.fb").c_str(), &before), 0);
   RunResult run = RunZelk(bbs, {"/S", "/E"});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
@@ -206,7 +206,7 @@ TEST(LiveUploads, LowerCaseHostNamesStayAsTheyAre) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"area1.fb", "area1.fbe"}));
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(bbs.Host("BBS/area1.fb").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   std::vector<FileRecord> listing = ReadRecords<FileRecord>(bbs.Host("BBS/area1.fb"));

@@ -92,13 +92,15 @@ TEST(MaintModel, SmallAreasOfRepeatedNamesAndSharedChains) {
   };
   const Case cases[] = {
       {"a name twice, sorted by size",
-       {RecordBytes("FOO", "first", -1, 30) + RecordBytes("FOO", "second", -1, 10) + RecordBytes("BAR", "", -1, 20), ""},
+       {RecordBytes("FOO", "first", -1, 30) + RecordBytes("FOO", "second", -1, 10) + RecordBytes("BAR", "", -1, 20),
+        ""},
        {.Sort = true, .SortField = 1}},
       {"a name twice, sorted by downloads descending, colours stripped",
        {RecordBytes("SAME.ZIP", "|15first", -1, 0, 1) + RecordBytes("SAME.ZIP", "second", -1, 0, 9), ""},
        {.Sort = true, .SortField = 3, .Descending = true, .Strip = true}},
       {"two records sharing a chain, an unreached block after it",
-       {RecordBytes("A", "a", 0, 0) + RecordBytes("B", "b", 0, 0), BlockBytes("shared line", -1) + BlockBytes("not reached", -1)},
+       {RecordBytes("A", "a", 0, 0) + RecordBytes("B", "b", 0, 0),
+        BlockBytes("shared line", -1) + BlockBytes("not reached", -1)},
        {.Pack = true}},
       {"an empty listing", {"", BlockBytes("dead", -1) + BlockBytes("dead too", 0)}, {.Pack = true}},
   };
@@ -113,7 +115,8 @@ TEST(MaintModel, SmallAreasOfRepeatedNamesAndSharedChains) {
 TEST(MaintModel, ListingOf4000RecordsStaysUnsorted) {
   model::AreaBytes area;
   for (int k = 0; k < 4000; ++k) area.Listing += RecordBytes("F" + std::to_string(k % 7), "|15text", -1, 4000 - k);
-  std::vector<std::string> problems = CompareWithModel(area, {.Sort = true, .SortField = 1, .Strip = true}, "4000 records");
+  std::vector<std::string> problems =
+      CompareWithModel(area, {.Sort = true, .SortField = 1, .Strip = true}, "4000 records");
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 

@@ -50,7 +50,9 @@ std::string NameOrder(const std::vector<FileRecord>& files) {
 }
 
 void SetStamp(const std::string& path, time_t when) {
-  struct utimbuf times{when, when};
+  struct utimbuf times {
+    when, when
+  };
   ASSERT_EQ(utime(path.c_str(), &times), 0);
 }
 
@@ -94,9 +96,8 @@ TEST(Maintenance, DescriptionStepsRunFormatThenCapsThenStrip) {
 
 TEST(Maintenance, ExtendedLinesStopAtFirstEmptyLineOfEachBlock) {
   OneArea area;
-  area.Write({MakeFileRecord("A.ZIP", "first", 0)},
-             {MakeExtBlock("A.ZIP", {"ONE LINE", "", "UNTOUCHED LINE"}, 1),
-              MakeExtBlock("A.ZIP", {"|09SECOND BLOCK", "more here"}, -1)});
+  area.Write({MakeFileRecord("A.ZIP", "first", 0)}, {MakeExtBlock("A.ZIP", {"ONE LINE", "", "UNTOUCHED LINE"}, 1),
+                                                     MakeExtBlock("A.ZIP", {"|09SECOND BLOCK", "more here"}, -1)});
   area.Run({"/F", "/CR"});
   std::vector<ExtDescRecord> blocks = area.Blocks();
   ASSERT_EQ(blocks.size(), 2u);
@@ -121,9 +122,8 @@ TEST(Maintenance, PackingLaysChainsOutInListingOrder) {
   blocks[9] = MakeExtBlock("E", {"e1"}, 10);
   blocks[10] = MakeExtBlock("E", {"e2"}, 9);
   blocks[7].Bytes[250] = 0xAB;  // a byte nobody interprets
-  area.Write({MakeFileRecord("A.ZIP", "a", 7), MakeFileRecord("B.ZIP", "b", 3),
-              MakeFileRecord("C.ZIP", "c", 13), MakeFileRecord("D.ZIP", "d", 5),
-              MakeFileRecord("E.ZIP", "e", 9)},
+  area.Write({MakeFileRecord("A.ZIP", "a", 7), MakeFileRecord("B.ZIP", "b", 3), MakeFileRecord("C.ZIP", "c", 13),
+              MakeFileRecord("D.ZIP", "d", 5), MakeFileRecord("E.ZIP", "e", 9)},
              blocks);
   area.Run({"/E"});
   std::vector<FileRecord> files = area.Files();
@@ -153,8 +153,8 @@ TEST(Maintenance, PackingDropsDeadBlocksOnAQuietBbsAndKeepsFreshOnesInPlace) {
   EXPECT_EQ(std::filesystem::file_size(area.ExtDesc), 0u);
 
   area.Fresh = true;
-  area.Write({MakeFileRecord("A.ZIP", "a", 2)}, {MakeExtBlock("X", {"fresh upload"}, -1),
-                                                MakeExtBlock("Y", {"dead"}, -1), MakeExtBlock("A", {"a1"}, -1)});
+  area.Write({MakeFileRecord("A.ZIP", "a", 2)},
+             {MakeExtBlock("X", {"fresh upload"}, -1), MakeExtBlock("Y", {"dead"}, -1), MakeExtBlock("A", {"a1"}, -1)});
   RunResult fresh = area.Run({"/E"});
   EXPECT_NE(fresh.Output.find("2 unreferenced blocks kept: the BBS wrote them lately"), std::string::npos)
       << fresh.Output;
@@ -175,8 +175,7 @@ TEST(Maintenance, PackingDropsDeadBlocksOnAQuietBbsAndKeepsFreshOnesInPlace) {
 
 TEST(Maintenance, InvalidStartPointerRepairedByFormattingAlone) {
   OneArea area;
-  area.Write({MakeFileRecord("A.ZIP", "a", 1), MakeFileRecord("B.ZIP", "b", -7)},
-             {MakeExtBlock("A", {"x"}, -1)});
+  area.Write({MakeFileRecord("A.ZIP", "a", 1), MakeFileRecord("B.ZIP", "b", -7)}, {MakeExtBlock("A", {"x"}, -1)});
   area.Run({"/F"});
   EXPECT_EQ(area.Files()[0].ExtDescStart(), -1);
   EXPECT_EQ(area.Files()[1].ExtDescStart(), -1);
@@ -295,13 +294,13 @@ TEST(Maintenance, OneRecordIsRewrittenInPlace) {
   OneArea area;
   area.Write({MakeFileRecord("ONLY.ZIP", "one")});
   std::string before = ReadBytes(area.Listing);
-  struct stat old{};
+  struct stat old {};
   ASSERT_EQ(stat(area.Listing.c_str(), &old), 0);
   // Keep the old inode alive so that the new file cannot reuse its number.
   std::string keep = area.Bbs.Host("keep.lnk");
   ASSERT_EQ(link(area.Listing.c_str(), keep.c_str()), 0);
   area.Run({"/S"});
-  struct stat now{};
+  struct stat now {};
   ASSERT_EQ(stat(area.Listing.c_str(), &now), 0);
   // The BBS holds the listing open: it is written over, never replaced.
   EXPECT_EQ(now.st_ino, old.st_ino);

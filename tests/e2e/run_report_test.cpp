@@ -32,17 +32,17 @@ struct FourAreas {
     for (const char* name : names) {
       WriteRecords(Bbs.Host(std::string("BBS/") + name + ".FB"),
                    std::vector<FileRecord>{MakeFileRecord("A.ZIP", "desc")});
-      if (std::string(name) != "BROKEN") WriteRecords(Bbs.Host(std::string("BBS/") + name + ".FBE"), std::vector<ExtDescRecord>{});
+      if (std::string(name) != "BROKEN")
+        WriteRecords(Bbs.Host(std::string("BBS/") + name + ".FBE"), std::vector<ExtDescRecord>{});
     }
   }
   std::string ReportPath() const { return Bbs.Root + "/report.json"; }
   json Report() const { return json::parse(ReadBytes(ReportPath())); }
 };
 
-const std::vector<std::string> CountKeys = {"offline",   "online",     "size",     "date",
-                                            "points",    "formatted",  "uppercased", "stripped",
-                                            "diz",       "imported",   "duplicates", "missing",
-                                            "refused"};
+const std::vector<std::string> CountKeys = {"offline",    "online",     "size",     "date", "points",
+                                            "formatted",  "uppercased", "stripped", "diz",  "imported",
+                                            "duplicates", "missing",    "refused"};
 
 std::vector<std::string> Keys(const json& object) {
   std::vector<std::string> keys;
@@ -53,8 +53,8 @@ std::vector<std::string> Keys(const json& object) {
 }  // namespace
 
 TEST(RunReport, UnknownLongOptionEndsTheRunBeforeAnythingIsRead) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"/CS", "--dryrun"},
-                                        {"--bogus=1", "/F"}, {"/S", "--report"}, {"--"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"/CS", "--dryrun"}, {"--bogus=1", "/F"}, {"/S", "--report"}, {"--"}}) {
     SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
     FourAreas bbs;
     std::string listing = bbs.Bbs.Host("BBS/MAIN.FB");
@@ -107,8 +107,9 @@ TEST(RunReport, ARangeThatSelectsNoAreaSaysSo) {
     SCOPED_TRACE(c.Range);
     RunResult run = RunZelk(bbs.Bbs, {c.Range, "/S"});
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
-    size_t warning = run.Output.find(" selects no area: FAREAS.DAT holds 4 areas, at /#: positions 0 to 3 "
-                                     "(numbers 1 to 4 on the screen)\n");
+    size_t warning = run.Output.find(
+        " selects no area: FAREAS.DAT holds 4 areas, at /#: positions 0 to 3 "
+        "(numbers 1 to 4 on the screen)\n");
     EXPECT_EQ(warning != std::string::npos, c.Warned) << run.Output;
     if (c.Warned) {
       EXPECT_NE(run.Output.find("zelk: warning: /#:"), std::string::npos) << run.Output;
@@ -138,12 +139,12 @@ TEST(RunReport, ReportFileHoldsEveryAreaAndWhyItWasPassedOver) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const json& area = report["areas"][size_t(i)];
-    EXPECT_EQ(Keys(area), (std::vector<std::string>{"number", "position", "name", "listing", "skipped", "warnings",
-                                                    "changed", "passed_over", "sorted", "moved", "not_sorted",
-                                                    "blocks_dropped", "blocks_kept", "blocks_kept_why",
-                                                    "pack_put_off"}));
-    EXPECT_EQ(area["number"], i + 1);  // the screen's
-    EXPECT_EQ(area["position"], i);    // what /#: takes
+    EXPECT_EQ(Keys(area),
+              (std::vector<std::string>{"number", "position", "name", "listing", "skipped", "warnings", "changed",
+                                        "passed_over", "sorted", "moved", "not_sorted", "blocks_dropped", "blocks_kept",
+                                        "blocks_kept_why", "pack_put_off"}));
+    EXPECT_EQ(area["number"], i + 1);                             // the screen's
+    EXPECT_EQ(area["position"], i);                               // what /#: takes
     EXPECT_EQ(area["name"], std::string("Area ") + listings[i]);  // as the screen shows it
     EXPECT_EQ(area["listing"], listings[i]);
     EXPECT_EQ(area["skipped"], skipped[i] ? json(skipped[i]) : json(nullptr));
@@ -226,8 +227,7 @@ TEST(RunReport, ReportFileReplacesTheOldOneOrSaysWhyNot) {
   std::string nowhere = bbs.Bbs.Root + "/no/such/dir/report.json";
   RunResult run = RunZelk(bbs.Bbs, {"/F", "--report=" + nowhere, "--quiet"});
   EXPECT_EQ(run.ExitCode, 0);  // the run did its work; the report alone failed
-  EXPECT_NE(run.Output.find("zelk: the report could not be written to " + nowhere), std::string::npos)
-      << run.Output;
+  EXPECT_NE(run.Output.find("zelk: the report could not be written to " + nowhere), std::string::npos) << run.Output;
 }
 
 // The report file is the old one or the new one whole, whichever write of
@@ -272,7 +272,8 @@ TEST(RunReport, APowerLossLeavesTheOldReportOrTheNewOneWhole) {
   auto whole = [&](const TreeSnapshot& tree) -> std::string {
     auto found = tree.find("report.json");
     if (found == tree.end()) return "the report is gone\n";
-    if (!json::accept(found->second.Bytes)) return "the report is not whole: " + found->second.Bytes.substr(0, 40) + "\n";
+    if (!json::accept(found->second.Bytes))
+      return "the report is not whole: " + found->second.Bytes.substr(0, 40) + "\n";
     return "";
   };
   PowerLossSweep sweep;

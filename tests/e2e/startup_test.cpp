@@ -52,8 +52,7 @@ TEST(Startup, NoArgumentShowsHelpAndErrorLine) {
   EXPECT_EQ(CellAttr(run.Dump, 13, 22), 0x03);
   EXPECT_EQ(ReadBytes(listing), before);
   // Standard output is a pipe: the final screen comes as plain UTF-8 text.
-  EXPECT_NE(run.Output.find("\u25A0 ERROR   - Invalid number of command line parameters\n"),
-            std::string::npos);
+  EXPECT_NE(run.Output.find("\u25A0 ERROR   - Invalid number of command line parameters\n"), std::string::npos);
   EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
 }
 
@@ -81,12 +80,11 @@ TEST(Startup, ShortConfigIsARuntimeError) {
   WriteBytes(bbs.Host("BBS/CONFIG.KS"), std::string(7075, '\0'));
   RunResult run = RunZelk(bbs, {"/F"});
   EXPECT_EQ(run.ExitCode, 100);
-  EXPECT_NE(run.Output.find("Runtime error 100: disk read error: C:\\BBS\\CONFIG.KS"), std::string::npos)
-      << run.Output;
+  EXPECT_NE(run.Output.find("Runtime error 100: disk read error: C:\\BBS\\CONFIG.KS"), std::string::npos) << run.Output;
   // Standard error names the host path and the reason.
-  EXPECT_NE(run.Output.find("zelk: Runtime error 100: " + bbs.Host("BBS/CONFIG.KS") +
-                            ": the file ends inside a record\n"),
-            std::string::npos);
+  EXPECT_NE(
+      run.Output.find("zelk: Runtime error 100: " + bbs.Host("BBS/CONFIG.KS") + ": the file ends inside a record\n"),
+      std::string::npos);
 }
 
 // A file without write bits is refused to everyone, in the same words:
@@ -99,8 +97,7 @@ TEST(Startup, ReadOnlyAreaFileIsAccessDeniedForEveryUser) {
   if (CanRunAsNobody()) runs.push_back(RunZelkAsNobody(bbs, {"/F"}));
   for (const RunResult& run : runs) {
     EXPECT_EQ(run.ExitCode, 5);
-    EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos)
-        << run.Output;
+    EXPECT_NE(run.Output.find("Runtime error 5: access denied: C:\\BBS\\FAREAS.DAT"), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("zelk: Runtime error 5: " + bbs.Host("BBS/FAREAS.DAT") +
                               ": read-only (no write permission bits)\n"),
               std::string::npos)
@@ -129,8 +126,7 @@ TEST(Startup, EnvironmentVariablesChooseTheDirectoryInOrder) {
   // An empty KESTRAND is passed over; KS is used.
   ExpectClosingReport(RunZelk(bbs, {"/F"}, {{"KESTRAND", ""}, {"KS", "C:\\BBS"}}));
   // A set KESTRAND wins, even when it names the wrong directory.
-  ExpectFatal(RunZelk(bbs, {"/F"}, {{"KESTRAND", "C:\\EMPTY"}, {"KS", "C:\\BBS"}}),
-              "Unable to open CONFIG.KS");
+  ExpectFatal(RunZelk(bbs, {"/F"}, {{"KESTRAND", "C:\\EMPTY"}, {"KS", "C:\\BBS"}}), "Unable to open CONFIG.KS");
   ExpectClosingReport(RunZelk(bbs, {"/F"}, {{"KESTRAND", std::nullopt}, {"BBS", "C:\\BBS"}}));
 }
 
@@ -177,15 +173,31 @@ TEST(Startup, FatalErrorsNameTheHostPathOnStandardError) {
     const char* Directory;  // a file of the BBS turned into a directory
     std::string Line;       // "@" stands for the drive's directory
   } cases[] = {
-      {"variable names an empty place", {"/F"}, {{"KESTRAND", "C:\\NOWHERE"}}, nullptr, nullptr,
+      {"variable names an empty place",
+       {"/F"},
+       {{"KESTRAND", "C:\\NOWHERE"}},
+       nullptr,
+       nullptr,
        "zelk: Unable to open CONFIG.KS: @NOWHERE/CONFIG.KS: No such file or directory; looked at /P: (not given), "
        "KESTRAND=C:\\NOWHERE (used), KS (not set), BBS (not set), the program's directory "},
-      {"drive without its variable", {"/F"}, {{"KESTRAND", "D:\\BBS"}, {"KS", "C:\\BBS"}}, nullptr, nullptr,
+      {"drive without its variable",
+       {"/F"},
+       {{"KESTRAND", "D:\\BBS"}, {"KS", "C:\\BBS"}},
+       nullptr,
+       nullptr,
        "zelk: Unable to open CONFIG.KS: drive D: has no ZELK_DRIVE_D variable; looked at /P: (not given), "
        "KESTRAND=D:\\BBS (used), KS=C:\\BBS (not used), BBS (not set)"},
-      {"no FAREAS.DAT", {"/F"}, {}, "BBS/FAREAS.DAT", nullptr,
+      {"no FAREAS.DAT",
+       {"/F"},
+       {},
+       "BBS/FAREAS.DAT",
+       nullptr,
        "zelk: Unable to open FAREAS.DAT: @BBS/FAREAS.DAT: No such file or directory\n"},
-      {"ARCHIVE.DAT a directory", {"/F"}, {}, nullptr, "BBS/ARCHIVE.DAT",
+      {"ARCHIVE.DAT a directory",
+       {"/F"},
+       {},
+       nullptr,
+       "BBS/ARCHIVE.DAT",
        "zelk: Unable to open ARCHIVE.DAT: @BBS/ARCHIVE.DAT: Is a directory\n"},
       {"no argument", {}, {}, nullptr, nullptr, "zelk: Invalid number of command line parameters\n"},
   };
@@ -236,7 +248,8 @@ TEST(Startup, HelpWordsShowTheHelpScreenWithExitCodeZero) {
     ASSERT_NE(longOptions, std::string::npos) << run.Output;
     EXPECT_GT(longOptions, screen);
     std::string line = run.Output.substr(longOptions + 1);
-    for (const char* option : {"--dry-run", "--report=FILE", "--quiet", "--archivers=auto|builtin|commands", "--version"}) {
+    for (const char* option :
+         {"--dry-run", "--report=FILE", "--quiet", "--archivers=auto|builtin|commands", "--version"}) {
       EXPECT_NE(line.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(line.back(), '\n');

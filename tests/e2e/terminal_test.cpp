@@ -121,10 +121,9 @@ std::string CompareWithDump(const Pane& pane, const std::vector<uint8_t>& dump) 
       bool same = cell.Char == (blank ? " " : expected) && cell.Background == ((attribute >> 4) & 7) &&
                   (blank || (cell.Foreground == (attribute & 15) && cell.Blink == ((attribute & 0x80) != 0)));
       if (!same && ++count <= 5) {
-        differences += "row " + std::to_string(row) + " column " + std::to_string(column) + ": pane '" +
-                       cell.Char + "' fg " + std::to_string(cell.Foreground) + " bg " +
-                       std::to_string(cell.Background) + ", dump '" + expected + "' attribute " +
-                       std::to_string(attribute) + "\n";
+        differences += "row " + std::to_string(row) + " column " + std::to_string(column) + ": pane '" + cell.Char +
+                       "' fg " + std::to_string(cell.Foreground) + " bg " + std::to_string(cell.Background) +
+                       ", dump '" + expected + "' attribute " + std::to_string(attribute) + "\n";
       }
     }
   }
@@ -166,13 +165,14 @@ struct TmuxRun {
   std::string Directory;
   std::string SocketPath;
 
-  TmuxRun(const TestBbs& bbs, const std::string& zelk, const std::vector<std::string>& args,
-          const std::string& name, int columns = Columns, int rows = Rows)
+  TmuxRun(const TestBbs& bbs, const std::string& zelk, const std::vector<std::string>& args, const std::string& name,
+          int columns = Columns, int rows = Rows)
       : Socket("zelk-test-" + std::to_string(::getpid()) + "-" + name), Directory(bbs.Root) {
     // Ctrl-C must reach the program only: the script that runs it goes on.
-    std::string script = "trap : INT\ncd " + Quoted(bbs.Root) + "\nexport LANG=C.UTF-8 TZ=UTC ZELK_DRIVE_C=" +
-                         Quoted(bbs.Root) + " KESTRAND='C:\\BBS' ZELK_SCREEN_DUMP=" +
-                         Quoted(bbs.Host(".dump")) + " HOLD_DIR=" + Quoted(bbs.Root) + "\n" + Quoted(zelk);
+    std::string script = "trap : INT\ncd " + Quoted(bbs.Root) +
+                         "\nexport LANG=C.UTF-8 TZ=UTC ZELK_DRIVE_C=" + Quoted(bbs.Root) +
+                         " KESTRAND='C:\\BBS' ZELK_SCREEN_DUMP=" + Quoted(bbs.Host(".dump")) +
+                         " HOLD_DIR=" + Quoted(bbs.Root) + "\n" + Quoted(zelk);
     for (const std::string& a : args) script += " " + Quoted(a);
     script += "\necho $? >" + Quoted(bbs.Host(".rc")) + "\nexec sleep 600\n";
     WriteBytes(bbs.Host(".run.sh"), script);
@@ -196,7 +196,8 @@ struct TmuxRun {
   // capture twice in a row, some time apart. scrolled lines the pane has
   // scrolled up out of view come first.
   Pane Capture(int scrolled = 0) const {
-    std::string range = scrolled == 0 ? "" : " -S -" + std::to_string(scrolled) + " -E " + std::to_string(Rows - 1 - scrolled);
+    std::string range =
+        scrolled == 0 ? "" : " -S -" + std::to_string(scrolled) + " -E " + std::to_string(Rows - 1 - scrolled);
     std::string last;
     for (int tries = 0; tries < 100; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -259,8 +260,7 @@ std::string DifferencesBesideBreak(Pane held, const std::vector<uint8_t>& dump) 
     if (CellChar(dump, column, row) == '^' && CellChar(dump, column + 1, row) == 'C') {
       for (int c : {column, column + 1}) {
         held[row - 1][c - 1] = PaneCell{std::string(1, static_cast<char>(CellChar(dump, c, row))),
-                                        CellAttr(dump, c, row) & 15, (CellAttr(dump, c, row) >> 4) & 7,
-                                        false};
+                                        CellAttr(dump, c, row) & 15, (CellAttr(dump, c, row) >> 4) & 7, false};
       }
       return CompareWithDump(held, dump);
     }

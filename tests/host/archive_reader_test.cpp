@@ -84,8 +84,7 @@ TEST(ArchiveReader, OnlyAPlainMemberAtTheTopCounts) {
       {"dot slash", {{"./FILE_ID.DIZ", '0', "Dotted"}}, "FILE_ID.DIZ: Dotted"},
       {"diz after sdi", {{"DESC.SDI", '0', "Sdi"}, {"file_id.diz", '0', "Diz"}}, "FILE_ID.DIZ: Diz"},
       {"exact case wins", {{"file_id.diz", '0', "Lower"}, {"FILE_ID.DIZ", '0', "Upper"}}, "FILE_ID.DIZ: Upper"},
-      {"first in another case", {{"File_Id.Diz", '0', "Mixed"}, {"file_id.diz", '0', "Lower"}},
-       "FILE_ID.DIZ: Mixed"},
+      {"first in another case", {{"File_Id.Diz", '0', "Mixed"}, {"file_id.diz", '0', "Lower"}}, "FILE_ID.DIZ: Mixed"},
       {"neither", {{"README.TXT", '0', "x"}}, "(none)"},
   };
   for (const Case& c : cases) {
@@ -134,6 +133,7 @@ TEST(ArchiveReader, ReadsTheArchiversKinds) {
     EXPECT_EQ(WantedText(ReadArchiveMember(path, Wanted, 1000, 0)), "FILE_ID.DIZ: Diz\r\n");
     EXPECT_TRUE(BuiltInReaderReads(kind));
   }
-  for (const char* type : {"zip", "Lzh", "LHA", "7z", "RAR", "cab", "TAR"}) EXPECT_TRUE(BuiltInReaderReads(type)) << type;
+  for (const char* type : {"zip", "Lzh", "LHA", "7z", "RAR", "cab", "TAR"})
+    EXPECT_TRUE(BuiltInReaderReads(type)) << type;
   for (const char* type : {"ARJ", "ARC", "ZOO", "", "ZI", "ZIPX"}) EXPECT_FALSE(BuiltInReaderReads(type)) << type;
 }

@@ -64,8 +64,8 @@ LimitedRun RunWithOneSecondLimit(const std::string& job) {
 TEST(ChildProcess, InputIsEmptyAndTheGroupIsItsOwn) {
   TempTree tree;
   std::string out = tree.Path("out");
-  ChildOutcome outcome = Shell("read line; echo $? > " + out + "; cut -d' ' -f5 /proc/$$/stat >> " + out +
-                               "; echo $$ >> " + out);
+  ChildOutcome outcome =
+      Shell("read line; echo $? > " + out + "; cut -d' ' -f5 /proc/$$/stat >> " + out + "; echo $$ >> " + out);
   EXPECT_EQ(outcome.StartError, 0);
   EXPECT_FALSE(outcome.Stopped);
   std::ifstream in(out);

@@ -62,7 +62,9 @@ TEST_P(DirCacheTest, FilesTheProgramCreatesTakeTheirPlaceInByteOrder) {
   Create("FILE.ZIP");
   Create("File.zip");
   const std::pair<std::string, std::string> cases[] = {
-      {"fILE.ZIP", "FILE.ZIP"}, {"File.zip", "File.zip"}, {"file.zip", "file.zip"},
+      {"fILE.ZIP", "FILE.ZIP"},
+      {"File.zip", "File.zip"},
+      {"file.zip", "file.zip"},
   };
   for (const auto& [component, found] : cases) EXPECT_EQ(Lookup("", component), found) << component;
   EXPECT_EQ(Named("FILE.ZIP"), (std::vector<std::string>{"FILE.ZIP", "File.zip", "file.zip"}));
@@ -89,8 +91,10 @@ TEST_P(DirCacheTest, KnowsFilesFromDirectoriesAndHiddenNames) {
   symlink("sub.zip", Tree.Path("dirlink").c_str());
   DirMatch match;
   const std::pair<std::string, EntryKind> kinds[] = {
-      {"SUB.ZIP", EntryKind::Directory}, {"LINK.ZIP", EntryKind::File},
-      {"DIRLINK", EntryKind::Directory}, {"REAL.ZIP", EntryKind::File},
+      {"SUB.ZIP", EntryKind::Directory},
+      {"LINK.ZIP", EntryKind::File},
+      {"DIRLINK", EntryKind::Directory},
+      {"REAL.ZIP", EntryKind::File},
   };
   for (const auto& [name, kind] : kinds) {
     ASSERT_EQ(CachedLookup(Tree.Root, name, match), 0);

@@ -15,10 +15,10 @@ TEST(DropFillerBlanks, DropsTheBlanksThatFillOutNameAndExtension) {
       {"FILE    .ZIP", "FILE.ZIP"},
       {"A       .B  ", "A.B"},
       {"README  ", "README"},
-      {"MY FILE.TXT", "MY FILE.TXT"},   // blanks inside a part stay
-      {" LEAD.TXT", " LEAD.TXT"},       // so do leading ones
-      {"DOC .TAR .GZ ", "DOC.TAR .GZ"}, // the extension runs to the end
-      {"FILE.", "FILE"},         // no extension: the dot goes too
+      {"MY FILE.TXT", "MY FILE.TXT"},    // blanks inside a part stay
+      {" LEAD.TXT", " LEAD.TXT"},        // so do leading ones
+      {"DOC .TAR .GZ ", "DOC.TAR .GZ"},  // the extension runs to the end
+      {"FILE.", "FILE"},                 // no extension: the dot goes too
       {"B       .", "B"},
       {"...", "..."},
       {"    ", ""},
@@ -37,13 +37,15 @@ TEST(ComponentLookup, PrefersTheExactNameThenTheFirstInByteOrder) {
   struct Case {
     std::string Directory;  // of the tree, ending in '/'
     std::string Component;
-    std::string Expected;   // the name picked, or "" for none
+    std::string Expected;  // the name picked, or "" for none
   };
   // Bytes 0x84 and 0x8E are a and A with diaeresis in code page 437.
   const std::vector<std::pair<std::string, std::vector<std::string>>> directories = {
       {"four/", {"FILE.ZIP", "File.zip", "file.zip", "other"}},
       {"empty/", {}},
-      {"accent/", {"\x84" "x"}},
+      {"accent/",
+       {"\x84"
+        "x"}},
   };
   const Case cases[] = {
       {"four/", "file.zip", "file.zip"},  // exact wins over an earlier case-insensitive match
@@ -54,7 +56,10 @@ TEST(ComponentLookup, PrefersTheExactNameThenTheFirstInByteOrder) {
       {"four/", "file.zi", ""},
       {"four/", "", ""},
       {"empty/", "x", ""},
-      {"accent/", "\x8E" "X", ""},  // only ASCII letters fold
+      {"accent/",
+       "\x8E"
+       "X",
+       ""},  // only ASCII letters fold
   };
   TempTree tree;
   for (const auto& [directory, names] : directories) {
@@ -175,8 +180,7 @@ TEST_F(ResolveTest, AnExactMatchWinsOverOtherCases) {
       {"mIXED.TXT", "MIXED.TXT"},  // byte order: upper case first
   };
   for (const auto& [name, host] : cases) {
-    EXPECT_EQ(ResolveDosPath(CountedString("Q:\\FILES\\AREA1\\" + name)).Path,
-              Tree.Path("files/area1/" + host))
+    EXPECT_EQ(ResolveDosPath(CountedString("Q:\\FILES\\AREA1\\" + name)).Path, Tree.Path("files/area1/" + host))
         << name;
   }
 }

@@ -76,7 +76,9 @@ void ExpectChildClean(const ChildResult& child) {
 TEST(DryRunOverlay, FirstChangeCopiesAndEveryOpenDescriptorFollows) {
   Overlaid o;
   o.Tree.File("DATA.DAT", "abcd");
-  struct utimbuf stamp{March2000, March2000};
+  struct utimbuf stamp {
+    March2000, March2000
+  };
   ASSERT_EQ(utime(o.Tree.Path("DATA.DAT").c_str(), &stamp), 0);
   ExpectChildClean(RunInChild([&] {
     Findings f;
@@ -115,7 +117,9 @@ TEST(DryRunOverlay, CopyIsMadeAtTheFirstChangeAndAnswersAsTheFile) {
   Overlaid o;
   o.Tree.File("SAME.DAT", "12");
   o.Tree.File("MOVE.DAT", "34");
-  struct utimbuf stamp{March2000, March2000};
+  struct utimbuf stamp {
+    March2000, March2000
+  };
   ASSERT_EQ(utime(o.Tree.Path("SAME.DAT").c_str(), &stamp), 0);
   ASSERT_EQ(utime(o.Tree.Path("MOVE.DAT").c_str(), &stamp), 0);
   ASSERT_EQ(chmod(o.Tree.Path("MOVE.DAT").c_str(), 0640), 0);
@@ -132,8 +136,7 @@ TEST(DryRunOverlay, CopyIsMadeAtTheFirstChangeAndAnswersAsTheFile) {
     struct stat st;
     f.True(fstat(file.Fd, &st) == 0 && st.st_mtime != March2000, "a written copy has a new stamp");
     f.Equal(RenameDosFile("Q:\\MOVE.DAT", "Q:\\MOVED.DAT"), 0, "rename");
-    f.True(OverlaidStat(o.Tree.Path("MOVED.DAT"), st) == 0 && st.st_mtime == March2000 &&
-               (st.st_mode & 07777) == 0640,
+    f.True(OverlaidStat(o.Tree.Path("MOVED.DAT"), st) == 0 && st.st_mtime == March2000 && (st.st_mode & 07777) == 0640,
            "a copy not written keeps the file's stamp and mode");
     f.Equal(OverlaidStat(o.Tree.Path("MOVE.DAT"), st), ENOENT, "the old name is gone");
     f.Report();

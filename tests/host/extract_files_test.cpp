@@ -34,8 +34,8 @@ TEST(ExtractFiles, OnlyARegularFileCountsAsExtracted) {
   t.Tree.Dir("x/DIR.DIZ");
   ASSERT_EQ(symlink(t.Tree.Path("outside").c_str(), t.Tree.Path("x/LINK.DIZ").c_str()), 0);
   EXPECT_TRUE(ExtractedFileThere(t.Directory, "FILE_ID.DIZ"));
-  EXPECT_FALSE(ExtractedFileThere(t.Directory, "DESC.SDI"));   // a link to a file
-  EXPECT_FALSE(ExtractedFileThere(t.Directory, "PIPE.DIZ"));   // would block a reader
+  EXPECT_FALSE(ExtractedFileThere(t.Directory, "DESC.SDI"));  // a link to a file
+  EXPECT_FALSE(ExtractedFileThere(t.Directory, "PIPE.DIZ"));  // would block a reader
   EXPECT_FALSE(ExtractedFileThere(t.Directory, "DIR.DIZ"));
   EXPECT_FALSE(ExtractedFileThere(t.Directory, "LINK.DIZ"));
   EXPECT_FALSE(ExtractedFileThere(t.Directory, "NONE.DIZ"));

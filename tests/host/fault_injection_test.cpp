@@ -49,8 +49,8 @@ TEST(FaultInjection, ParsesTheSwitchAndAnswersEachCheck) {
   EXPECT_EQ(Answers("datalost:9", 3), (V{0, 0, 0}));
   EXPECT_EQ(Answers("datakept:9:.FB", 3), (V{0, 0, 0}));
   // Values that do not parse leave the switch off rather than guessing.
-  for (const char* bad : {"", "kill", "kill:0", "kill:x", "fail:1", "fail:1:0", "fail:1:300",
-                          "count:", "boom:1", "fail:-1:101", "powerloss:", "powerloss:0", "datakept:9", "datakept:9:"}) {
+  for (const char* bad : {"", "kill", "kill:0", "kill:x", "fail:1", "fail:1:0", "fail:1:300", "count:", "boom:1",
+                          "fail:-1:101", "powerloss:", "powerloss:0", "datakept:9", "datakept:9:"}) {
     EXPECT_EQ(Answers(bad, 2), (V{0, 0})) << bad;
     EXPECT_FALSE(FaultInjectionOn) << bad;
   }
@@ -59,8 +59,8 @@ TEST(FaultInjection, ParsesTheSwitchAndAnswersEachCheck) {
 TEST(FaultInjection, CountsKillsAndFailsARealRun) {
   TestBbs bbs;
   WriteStandardBbs(bbs);
-  WriteRecords(bbs.Host("BBS/AREA1.FB"), std::vector<FileRecord>{MakeFileRecord("B.ZIP", "second"),
-                                                                  MakeFileRecord("A.ZIP", "first")});
+  WriteRecords(bbs.Host("BBS/AREA1.FB"),
+               std::vector<FileRecord>{MakeFileRecord("B.ZIP", "second"), MakeFileRecord("A.ZIP", "first")});
   WriteRecords(bbs.Host("BBS/AREA1.FBE"), std::vector<ExtDescRecord>{});
   TreeSnapshot initial = SnapshotTree(bbs);
 
@@ -190,42 +190,55 @@ TEST(PowerLoss, KeepsWhatWasFlushedAndLosesTheRest) {
   const std::vector<PowerLossCase> cases = {
       {"a write not flushed", {"write OLD 0 NEW"}, initial},
       {"a flushed write", {"write OLD 0 NEW", "flush OLD"}, "EMPTY/ OLD=NEW bytes SUB/ SUB/KEPT=k"},
-      {"a write after the flush", {"write OLD 0 NEW", "flush OLD", "write OLD 4 XXXXXXXXX"},
+      {"a write after the flush",
+       {"write OLD 0 NEW", "flush OLD", "write OLD 4 XXXXXXXXX"},
        "EMPTY/ OLD=NEW bytes SUB/ SUB/KEPT=k"},
       {"a flush of another file", {"write OLD 0 NEW", "flush SUB/KEPT"}, initial},
       {"an append not flushed", {"append OLD +tail"}, initial},
       {"a flushed append", {"append OLD +tail", "flush OLD"}, "EMPTY/ OLD=old bytes+tail SUB/ SUB/KEPT=k"},
       {"a cut not flushed", {"truncate OLD 3"}, initial},
       {"a flushed cut", {"truncate OLD 3", "flush OLD"}, "EMPTY/ OLD=old SUB/ SUB/KEPT=k"},
-      {"a cut, then a write past it", {"truncate OLD 1", "write OLD 5 zz", "flush OLD", "truncate OLD 0"},
+      {"a cut, then a write past it",
+       {"truncate OLD 1", "write OLD 5 zz", "flush OLD", "truncate OLD 0"},
        std::string("EMPTY/ OLD=o\0\0\0\0zz SUB/ SUB/KEPT=k", 34)},
-      {"a new file flushed, its directory not", {"create NEW", "write NEW 0 data", "flush NEW"}, initial,
+      {"a new file flushed, its directory not",
+       {"create NEW", "write NEW 0 data", "flush NEW"},
+       initial,
        "EMPTY/ NEW=data OLD=old bytes SUB/ SUB/KEPT=k"},
-      {"a new file whose directory is flushed, its data not", {"create NEW", "write NEW 0 data", "flushdir NEW"},
+      {"a new file whose directory is flushed, its data not",
+       {"create NEW", "write NEW 0 data", "flushdir NEW"},
        "EMPTY/ NEW= OLD=old bytes SUB/ SUB/KEPT=k"},
-      {"a new file with both flushed", {"create NEW", "write NEW 0 data", "flush NEW", "flushdir NEW"},
+      {"a new file with both flushed",
+       {"create NEW", "write NEW 0 data", "flush NEW", "flushdir NEW"},
        "EMPTY/ NEW=data OLD=old bytes SUB/ SUB/KEPT=k"},
       {"an existing file emptied by a create", {"create OLD", "write OLD 0 x", "flushdir OLD"}, initial},
       {"a delete not flushed", {"delete OLD"}, initial, "EMPTY/ SUB/ SUB/KEPT=k"},
       {"a flushed delete", {"delete OLD", "flushdir SUB/KEPT", "flushdir X"}, "EMPTY/ SUB/ SUB/KEPT=k"},
       {"a delete flushed in another directory", {"delete OLD", "flushdir SUB/KEPT"}, initial, "EMPTY/ SUB/ SUB/KEPT=k"},
       {"a rename not flushed, the data flushed under the new name",
-       {"rename OLD REN", "write REN 0 NEW", "flush REN"}, "EMPTY/ OLD=NEW bytes SUB/ SUB/KEPT=k",
+       {"rename OLD REN", "write REN 0 NEW", "flush REN"},
+       "EMPTY/ OLD=NEW bytes SUB/ SUB/KEPT=k",
        "EMPTY/ REN=NEW bytes SUB/ SUB/KEPT=k"},
       {"a flushed rename", {"rename OLD REN", "flushdir REN"}, "EMPTY/ REN=old bytes SUB/ SUB/KEPT=k"},
-      {"a rename to another directory, one of the two flushed", {"rename OLD SUB/OLD", "flushdir SUB/OLD"},
-       initial, "EMPTY/ SUB/ SUB/KEPT=k SUB/OLD=old bytes"},
-      {"a rename to another directory, both flushed", {"rename OLD SUB/OLD", "flushdir SUB/OLD", "flushdir X"},
+      {"a rename to another directory, one of the two flushed",
+       {"rename OLD SUB/OLD", "flushdir SUB/OLD"},
+       initial,
+       "EMPTY/ SUB/ SUB/KEPT=k SUB/OLD=old bytes"},
+      {"a rename to another directory, both flushed",
+       {"rename OLD SUB/OLD", "flushdir SUB/OLD", "flushdir X"},
        "EMPTY/ SUB/ SUB/KEPT=k SUB/OLD=old bytes"},
       {"a new directory not flushed, a file in it flushed",
-       {"mkdir NEWDIR", "create NEWDIR/F", "write NEWDIR/F 0 f", "flush NEWDIR/F", "flushdir NEWDIR/F"}, initial,
+       {"mkdir NEWDIR", "create NEWDIR/F", "write NEWDIR/F 0 f", "flush NEWDIR/F", "flushdir NEWDIR/F"},
+       initial,
        "EMPTY/ NEWDIR/ NEWDIR/F=f OLD=old bytes SUB/ SUB/KEPT=k"},
       {"a new directory flushed", {"mkdir NEWDIR", "flushdir X"}, "EMPTY/ NEWDIR/ OLD=old bytes SUB/ SUB/KEPT=k"},
       {"a directory removed, not flushed", {"rmdir EMPTY"}, initial, "OLD=old bytes SUB/ SUB/KEPT=k"},
       {"a directory emptied and removed", {"delete SUB/KEPT", "rmdir SUB"}, initial, "EMPTY/ OLD=old bytes"},
       {"a directory removed and flushed", {"rmdir EMPTY", "flushdir X"}, "OLD=old bytes SUB/ SUB/KEPT=k"},
-      {"a delete, then a new file of the same name", {"delete OLD", "create OLD", "write OLD 0 n", "flush OLD"},
-       initial, "EMPTY/ OLD=n SUB/ SUB/KEPT=k"},
+      {"a delete, then a new file of the same name",
+       {"delete OLD", "create OLD", "write OLD 0 n", "flush OLD"},
+       initial,
+       "EMPTY/ OLD=n SUB/ SUB/KEPT=k"},
   };
   for (const PowerLossCase& c : cases) {
     for (const char* mode : {"powerloss", "datalost"}) {

@@ -64,7 +64,7 @@ TEST_F(FileOpsTest, DeleteRefusesReadOnlyFilesAndDirectories) {
   Tree.File("files.bbs");
   EXPECT_TRUE(Resolves("Q:\\FILES.BBS"));
   const std::pair<std::string, int> cases[] = {
-      {"Q:\\KEEP.BBS", 5}, {"Q:\\SUB", 5},     {"Q:\\MISSING", 2},
+      {"Q:\\KEEP.BBS", 5}, {"Q:\\SUB", 5},        {"Q:\\MISSING", 2},
       {"Q:\\NOPE\\X", 3},  {"Z:\\FILES.BBS", 15}, {"Q:\\FILES.BBS", 0},
   };
   for (const auto& [name, error] : cases) {
@@ -171,15 +171,18 @@ TEST_F(FileOpsTest, APermissionIsAccessDenied) {
       {"make a directory", [] { return MakeDosDirectory("Q:\\RO\\NEW"); }},
       {"delete a file", [] { return DeleteDosFile("Q:\\RO\\FILE"); }},
       {"rename a file", [] { return RenameDosFile("Q:\\RO\\FILE", "Q:\\RO\\OTHER"); }},
-      {"create a file", [] {
+      {"create a file",
+       [] {
          RecordFile file;
          return CreateRecordFile(file, "Q:\\RO\\NEW", 1);
        }},
-      {"open a file in a closed directory", [] {
+      {"open a file in a closed directory",
+       [] {
          RecordFile file;
          return OpenRecordFileForReading(file, "Q:\\CLOSED\\FILE", 1);
        }},
-      {"search a closed directory", [] {
+      {"search a closed directory",
+       [] {
          std::vector<CountedString> names;
          return FindFiles("Q:\\CLOSED\\*.*", names);
        }},

@@ -61,27 +61,27 @@ TEST_F(DriveT, FileExistsFindsOnlyOrdinaryFiles) {
   };
   const std::vector<Case> cases = {
       {"T:\\file.zip", true},
-      {"T:\\FILE.ZIP", true},        // letter case does not matter
+      {"T:\\FILE.ZIP", true},  // letter case does not matter
       {"t:\\File.Zip", true},
-      {"T:\\FILE    .ZIP", true},    // blank-filled as the listing stores it
+      {"T:\\FILE    .ZIP", true},  // blank-filled as the listing stores it
       {"T:\\README", true},
       {"T:\\README  ", true},
-      {"T:\\LOCKED.TXT", true},      // read-only is still an ordinary file
+      {"T:\\LOCKED.TXT", true},  // read-only is still an ordinary file
       {"T:\\SUB\\INNER.DOC", true},
       {"T:\\SUB\\INNER   .DOC", true},
-      {"T:\\*.ZIP", true},           // a wildcard with a match
+      {"T:\\*.ZIP", true},  // a wildcard with a match
       {"T:\\*.*", true},
       {"T:\\FILE.Z?P", true},
       {"T:\\????????.???", true},
       {"T:\\*.ARJ", false},
-      {"T:\\SUB", false},            // a directory is not a file
+      {"T:\\SUB", false},  // a directory is not a file
       {"T:\\EMPTY.DIR", false},
       {"T:\\SUB\\*.ZIP", false},
-      {"T:\\.hidden", false},        // hidden files do not count
+      {"T:\\.hidden", false},  // hidden files do not count
       {"T:\\.HIDDEN", false},
       {"T:\\MISSING.ZIP", false},
       {"T:\\NODIR\\FILE.ZIP", false},
-      {"Q:\\FILE.ZIP", false},       // a drive that does not exist
+      {"Q:\\FILE.ZIP", false},  // a drive that does not exist
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(FileExists(c.Name), c.Exists) << c.Name;
@@ -91,9 +91,9 @@ TEST_F(DriveT, DeleteMatchingSparesReadOnlyHiddenAndOtherFiles) {
   MakeFile("files.bbs");
   MakeFile("FILES.BB1");
   MakeFile("files.bb");
-  MakeFile("files.bb2", 0444);     // no write bits
+  MakeFile("files.bb2", 0444);  // no write bits
   MakeFile("files.bb3", 0400);
-  MakeFile(".files.bbs");          // hidden
+  MakeFile(".files.bbs");  // hidden
   MakeFile("files.txt");
   MakeFile("files.bbsx");
   MakeFile("sub/files.bbs");
@@ -106,10 +106,8 @@ TEST_F(DriveT, DeleteMatchingSparesReadOnlyHiddenAndOtherFiles) {
     bool Kept;
   };
   const std::vector<Case> cases = {
-      {"files.bbs", false}, {"FILES.BB1", false},     {"files.bb", false},
-      {"files.bb2", true},  {"files.bb3", true},      {".files.bbs", true},
-      {"files.txt", true},  {"files.bbsx", true},     {"sub/files.bbs", true},
-      {"files.bbd", true},
+      {"files.bbs", false}, {"FILES.BB1", false}, {"files.bb", false},  {"files.bb2", true},     {"files.bb3", true},
+      {".files.bbs", true}, {"files.txt", true},  {"files.bbsx", true}, {"sub/files.bbs", true}, {"files.bbd", true},
   };
   for (const Case& c : cases) EXPECT_EQ(OnDisk(c.Name), c.Kept) << c.Name;
 }
@@ -136,8 +134,7 @@ TEST_F(DriveT, DeleteMatchingUnderAnOverlongDirectoryDeletesNothing) {
   std::string component = Repeat('d', 20);
   std::string relative = component + "/" + component + "/" + component + "/" + component;
   MakeFile(relative + "/victim.txt");
-  std::string dos = "T:\\" + component + "\\" + component + "\\" + component + "\\" + component +
-                    "\\*.TXT";
+  std::string dos = "T:\\" + component + "\\" + component + "\\" + component + "\\" + component + "\\*.TXT";
   ASSERT_TRUE(FileExists(dos));
   DeleteMatching(dos);
   EXPECT_TRUE(OnDisk(relative + "/victim.txt"));

@@ -91,10 +91,7 @@ TEST_F(RecordFileTest, OpenRefusesWhatDosWouldNotOpenForWriting) {
   Tree.Dir("folder");
   const std::pair<std::string, int> cases[] = {
       {"Q:\\LOCKED.DAT", 5},  // read-only, also when root runs the tests
-      {"Q:\\FOLDER", 5},
-      {"Q:\\MISSING.DAT", 2},
-      {"Q:\\NOPE\\X.DAT", 3},
-      {"Z:\\X.DAT", 15},
+      {"Q:\\FOLDER", 5},     {"Q:\\MISSING.DAT", 2}, {"Q:\\NOPE\\X.DAT", 3}, {"Z:\\X.DAT", 15},
   };
   unsetenv("ZELK_DRIVE_Z");
   for (const auto& [name, error] : cases) {

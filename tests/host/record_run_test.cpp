@@ -66,8 +66,7 @@ TEST_F(RecordRunTest, ShortWriteLeavesTheFileWhole) {
       },
       ChildStdout::Pipe, false);
   EXPECT_EQ(child.ExitCode, 101) << child.Output;
-  EXPECT_NE(child.Output.find("Runtime error 101: disk write error: Q:\\DATA.DAT"), std::string::npos)
-      << child.Output;
+  EXPECT_NE(child.Output.find("Runtime error 101: disk write error: Q:\\DATA.DAT"), std::string::npos) << child.Output;
   EXPECT_EQ(Tree.Content("data.dat"), before);
 }
 

@@ -25,8 +25,8 @@ class RunLockTest : public ::testing::Test {
 
 // A child process's answer to LockForRun, as its exit code.
 int LockInChild(const char* dosName) {
-  ChildResult child = RunInChild([&] { _exit(LockForRun(dosName) == LockHeldElsewhere ? 7 : 8); },
-                                 ChildStdout::Pipe, false);
+  ChildResult child =
+      RunInChild([&] { _exit(LockForRun(dosName) == LockHeldElsewhere ? 7 : 8); }, ChildStdout::Pipe, false);
   return child.ExitCode;
 }
 

@@ -28,10 +28,25 @@ TEST(ShellText, HostileTextIsOneWordAndRunsNothing) {
   TempTree tree;
   std::string mark = tree.Path("mark");
   const std::string texts[] = {
-      "plain",  "a b",          "a;touch " + mark, "$(touch " + mark + ")", "`touch " + mark + "`",
-      "it's",   "'; touch " + mark + "; '", "\"$(touch " + mark + ")\"", "-rf",
-      "a\\b",   "tab\there",    "line\nbreak",     "$HOME",          "*",
-      "~AP",    "",             "a|b&c>d<e",       "'",              "''''",
+      "plain",
+      "a b",
+      "a;touch " + mark,
+      "$(touch " + mark + ")",
+      "`touch " + mark + "`",
+      "it's",
+      "'; touch " + mark + "; '",
+      "\"$(touch " + mark + ")\"",
+      "-rf",
+      "a\\b",
+      "tab\there",
+      "line\nbreak",
+      "$HOME",
+      "*",
+      "~AP",
+      "",
+      "a|b&c>d<e",
+      "'",
+      "''''",
   };
   for (const std::string& text : texts) {
     EXPECT_EQ(ThroughShell(ShellQuote(text)), text + "|") << text;

@@ -27,7 +27,8 @@ struct TempTree {
   void File(const std::string& relative, const std::string& content = "") const {
     int fd = open(Path(relative).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
-      if (!content.empty() && write(fd, content.data(), content.size()) < 0) {}
+      if (!content.empty() && write(fd, content.data(), content.size()) < 0) {
+      }
       close(fd);
     }
   }
@@ -72,8 +73,6 @@ struct TempTree {
 // Sets an environment variable for the life of a test.
 struct ScopedEnv {
   std::string Name;
-  ScopedEnv(const std::string& name, const std::string& value) : Name(name) {
-    setenv(name.c_str(), value.c_str(), 1);
-  }
+  ScopedEnv(const std::string& name, const std::string& value) : Name(name) { setenv(name.c_str(), value.c_str(), 1); }
   ~ScopedEnv() { unsetenv(Name.c_str()); }
 };

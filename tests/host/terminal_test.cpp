@@ -16,13 +16,15 @@
 namespace {
 
 TEST(Cp437ToUtf8, SampleCharacters) {
-  struct Case { uint8_t Ch; const char* Utf8; };
+  struct Case {
+    uint8_t Ch;
+    const char* Utf8;
+  };
   const Case cases[] = {
-      {0x00, " "},        {0x01, "\u263a"}, {0x0A, "\u25d9"}, {0x1F, "\u25bc"},
-      {0x20, " "},        {0x41, "A"},      {0x7C, "|"},      {0x7F, "\u2302"},
-      {0x80, "\u00c7"},   {0x9B, "\u00a2"}, {0xB0, "\u2591"}, {0xB3, "\u2502"},
-      {0xC4, "\u2500"},   {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xE1, "\u00df"},
-      {0xE3, "\u03c0"},   {0xF9, "\u2219"}, {0xFE, "\u25a0"}, {0xFF, "\u00a0"},
+      {0x00, " "},      {0x01, "\u263a"}, {0x0A, "\u25d9"}, {0x1F, "\u25bc"}, {0x20, " "},
+      {0x41, "A"},      {0x7C, "|"},      {0x7F, "\u2302"}, {0x80, "\u00c7"}, {0x9B, "\u00a2"},
+      {0xB0, "\u2591"}, {0xB3, "\u2502"}, {0xC4, "\u2500"}, {0xCD, "\u2550"}, {0xDB, "\u2588"},
+      {0xE1, "\u00df"}, {0xE3, "\u03c0"}, {0xF9, "\u2219"}, {0xFE, "\u25a0"}, {0xFF, "\u00a0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Cp437ToUtf8(c.Ch), c.Utf8) << std::hex << int(c.Ch);
 }

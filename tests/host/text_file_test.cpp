@@ -36,12 +36,17 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
       {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
       {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}},
-      {"Ctrl-Z ends the file", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
-      {"Ctrl-Z at a line start", "a\r\n\x1a" "b\r\n", {"a"}},
+      {"Ctrl-Z ends the file",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"Ctrl-Z at a line start",
+       "a\r\n\x1a"
+       "b\r\n",
+       {"a"}},
       {"Ctrl-Z alone", "\x1a", {}},
       {"NUL is a character", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-      {"100,000 characters cut to 255", longLine + "\r\nnext\r\n",
-       {std::string(255, 'a'), "next"}},
+      {"100,000 characters cut to 255", longLine + "\r\nnext\r\n", {std::string(255, 'a'), "next"}},
       {"256 characters", std::string(256, 'x') + "\ny", {std::string(255, 'x'), "y"}},
   };
   TempTree tree;

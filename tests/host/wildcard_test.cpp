@@ -42,8 +42,16 @@ TEST(WildcardMatch, FollowsTheEightThreeRules) {
       {"FILE.ZIP", "FILE.ZI", false},
       {"FILE", "FILE.ZIP", false},
       {"FILE.", "FILE", true},
-      {"\x84" "B.TXT", "\x84" "b.txt", true},
-      {"\x84" "B.TXT", "\x94" "B.TXT", false},
+      {"\x84"
+       "B.TXT",
+       "\x84"
+       "b.txt",
+       true},
+      {"\x84"
+       "B.TXT",
+       "\x94"
+       "B.TXT",
+       false},
       // host names longer than 8.3 are matched on their whole parts
       {"*.TXT", "longfilename.txt", true},
       {"LONGFILE.TXT", "longfilename.txt", false},

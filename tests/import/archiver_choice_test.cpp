@@ -22,14 +22,14 @@ TEST(ArchiverChoice, TheBuiltInReaderWhereTheCommandCannotRunOrWhenAsked) {
     ArchiverUse Auto, BuiltIn, Commands;
   };
   const Case cases[] = {
-      {"ZIP", "PKUNZIP -o ~AF ~AI ~AP", B, B, C},   // a DOS program, not on the host
-      {"zip", "pkunzip.exe ~AF", B, B, C},          // in any case
+      {"ZIP", "PKUNZIP -o ~AF ~AI ~AP", B, B, C},  // a DOS program, not on the host
+      {"zip", "pkunzip.exe ~AF", B, B, C},         // in any case
       {"ZIP", "unzip -o -j -C -qq ~AF ~AI -d ~AP", C, B, C},
-      {"7Z", "/bin/sh -c true", C, B, C},           // a path that is there
-      {"RAR", "/no/such/unrar e ~AF", B, B, C},     // one that is not
-      {"CAB", "", B, B, C},                         // nothing to run
+      {"7Z", "/bin/sh -c true", C, B, C},        // a path that is there
+      {"RAR", "/no/such/unrar e ~AF", B, B, C},  // one that is not
+      {"CAB", "", B, B, C},                      // nothing to run
       {"LZH", "   ", B, B, C},
-      {"ARJ", "ARJ.EXE e ~AF ~AP ~AI", C, C, C},    // a type the reader does not read
+      {"ARJ", "ARJ.EXE e ~AF ~AP ~AI", C, C, C},  // a type the reader does not read
       {"ZOO", "zoo x ~AF", C, C, C},
       // What the shell reads itself is left to it.
       {"ZIP", "read x || echo ~AF", C, B, C},

@@ -51,8 +51,9 @@ TEST_F(ListImportTest, EntriesAreCountedByWhatBecameOfThem) {
   testlib::WriteBytes(FileHost("A.ZIP"), "a");
   testlib::WriteBytes(FileHost("B.ZIP"), "b");
   testlib::WriteBytes(FileHost("DUP.ZIP"), "d");
-  LineAfter("A.ZIP new\r\n+ more of it\r\nDUP.ZIP listed\r\nMISSING.ZIP gone\r\n*.ZIP every file\r\n"
-            ".ZIP no name\r\nB.ZIP new too\r\nA.ZIP twice in one list\r\nnot an entry\r\n");
+  LineAfter(
+      "A.ZIP new\r\n+ more of it\r\nDUP.ZIP listed\r\nMISSING.ZIP gone\r\n*.ZIP every file\r\n"
+      ".ZIP no name\r\nB.ZIP new too\r\nA.ZIP twice in one list\r\nnot an entry\r\n");
   const ChangeCounts& changed = Area.Outcome.Changed;
   EXPECT_EQ(changed.Imported, static_cast<int64_t>(testlib::ReadRecords<FileRecord>(ListingHost(".FB")).size()));
   EXPECT_EQ(changed.Imported, 2);
@@ -64,8 +65,9 @@ TEST_F(ListImportTest, EntriesAreCountedByWhatBecameOfThem) {
 
 TEST_F(ListImportTest, ListingNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"FILE.ZIP", "FILE    .ZIP"},     {"readme.1st", "readme  .1st"},    {"A.B", "A       .B"},
-      {"LONGERNAME.ZIP", "LONGERNA.ZIP"}, {"X.ABCDEF", "X       .ABC"},  {"..\\DIR\\F.ZIP", "F       .ZIP"},
+      {"FILE.ZIP", "FILE    .ZIP"}, {"readme.1st", "readme  .1st"},
+      {"A.B", "A       .B"},        {"LONGERNAME.ZIP", "LONGERNA.ZIP"},
+      {"X.ABCDEF", "X       .ABC"}, {"..\\DIR\\F.ZIP", "F       .ZIP"},
       {"NODOT.", "NODOT   ."},
   };
   for (const auto& [word, expected] : cases) EXPECT_EQ(ListingNameOf(word).Str(), expected) << word;

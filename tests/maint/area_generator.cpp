@@ -14,9 +14,7 @@ struct Random {
   std::mt19937_64 Engine;
   bool Overlong = true;
 
-  int64_t Uniform(int64_t low, int64_t high) {
-    return std::uniform_int_distribution<int64_t>(low, high)(Engine);
-  }
+  int64_t Uniform(int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(Engine); }
   bool Chance(double p) { return std::bernoulli_distribution(p)(Engine); }
   template <typename T>
   const T& Pick(const std::vector<T>& from) {
@@ -27,10 +25,10 @@ struct Random {
 
 // Words as uploaders type them: lower and mixed case, colour codes, the
 // technical words the formatter keeps, doubled blanks.
-const std::vector<std::string> Words = {
-    "hello", "world",    "ZIP",   "the",   "bbs",      "door", "v1.0",  "game",   "UTILITY", "|15",
-    "|01",   "|07new",   "dos",   "Share", "o'neil's", "exe",  "TXT",   "|15Hot", "files",   "for",
-    "win95", "a",        "",      "GIF",   "vga",      "2.1",  "MODEM", "of",     "|1",      "|99x"};
+const std::vector<std::string> Words = {"hello",   "world",  "ZIP",   "the",    "bbs",   "door",  "v1.0",     "game",
+                                        "UTILITY", "|15",    "|01",   "|07new", "dos",   "Share", "o'neil's", "exe",
+                                        "TXT",     "|15Hot", "files", "for",    "win95", "a",     "",         "GIF",
+                                        "vga",     "2.1",    "MODEM", "of",     "|1",    "|99x"};
 
 std::string RandomText(Random& r, size_t capacity) {
   std::string text;
@@ -73,11 +71,16 @@ std::string RandomName(Random& r) {
 
 int32_t BrokenPointer(Random& r, int64_t blockCount) {
   switch (r.Uniform(0, 4)) {
-    case 0: return static_cast<int32_t>(blockCount);
-    case 1: return static_cast<int32_t>(blockCount + r.Uniform(1, 100));
-    case 2: return static_cast<int32_t>(r.Uniform(INT32_MIN, -2));
-    case 3: return INT32_MIN;
-    default: return INT32_MAX;
+    case 0:
+      return static_cast<int32_t>(blockCount);
+    case 1:
+      return static_cast<int32_t>(blockCount + r.Uniform(1, 100));
+    case 2:
+      return static_cast<int32_t>(r.Uniform(INT32_MIN, -2));
+    case 3:
+      return INT32_MIN;
+    default:
+      return INT32_MAX;
   }
 }
 
@@ -138,10 +141,14 @@ std::string RandomBlock(Random& r) {
 int32_t ChainEnd(Random& r, const Layout& layout, const std::vector<int32_t>& chain) {
   if (!r.Chance(0.2)) return -1;
   switch (r.Uniform(0, 3)) {
-    case 0: return BrokenPointer(r, layout.BlockCount);
-    case 1: return chain.back();                                                   // itself
-    case 2: return chain[static_cast<size_t>(r.Uniform(0, static_cast<int64_t>(chain.size()) - 1))];  // a cycle
-    default: return static_cast<int32_t>(r.Uniform(0, layout.BlockCount - 1));    // into another chain
+    case 0:
+      return BrokenPointer(r, layout.BlockCount);
+    case 1:
+      return chain.back();  // itself
+    case 2:
+      return chain[static_cast<size_t>(r.Uniform(0, static_cast<int64_t>(chain.size()) - 1))];  // a cycle
+    default:
+      return static_cast<int32_t>(r.Uniform(0, layout.BlockCount - 1));  // into another chain
   }
 }
 
@@ -208,7 +215,8 @@ AreaBytes GenerateArea(uint64_t seed, const GeneratorLimits& limits) {
     PutInt32(b, NextBlockAt, next);
   }
   for (const std::vector<int32_t>& chain : layout.Chains) {
-    for (size_t k = 0; k + 1 < chain.size(); ++k) PutInt32(blocks[static_cast<size_t>(chain[k])], NextBlockAt, chain[k + 1]);
+    for (size_t k = 0; k + 1 < chain.size(); ++k)
+      PutInt32(blocks[static_cast<size_t>(chain[k])], NextBlockAt, chain[k + 1]);
     PutInt32(blocks[static_cast<size_t>(chain.back())], NextBlockAt, ChainEnd(r, layout, chain));
   }
 

@@ -16,8 +16,7 @@ using testlib::MakeExtBlock;
 
 // A block whose owner, line 1 and trailing bytes tell where it came from.
 ExtDescRecord Tagged(int tag, int32_t next) {
-  ExtDescRecord block =
-      MakeExtBlock("OWNER" + std::to_string(tag), {"LINE OF BLOCK " + std::to_string(tag)}, next);
+  ExtDescRecord block = MakeExtBlock("OWNER" + std::to_string(tag), {"LINE OF BLOCK " + std::to_string(tag)}, next);
   for (size_t b = 247; b < ExtDescRecord::Size; ++b) block.Bytes[b] = static_cast<uint8_t>(tag * 16 + b);
   return block;
 }
@@ -41,16 +40,14 @@ class ExtDescTest : public MaintFixture {
     Walked = testlib::MakeFileRecord(testlib::BlankFilled("FILE.ZIP"), "A file", start);
     return ProcessExtDesc(Area, Walked, origin);
   }
-  std::vector<ExtDescRecord> Packed() {
-    return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE"));
-  }
+  std::vector<ExtDescRecord> Packed() { return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE")); }
   std::vector<ExtDescRecord> OnDisk() { return testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE")); }
 };
 
 // The pack file holds the given pool blocks, in order, as one chain from
 // block first on.
-void ExpectPackedChain(const std::vector<ExtDescRecord>& packed, size_t first,
-                       const std::vector<ExtDescRecord>& pool, const std::vector<int>& chain) {
+void ExpectPackedChain(const std::vector<ExtDescRecord>& packed, size_t first, const std::vector<ExtDescRecord>& pool,
+                       const std::vector<int>& chain) {
   ASSERT_GE(packed.size(), first + chain.size());
   for (size_t k = 0; k < chain.size(); ++k) {
     SCOPED_TRACE("packed block " + std::to_string(first + k));
@@ -67,7 +64,10 @@ struct StartCase {
 
 TEST_F(ExtDescTest, StartOutsideTheFileIsRepairedWithoutTouchingIt) {
   const StartCase cases[] = {
-      {"none", -1}, {"block count", 3}, {"far beyond", 0x7FFFFFFF}, {"negative", -200},
+      {"none", -1},
+      {"block count", 3},
+      {"far beyond", 0x7FFFFFFF},
+      {"negative", -200},
   };
   Options.FormatDescriptions = true;  // repaired whatever the options
   OpenExtDesc(Pool(3));

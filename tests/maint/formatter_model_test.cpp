@@ -126,11 +126,12 @@ std::string Model(std::string line) {
 // marks and bytes above 127, in both cases.
 std::string RandomLine(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
-      "zip", "ZIP", "bbs", "cd", "cd-rom", "ms-dos", "os/2", "d/l", "file_id.diz", "gif", "jpeg", "s3m", "new!",
-      "(new)", "[new]", "*new*", "<new>", "<asp>", "pc", "pcx", "com", "comm", "v", "v2", "V1.0", ".txt", ".ZIP",
-      ".ab", "x", "Word", "door", "386sx", " ", " ", " ", "  ", "'", " '", ",", ".", "-", "_", ":", "/", "\\", "(",
-      ")", "[", "]", "{", "<", ">", "&", "\"", "*", "!", "@", "://", "www.", "WWW.", "http", "mail", "a@b", "\x82",
-      "\xE1", "1", "9", "e", "s", "w", "ra", "mod"};
+      "zip",  "ZIP",   "bbs",   "cd",    "cd-rom", "ms-dos", "os/2", "d/l",   "file_id.diz", "gif",  "jpeg", "s3m",
+      "new!", "(new)", "[new]", "*new*", "<new>",  "<asp>",  "pc",   "pcx",   "com",         "comm", "v",    "v2",
+      "V1.0", ".txt",  ".ZIP",  ".ab",   "x",      "Word",   "door", "386sx", " ",           " ",    " ",    "  ",
+      "'",    " '",    ",",     ".",     "-",      "_",      ":",    "/",     "\\",          "(",    ")",    "[",
+      "]",    "{",     "<",     ">",     "&",      "\"",     "*",    "!",     "@",           "://",  "www.", "WWW.",
+      "http", "mail",  "a@b",   "\x82",  "\xE1",   "1",      "9",    "e",     "s",           "w",    "ra",   "mod"};
   std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> count(0, 24);
   std::string line;

@@ -159,10 +159,8 @@ TEST(FormatDescriptionTest, LongestLines) {
   ExpectFormats({
       {Repeat("zip ", 63) + "zip", Repeat("ZIP ", 63) + "ZIP",
        "255 characters; the last whole word moves past position 255"},
-      {std::string(250, 'x') + " .abc", "X" + std::string(249, 'x') + " .ABC",
-       "an extension ending at position 255"},
-      {std::string(252, 'a') + " v9", "A" + std::string(251, 'a') + " v9",
-       "a version at positions 254 and 255"},
+      {std::string(250, 'x') + " .abc", "X" + std::string(249, 'x') + " .ABC", "an extension ending at position 255"},
+      {std::string(252, 'a') + " v9", "A" + std::string(251, 'a') + " v9", "a version at positions 254 and 255"},
       {std::string(254, ' ') + "a", std::string(254, ' ') + "A", "the last position"},
       {std::string(255, ' '), "", "255 blanks"},
   });
@@ -209,7 +207,10 @@ TEST(MatchPatternTest, Positions) {
       {".@@@", ".zi", 0, "text too short"},
       {".@@@", "x.ZIP", 2, "found after the start"},
       {".@@@", ".ZI1", 0, "a digit is no letter"},
-      {".@@@", ".\xE4" "bc", 0, "a byte above 127 is no letter"},
+      {".@@@",
+       ".\xE4"
+       "bc",
+       0, "a byte above 127 is no letter"},
       {"#?#", "a1b2", 2, "digit, anything, digit"},
       {"#", "ab7", 3, "a digit"},
       {"#", "a12", 2, "the leftmost match"},
@@ -228,9 +229,15 @@ TEST(MatchPatternTest, Positions) {
       {"ZIP\x01", "ZIPX", 1, "byte 1 on the last character"},
       {"ZIP\x01", "ZIPXY", 0, "byte 1 on an inner letter"},
       {"x\x01", "ax-b", 2, "byte 1 on a hyphen"},
-      {"a\x01" "b", "a_b", 1, "byte 1 on an underscore"},
-      {"a\x01" "b", "a,b", 0, "the comma is no casing delimiter"},
-      {"a\x01" "b", "a'b", 0, "the apostrophe is no casing delimiter"},
+      {"a\x01"
+       "b",
+       "a_b", 1, "byte 1 on an underscore"},
+      {"a\x01"
+       "b",
+       "a,b", 0, "the comma is no casing delimiter"},
+      {"a\x01"
+       "b",
+       "a'b", 0, "the apostrophe is no casing delimiter"},
   };
   for (const PatternCase& c : cases) {
     EXPECT_EQ(MatchPattern(CountedString(c.Pattern), CountedString(c.Text)), c.Expected)

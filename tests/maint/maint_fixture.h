@@ -35,16 +35,18 @@ class MaintFixture : public ::testing::Test {
   ArchiverChoices Choices;
   std::vector<ArchiveProblem> ArchiveProblems;
   const RunContext Run{Options, Config, ArchiverTable, Index, Choices, ArchiveProblems};
-  AreaFiles Files;               // the area's record and files, as the area loop opens them
-  AreaOutcome Outcome;           // what the area's pass counts
+  AreaFiles Files;                        // the area's record and files, as the area loop opens them
+  AreaOutcome Outcome;                    // what the area's pass counts
   AreaContext Area{Run, Files, Outcome};  // the area's pass, fresh for each test
 
   void SetUp() override {
     setenv("ZELK_DRIVE_T", Bbs.Root.c_str(), 1);
     std::filesystem::create_directories(Bbs.Host("FILES"));
-    Files.CurrentArea = testlib::MakeArea(
-        {.Name = "Test area", .ListingName = "AREA1", .FilePath = "T:\\FILES\\",
-         .ListingPath = "T:\\BBS\\", .Flags = 0});
+    Files.CurrentArea = testlib::MakeArea({.Name = "Test area",
+                                           .ListingName = "AREA1",
+                                           .FilePath = "T:\\FILES\\",
+                                           .ListingPath = "T:\\BBS\\",
+                                           .Flags = 0});
   }
 
   void TearDown() override {
@@ -65,9 +67,7 @@ class MaintFixture : public ::testing::Test {
   }
 
   // Host path of one of the area's listing files, by extension (".FB", ...).
-  std::string ListingHost(const std::string& extension) const {
-    return Bbs.Host("BBS/AREA1" + extension);
-  }
+  std::string ListingHost(const std::string& extension) const { return Bbs.Host("BBS/AREA1" + extension); }
   std::string FileHost(const std::string& name) const { return Bbs.Host("FILES/" + name); }
 
   void OpenListing(const std::vector<FileRecord>& records) {

@@ -172,10 +172,18 @@ Entry EntryOf(const std::string& record, int recordNumber, int field) {
   Entry e;
   e.RecordNumber = recordNumber;
   switch (field) {
-    case 0: e.Name = ReadCounted(record, NameAt, NameCapacity); break;
-    case 1: e.Number = GetInt32(record, SizeAt); break;
-    case 2: e.Number = GetInt32(record, FileDateAt); break;
-    default: e.Number = GetUint16(record, DownloadsAt); break;
+    case 0:
+      e.Name = ReadCounted(record, NameAt, NameCapacity);
+      break;
+    case 1:
+      e.Number = GetInt32(record, SizeAt);
+      break;
+    case 2:
+      e.Number = GetInt32(record, FileDateAt);
+      break;
+    default:
+      e.Number = GetUint16(record, DownloadsAt);
+      break;
   }
   return e;
 }
@@ -255,7 +263,8 @@ std::string ShownText(const std::string& record, const std::string& blocks) {
   if (!ValidBlock(start, blockCount)) return text;
   for (int32_t p : ChainFrom(blocks, start, blockCount)) {
     for (size_t k = 0; k < LinesPerBlock; ++k) {
-      text += "\n" + ReadCounted(blocks, static_cast<size_t>(p) * BlockSize + FirstLineAt + LineStride * k, TextCapacity);
+      text +=
+          "\n" + ReadCounted(blocks, static_cast<size_t>(p) * BlockSize + FirstLineAt + LineStride * k, TextCapacity);
     }
   }
   return text;
@@ -266,10 +275,10 @@ std::string ListingFieldAt(size_t at) {
     size_t From;
     const char* Name;
   };
-  static const Field fields[] = {{0, "Name"},          {13, "Description"}, {59, "ExtDescStart"},
-                                 {63, "Size"},         {67, "UploadDate"},  {71, "FileDate"},
-                                 {75, "(reserved 75)"}, {79, "Flags"},      {80, "Points"},
-                                 {82, "Downloads"},    {84, "Uploader"},    {121, "(reserved 121)"}};
+  static const Field fields[] = {{0, "Name"},           {13, "Description"}, {59, "ExtDescStart"},
+                                 {63, "Size"},          {67, "UploadDate"},  {71, "FileDate"},
+                                 {75, "(reserved 75)"}, {79, "Flags"},       {80, "Points"},
+                                 {82, "Downloads"},     {84, "Uploader"},    {121, "(reserved 121)"}};
   const char* name = fields[0].Name;
   for (const Field& f : fields) {
     if (at >= f.From) name = f.Name;

@@ -16,14 +16,14 @@
 namespace model {
 
 struct MaintOptions {
-  bool Sort = false;        // /S:f,x
-  int SortField = 0;        // 0 name, 1 size, 2 file date, 3 downloads
+  bool Sort = false;  // /S:f,x
+  int SortField = 0;  // 0 name, 1 size, 2 file date, 3 downloads
   bool Descending = false;
-  bool Pack = false;        // /E
-  bool Format = false;      // /F
-  bool Strip = false;       // /CR
-  bool Caps = false;        // /DU
-  bool Offline = false;     // /CO, every listed file absent
+  bool Pack = false;     // /E
+  bool Format = false;   // /F
+  bool Strip = false;    // /CR
+  bool Caps = false;     // /DU
+  bool Offline = false;  // /CO, every listed file absent
 };
 
 // The program's command-line words for the options ("/S:1,-", "/E", ...).

@@ -68,7 +68,11 @@ TEST(MaintModelSort, FollowsThePartitioningProcedureOnEqualAndSignedKeys) {
 
 TEST(MaintModelSort, NamesCompareAsUnsignedBytesThenLength) {
   EXPECT_EQ(SortedNameOrder({"FILEA   .ZIP", "FILE    .ZIP", "FILE"}, false), (std::vector<int>{2, 1, 0}));
-  EXPECT_EQ(SortedNameOrder({"\x80" "A", "ZA"}, false), (std::vector<int>{1, 0}));
+  EXPECT_EQ(SortedNameOrder({"\x80"
+                             "A",
+                             "ZA"},
+                            false),
+            (std::vector<int>{1, 0}));
   EXPECT_EQ(SortedNameOrder({"B", "A", "C"}, true), (std::vector<int>{2, 0, 1}));
 }
 
@@ -76,7 +80,8 @@ TEST(MaintModel, SortMovesWholeRecordsEvenWhenNamesRepeat) {
   AreaBytes before{Record("FOO", "first", -1, 30) + Record("FOO", "second", -1, 10) + Record("BAR", "", -1, 20), ""};
   AreaBytes after = ExpectedAfterRun(before, {.Sort = true, .SortField = 1});
   EXPECT_EQ(after.Listing, before.Listing.substr(RecordSize, RecordSize) +
-                               before.Listing.substr(2 * RecordSize, RecordSize) + before.Listing.substr(0, RecordSize));
+                               before.Listing.substr(2 * RecordSize, RecordSize) +
+                               before.Listing.substr(0, RecordSize));
   EXPECT_EQ(after.ExtDesc, "");
 }
 

@@ -56,8 +56,7 @@ int64_t Differing(const std::map<std::string, FileRecord>& before, const std::ma
   return n;
 }
 
-FileRecord Listed(const std::string& name, const std::string& description, int32_t start, int32_t size,
-                  uint8_t flags) {
+FileRecord Listed(const std::string& name, const std::string& description, int32_t start, int32_t size, uint8_t flags) {
   FileRecord r = MakeFileRecord(BlankFilled(name), description, start, size);
   r.SetFlags(flags);
   r.SetFileDate(1);
@@ -76,17 +75,16 @@ TEST_F(ProcessAreaTest, CountsAreTheChangesMadeAndASecondPassFindsNone) {
   // Out of name order; blocks 0 and 1 belong to no record (and lie before
   // one that does: after the last block a record reaches they would stay,
   // as an upload's block whose record is still to come).
-  testlib::WriteRecords(ListingHost(".FB"),
-                        std::vector<FileRecord>{
-                            Listed("ZED.ZIP", "PLAIN UPPER", -1, 3000, 0x0C),
-                            Listed("MID.ZIP", "lower words", 2, 10, 0x0C),   // gone from disk
-                            Listed("ALPHA.ZIP", "|12RED", -1, 1, 0x1C),      // back on disk
-                            Listed("KEPT.ZIP", "KEPT", -1, 0, 0x0C),
-                        });
-  testlib::WriteRecords(ListingHost(".FBE"),
-                        std::vector<ExtDescRecord>{MakeExtBlock("ORPHAN1", {"lost"}, -1),
-                                                   MakeExtBlock("ORPHAN2", {"lost"}, -1),
-                                                   MakeExtBlock(BlankFilled("MID.ZIP"), {"|14Bright"}, -1)});
+  testlib::WriteRecords(ListingHost(".FB"), std::vector<FileRecord>{
+                                                Listed("ZED.ZIP", "PLAIN UPPER", -1, 3000, 0x0C),
+                                                Listed("MID.ZIP", "lower words", 2, 10, 0x0C),  // gone from disk
+                                                Listed("ALPHA.ZIP", "|12RED", -1, 1, 0x1C),     // back on disk
+                                                Listed("KEPT.ZIP", "KEPT", -1, 0, 0x0C),
+                                            });
+  testlib::WriteRecords(
+      ListingHost(".FBE"),
+      std::vector<ExtDescRecord>{MakeExtBlock("ORPHAN1", {"lost"}, -1), MakeExtBlock("ORPHAN2", {"lost"}, -1),
+                                 MakeExtBlock(BlankFilled("MID.ZIP"), {"|14Bright"}, -1)});
   std::map<std::string, FileRecord> before = ListingByName();
 
   AreaOutcome outcome = Pass();

@@ -73,15 +73,18 @@ struct OrderCase {
 };
 
 TEST_F(SortingTest, EachFieldSortsInBothOrders) {
-  const std::vector<FileRecord> names = {
-      Named(BlankFilled("FILEA.ZIP")), Named(BlankFilled("FILE.ZIP")), Named("ZETA"),
-      Named("\xE9" "CLAIR"), Named("ZET"), Named("file.zip")};
+  const std::vector<FileRecord> names = {Named(BlankFilled("FILEA.ZIP")),
+                                         Named(BlankFilled("FILE.ZIP")),
+                                         Named("ZETA"),
+                                         Named("\xE9"
+                                               "CLAIR"),
+                                         Named("ZET"),
+                                         Named("file.zip")};
   const std::vector<FileRecord> sizes = {Sized(500), Sized(-3), Sized(0x7FFFFFFF), Sized(12)};
   // From 2038-01-19 03:14:08 on, dates count as negative.
-  const std::vector<FileRecord> dates = {Dated(0x7FFFFFFF), Dated(0x80000000), Dated(951868800),
-                                         Dated(0xFFFFFFFF), Dated(0)};
-  const std::vector<FileRecord> downloads = {Downloaded(65535), Downloaded(0), Downloaded(32768),
-                                             Downloaded(7)};
+  const std::vector<FileRecord> dates = {Dated(0x7FFFFFFF), Dated(0x80000000), Dated(951868800), Dated(0xFFFFFFFF),
+                                         Dated(0)};
+  const std::vector<FileRecord> downloads = {Downloaded(65535), Downloaded(0), Downloaded(32768), Downloaded(7)};
   const OrderCase cases[] = {
       {"names ascending", 0, false, names, {1, 0, 4, 2, 5, 3}},
       {"names descending", 0, true, names, {3, 5, 2, 4, 0, 1}},
@@ -114,8 +117,11 @@ TEST_F(SortingTest, EqualKeysComeOutInThePartitioningOrder) {
   const OrderCase cases[] = {
       {"ascending", 1, false, records, {3, 4, 2, 1, 0}},
       {"descending", 1, true, records, {0, 4, 2, 1, 3}},
-      {"equal names ascending", 0, false,
-       {Named("B"), Named("A"), Named("A"), Named("A"), Named("C")}, {2, 3, 1, 0, 4}},
+      {"equal names ascending",
+       0,
+       false,
+       {Named("B"), Named("A"), Named("A"), Named("A"), Named("C")},
+       {2, 3, 1, 0, 4}},
       {"three levels ascending", 1, false, deeper, {4, 1, 6, 5, 0, 2, 7, 3}},
       {"three levels descending", 1, true, deeper, {3, 0, 5, 7, 2, 6, 1, 4}},
   };
@@ -259,7 +265,7 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   const std::vector<FileRecord> records = {Patterned("MIDDLE.ZIP", 1), Patterned("ZULU.ZIP", 2),
                                            Patterned("ALPHA.ZIP", 3)};
   OpenListing(records);
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &before), 0);
   Options.SortFiles = true;
   TestSortFeasibility(Area, AreaFreeSpace(Files));
@@ -273,7 +279,7 @@ TEST_F(SortingTest, RewriteWritesTheListingInTableOrderInPlace) {
   EXPECT_EQ(listing[1].Bytes, records[0].Bytes);
   EXPECT_EQ(listing[2].Bytes, records[1].Bytes);
   // The BBS holds the listing open: it is written over, never replaced.
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(ListingHost(".FB").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
 }

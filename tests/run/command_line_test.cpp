@@ -50,8 +50,8 @@ TEST(RunOptions, CommandLineCases) {
       {{"/csx"}, [](auto& o) { return !o.CheckSizes; }, "named options match exactly"},
       {{"/cs", "/cd", "/co", "/cp", "/cr", "/du", "/id", "/im"},
        [](auto& o) {
-         return o.CheckSizes && o.CheckDates && o.CheckOffline && o.CheckPoints && o.StripColours &&
-                o.CapFirstLine && o.ImportDiz && o.ImportMissing && !o.ImportFilesBbs;
+         return o.CheckSizes && o.CheckDates && o.CheckOffline && o.CheckPoints && o.StripColours && o.CapFirstLine &&
+                o.ImportDiz && o.ImportMissing && !o.ImportFilesBbs;
        },
        "every named option"},
       {{"/S"}, [](auto& o) { return o.SortFiles && o.SortField == 0 && !o.SortDescending; }, "plain sort"},
@@ -71,12 +71,13 @@ TEST(RunOptions, CommandLineCases) {
       {{"/#:$A-$14"}, [](auto& o) { return o.FirstArea == 10 && o.LastArea == 20; }, "hexadecimal"},
       {{"/#:x-7"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 7; }, "bad start"},
       {{"/#:70000-3"}, [](auto& o) { return o.FirstArea == 4464 && o.LastArea == 3; }, "low 16 bits"},
-      {{"/#:4-9", "/#:0--1"}, [](auto& o) { return o.FirstArea == 0 && o.LastArea == 65535; },
+      {{"/#:4-9", "/#:0--1"},
+       [](auto& o) { return o.FirstArea == 0 && o.LastArea == 65535; },
        "an end of -1 is all areas"},
-      {{"/#:4-9", "/#:2--2"}, [](auto& o) { return o.FirstArea == 2 && o.LastArea == 65534; },
+      {{"/#:4-9", "/#:2--2"},
+       [](auto& o) { return o.FirstArea == 2 && o.LastArea == 65534; },
        "a negative end keeps its low 16 bits"},
-      {{"/#:4-9", "/#:2--"}, [](auto& o) { return o.FirstArea == 2 && o.LastArea == 9; },
-       "a lone sign is no number"},
+      {{"/#:4-9", "/#:2--"}, [](auto& o) { return o.FirstArea == 2 && o.LastArea == 9; }, "a lone sign is no number"},
       {{"/P:C:\\NOWHERE"}, [](auto& o) { return o.BbsDirectory.Str() == "C:\\NOWHERE\\"; }, "P without CONFIG.KS"},
       {{"/Q", "/", "-", "//", "/ZZZ"}, [](auto& o) { return !o.SortFiles && !o.PackExtended; }, "noise"},
   };
@@ -101,8 +102,7 @@ TEST(RunOptions, WordsSplitAtBlanksAndControlCharacters) {
   EXPECT_EQ(words, (std::vector<std::string>{"/F", "/S:1,-", "/E", "/R"}));
   char b1[] = "--report=/tmp/a b.json", b2[] = "/CS --quiet";
   char* withLong[] = {a0, b1, b2};
-  EXPECT_EQ(SplitCommandLine(3, withLong),
-            (std::vector<std::string>{"--report=/tmp/a b.json", "/CS", "--quiet"}));
+  EXPECT_EQ(SplitCommandLine(3, withLong), (std::vector<std::string>{"--report=/tmp/a b.json", "/CS", "--quiet"}));
 }
 
 // Long options stand anywhere among the DOS-style ones and never reach
@@ -148,8 +148,10 @@ TEST(RunOptions, LongOptionsAnywhereAndUnknownOnesNamed) {
 // is refused as an unknown option, so that a typo never runs the other way.
 TEST(RunOptions, ArchiversNamesOneOfThreeModes) {
   const std::pair<std::string, ArchiverMode> taken[] = {
-      {"--archivers=auto", ArchiverMode::Auto},         {"--archivers=builtin", ArchiverMode::BuiltIn},
-      {"--ARCHIVERS=Commands", ArchiverMode::Commands}, {"--archivers=BUILTIN", ArchiverMode::BuiltIn},
+      {"--archivers=auto", ArchiverMode::Auto},
+      {"--archivers=builtin", ArchiverMode::BuiltIn},
+      {"--ARCHIVERS=Commands", ArchiverMode::Commands},
+      {"--archivers=BUILTIN", ArchiverMode::BuiltIn},
   };
   for (const auto& [word, mode] : taken) {
     LongOptions o = ReadLongOptions({"/D", word});
@@ -174,6 +176,4 @@ TEST(RunOptions, HelpWinsOverVersion) {
   EXPECT_EQ(RequestedInfo({CountedString("/F")}, LongOptions{}), InfoRequest::None);
 }
 
-TEST(RunOptionsDeathTest, NoArgumentIsFatal) {
-  EXPECT_EXIT(Parse({}), testing::ExitedWithCode(1), "");
-}
+TEST(RunOptionsDeathTest, NoArgumentIsFatal) { EXPECT_EXIT(Parse({}), testing::ExitedWithCode(1), ""); }

@@ -85,8 +85,8 @@ TEST(RunReportText, TotalsAddEveryCount) {
 // of the text, with its count, and one object of the JSON, with the names.
 TEST(RunReportText, ArchivesNotReadAreToldOnceWithTheirCount) {
   RunReport report;
-  ArchiveProblem cannot{ArchiveProblemKind::CannotRun, "ARJ", "ARJ.EXE e ~AF", "file not found at its start", 2,
-                        {{3, "GAME.ARJ"}, {4, "old.arj"}}};
+  ArchiveProblem cannot{ArchiveProblemKind::CannotRun, "ARJ", "ARJ.EXE e ~AF",
+                        "file not found at its start", 2,     {{3, "GAME.ARJ"}, {4, "old.arj"}}};
   ArchiveProblem noEntry{ArchiveProblemKind::NoEntry, "GIF", "", "", 1, {{3, "PIC\x82.GIF"}}};
   report.ArchiveProblems = {cannot, noEntry};
   std::string text = ReportText(report);

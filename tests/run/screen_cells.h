@@ -21,12 +21,8 @@ inline std::string ImageText(const ScreenImage& image, int column, int row, int 
   return text;
 }
 
-inline uint8_t ScreenChar(int column, int row) {
-  return ScreenCells()[((row - 1) * 80 + column - 1) * 2];
-}
-inline uint8_t ScreenAttr(int column, int row) {
-  return ScreenCells()[((row - 1) * 80 + column - 1) * 2 + 1];
-}
+inline uint8_t ScreenChar(int column, int row) { return ScreenCells()[((row - 1) * 80 + column - 1) * 2]; }
+inline uint8_t ScreenAttr(int column, int row) { return ScreenCells()[((row - 1) * 80 + column - 1) * 2 + 1]; }
 inline std::string ScreenText(int column, int row, int width) {
   std::string text;
   for (int i = 0; i < width; ++i) text.push_back(static_cast<char>(ScreenChar(column + i, row)));

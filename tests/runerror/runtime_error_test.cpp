@@ -31,11 +31,13 @@ TEST(EndProgram, PrintsTheFinalScreenAndWritesTheDump) {
 }
 
 TEST(EndProgram, WithoutADumpVariableOnlyPrints) {
-  ChildResult child = RunInChild([] {
-    InitConsole();
-    WriteColour("plain");
-    EndProgram(1);
-  }, ChildStdout::Pipe, false);
+  ChildResult child = RunInChild(
+      [] {
+        InitConsole();
+        WriteColour("plain");
+        EndProgram(1);
+      },
+      ChildStdout::Pipe, false);
   EXPECT_EQ(child.ExitCode, 1);
   EXPECT_EQ(child.Output, "plain\n");
   EXPECT_TRUE(child.Dump.empty());
@@ -102,10 +104,8 @@ struct RuntimeErrorCase {
 
 TEST(RuntimeError, WritesTheLineAndExitsWithTheNumber) {
   const RuntimeErrorCase cases[] = {
-      {"MidLine", "Working", 5, "C:\\BBS\\FILES.IDX",
-       "Working\nRuntime error 5: access denied: C:\\BBS\\FILES.IDX\n"},
-      {"AtColumnOne", "Line\r\n", 2, "D:\\FILES\\A.ZIP",
-       "Line\nRuntime error 2: file not found: D:\\FILES\\A.ZIP\n"},
+      {"MidLine", "Working", 5, "C:\\BBS\\FILES.IDX", "Working\nRuntime error 5: access denied: C:\\BBS\\FILES.IDX\n"},
+      {"AtColumnOne", "Line\r\n", 2, "D:\\FILES\\A.ZIP", "Line\nRuntime error 2: file not found: D:\\FILES\\A.ZIP\n"},
       {"NameShownVerbatim", "", 3, "C:\\|15X\\A.FB", "Runtime error 3: path not found: C:\\|15X\\A.FB\n"},
       {"NoName", "", 203, "", "Runtime error 203: out of memory\n"},
   };

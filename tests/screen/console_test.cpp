@@ -21,9 +21,7 @@ class ConsoleTest : public ::testing::Test {
     ResetConsoleForTests();
   }
 
-  static const uint8_t* Cell(int column, int row) {
-    return ScreenCells() + (row - 1) * 160 + (column - 1) * 2;
-  }
+  static const uint8_t* Cell(int column, int row) { return ScreenCells() + (row - 1) * 160 + (column - 1) * 2; }
   static uint8_t CharAt(int column, int row) { return Cell(column, row)[0]; }
   static uint8_t AttrAt(int column, int row) { return Cell(column, row)[1]; }
   // The 80 characters of a row.
@@ -53,7 +51,7 @@ struct ColourCase {
   const char* Name;
   uint8_t StartAttribute;
   const char* Text;
-  const char* Shown;        // what lands on row 1 from column 1
+  const char* Shown;  // what lands on row 1 from column 1
   uint8_t EndAttribute;
 };
 
@@ -71,25 +69,23 @@ TEST_P(WriteColourCodes, ShowsTextAndSetsAttribute) {
   EXPECT_EQ(WhereY(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WriteColourCodes,
-    ::testing::Values(
-        ColourCase{"WhiteForeground", 0x07, "|15Done", "Done", 0x0F},
-        ColourCase{"ShortCodeAtEnd", 0x07, "|1", "", 0x01},
-        ColourCase{"MagentaAtEnd", 0x17, "ab|5", "ab", 0x15},
-        ColourCase{"ZeroIsNoCode", 0x07, "|00X", "|00X", 0x07},
-        ColourCase{"ThirtyTwoAndAboveSwallowed", 0x1E, "|45X", "X", 0x1E},
-        ColourCase{"NotANumber", 0x07, "|7x", "|7x", 0x07},
-        ColourCase{"NegativeIsNoCode", 0x07, "|-5", "|-5", 0x07},
-        ColourCase{"BackgroundThenForeground", 0x07, "|20|14Hi", "Hi", 0x4E},
-        ColourCase{"BlinkingBackground", 0x07, "|28", "", 0xC7},
-        ColourCase{"HighestBackground", 0x02, "|31", "", 0xF2},
-        ColourCase{"LightGreyKeepsBackground", 0x1E, "|07", "", 0x17},
-        ColourCase{"BlackBackgroundKeepsForeground", 0xCE, "|16", "", 0x0E},
-        ColourCase{"LonePipeAtEnd", 0x07, "a|", "a|", 0x07},
-        ColourCase{"PipeBeforeCode", 0x07, "||15A", "|A", 0x0F},
-        ColourCase{"Empty", 0x07, "", "", 0x07}),
-    [](const ::testing::TestParamInfo<ColourCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteColourCodes,
+                         ::testing::Values(ColourCase{"WhiteForeground", 0x07, "|15Done", "Done", 0x0F},
+                                           ColourCase{"ShortCodeAtEnd", 0x07, "|1", "", 0x01},
+                                           ColourCase{"MagentaAtEnd", 0x17, "ab|5", "ab", 0x15},
+                                           ColourCase{"ZeroIsNoCode", 0x07, "|00X", "|00X", 0x07},
+                                           ColourCase{"ThirtyTwoAndAboveSwallowed", 0x1E, "|45X", "X", 0x1E},
+                                           ColourCase{"NotANumber", 0x07, "|7x", "|7x", 0x07},
+                                           ColourCase{"NegativeIsNoCode", 0x07, "|-5", "|-5", 0x07},
+                                           ColourCase{"BackgroundThenForeground", 0x07, "|20|14Hi", "Hi", 0x4E},
+                                           ColourCase{"BlinkingBackground", 0x07, "|28", "", 0xC7},
+                                           ColourCase{"HighestBackground", 0x02, "|31", "", 0xF2},
+                                           ColourCase{"LightGreyKeepsBackground", 0x1E, "|07", "", 0x17},
+                                           ColourCase{"BlackBackgroundKeepsForeground", 0xCE, "|16", "", 0x0E},
+                                           ColourCase{"LonePipeAtEnd", 0x07, "a|", "a|", 0x07},
+                                           ColourCase{"PipeBeforeCode", 0x07, "||15A", "|A", 0x0F},
+                                           ColourCase{"Empty", 0x07, "", "", 0x07}),
+                         [](const ::testing::TestParamInfo<ColourCase>& info) { return info.param.Name; });
 
 TEST_F(ConsoleTest, EachCharacterTakesTheAttributeInForceWhenWritten) {
   WriteColour("|04R|02G|20B");
@@ -113,8 +109,8 @@ struct ControlCase {
   const char* Name;
   int StartColumn;
   uint8_t Char;
-  int Column, Row;   // cursor afterwards, starting on row 5
-  bool Stored;       // the character lands in the cell
+  int Column, Row;  // cursor afterwards, starting on row 5
+  bool Stored;      // the character lands in the cell
 };
 
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.Name; }
@@ -133,17 +129,16 @@ TEST_P(WriteCharControls, MovesTheCursor) {
   EXPECT_EQ(RowText(6), Padded(""));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WriteCharControls,
-    ::testing::Values(ControlCase{"CarriageReturn", 10, '\r', 1, 5, false},
-                      ControlCase{"LineFeedKeepsColumn", 10, '\n', 10, 6, false},
-                      ControlCase{"Backspace", 10, '\b', 9, 5, false},
-                      ControlCase{"BackspaceAtColumnOne", 1, '\b', 1, 5, false},
-                      ControlCase{"BellShowsNothing", 10, 7, 10, 5, false},
-                      ControlCase{"Letter", 10, 'A', 11, 5, true},
-                      ControlCase{"TabIsAGlyph", 10, 9, 11, 5, true},
-                      ControlCase{"ZeroIsStored", 10, 0, 11, 5, true}),
-    [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteCharControls,
+                         ::testing::Values(ControlCase{"CarriageReturn", 10, '\r', 1, 5, false},
+                                           ControlCase{"LineFeedKeepsColumn", 10, '\n', 10, 6, false},
+                                           ControlCase{"Backspace", 10, '\b', 9, 5, false},
+                                           ControlCase{"BackspaceAtColumnOne", 1, '\b', 1, 5, false},
+                                           ControlCase{"BellShowsNothing", 10, 7, 10, 5, false},
+                                           ControlCase{"Letter", 10, 'A', 11, 5, true},
+                                           ControlCase{"TabIsAGlyph", 10, 9, 11, 5, true},
+                                           ControlCase{"ZeroIsStored", 10, 0, 11, 5, true}),
+                         [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.Name; });
 
 TEST_F(ConsoleTest, WrapsAfterColumnEighty) {
   GotoXY(79, 3);
@@ -192,9 +187,11 @@ TEST_F(ConsoleTest, WritingTheLastCellScrolls) {
 }
 
 TEST_F(ConsoleTest, GotoOutsideTheScreenLeavesTheCursor) {
-  struct Position { int Column, Row; };
-  for (Position p : {Position{0, 5}, Position{81, 5}, Position{5, 0}, Position{5, 26},
-                     Position{-1, -1}, Position{300, 300}}) {
+  struct Position {
+    int Column, Row;
+  };
+  for (Position p :
+       {Position{0, 5}, Position{81, 5}, Position{5, 0}, Position{5, 26}, Position{-1, -1}, Position{300, 300}}) {
     GotoXY(7, 3);
     GotoXY(p.Column, p.Row);
     EXPECT_EQ(WhereX(), 7) << p.Column << "," << p.Row;
@@ -383,7 +380,10 @@ TEST(ConsoleBreak, CtrlBreakWritesCaretCAndEndsWith255) {
 }
 
 TEST(ConsoleBreak, ActsOnEveryKindOfOutput) {
-  struct OutputCase { const char* Name; void (*Output)(); };
+  struct OutputCase {
+    const char* Name;
+    void (*Output)();
+  };
   const OutputCase cases[] = {
       {"WriteChar", [] { WriteChar('x'); }},
       {"WriteColourAt", [] { WriteColourAt(1, 1, "x"); }},
@@ -391,11 +391,13 @@ TEST(ConsoleBreak, ActsOnEveryKindOfOutput) {
       {"ShowScreenImage", [] { ShowScreenImage(ScreenImage{}); }},
   };
   for (const OutputCase& c : cases) {
-    ChildResult child = RunInChild([&c] {
-      InitConsole();
-      ::raise(SIGINT);
-      c.Output();
-    }, ChildStdout::Pipe, false);
+    ChildResult child = RunInChild(
+        [&c] {
+          InitConsole();
+          ::raise(SIGINT);
+          c.Output();
+        },
+        ChildStdout::Pipe, false);
     EXPECT_EQ(child.ExitCode, 255) << c.Name;
     EXPECT_EQ(child.Output, "^C\n") << c.Name;
   }

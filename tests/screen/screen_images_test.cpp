@@ -18,16 +18,26 @@ namespace {
 // whose colour does not show.
 uint8_t AttrOf(char code) {
   switch (code) {
-    case 'b': return 0x01;
-    case 'c': return 0x03;
-    case 'g': return 0x07;
-    case 'd': return 0x08;
-    case 'L': return 0x09;
-    case 'C': return 0x0B;
-    case 'W': return 0x0F;
-    case 'G': return 0x17;
-    case 'B': return 0x19;
-    case 'T': return 0x1F;
+    case 'b':
+      return 0x01;
+    case 'c':
+      return 0x03;
+    case 'g':
+      return 0x07;
+    case 'd':
+      return 0x08;
+    case 'L':
+      return 0x09;
+    case 'C':
+      return 0x0B;
+    case 'W':
+      return 0x0F;
+    case 'G':
+      return 0x17;
+    case 'B':
+      return 0x19;
+    case 'T':
+      return 0x1F;
   }
   ADD_FAILURE() << "unknown attribute letter " << code;
   return 0;
@@ -47,8 +57,7 @@ void ExpectSpans(const ScreenImage& image, const std::vector<Span>& spans) {
     EXPECT_EQ(ImageText(image, span.Column, span.Row, static_cast<int>(span.Text.size())), span.Text);
     for (size_t i = 0; i < span.Text.size(); ++i) {
       if (span.Attrs[i] == '.') continue;
-      EXPECT_EQ(int{ImageAttr(image, span.Column + static_cast<int>(i), span.Row)},
-                int{AttrOf(span.Attrs[i])})
+      EXPECT_EQ(int{ImageAttr(image, span.Column + static_cast<int>(i), span.Row)}, int{AttrOf(span.Attrs[i])})
           << "at column " << span.Column + i << " ('" << span.Text[i] << "')";
     }
   }
@@ -66,11 +75,10 @@ void ExpectBanner(const ScreenImage& image) {
     uint8_t Char, Attr;
   };
   const Cell cells[] = {
-      {1, 1, 0xDC, 0x09},  {40, 1, 0xDC, 0x09}, {79, 1, 0xDC, 0x09}, {80, 1, 0xDC, 0x01},
-      {1, 2, 0xB2, 0x19},  {2, 2, ' ', 0x19},   {49, 2, ' ', 0x1F},  {79, 2, ' ', 0x1F},
-      {80, 2, 0xDB, 0x08}, {1, 3, 0xB1, 0x19},  {80, 3, 0xDB, 0x08}, {1, 4, 0xB0, 0x19},
-      {2, 4, ' ', 0x19},   {80, 4, 0xDB, 0x08}, {1, 5, 0xDF, 0x01},  {2, 5, 0xDF, 0x08},
-      {41, 5, 0xDF, 0x08}, {80, 5, 0xDF, 0x08},
+      {1, 1, 0xDC, 0x09},  {40, 1, 0xDC, 0x09}, {79, 1, 0xDC, 0x09}, {80, 1, 0xDC, 0x01}, {1, 2, 0xB2, 0x19},
+      {2, 2, ' ', 0x19},   {49, 2, ' ', 0x1F},  {79, 2, ' ', 0x1F},  {80, 2, 0xDB, 0x08}, {1, 3, 0xB1, 0x19},
+      {80, 3, 0xDB, 0x08}, {1, 4, 0xB0, 0x19},  {2, 4, ' ', 0x19},   {80, 4, 0xDB, 0x08}, {1, 5, 0xDF, 0x01},
+      {2, 5, 0xDF, 0x08},  {41, 5, 0xDF, 0x08}, {80, 5, 0xDF, 0x08},
   };
   for (const Cell& c : cells) {
     EXPECT_EQ(int{ImageChar(image, c.Column, c.Row)}, int{c.Char}) << c.Column << "," << c.Row;
@@ -111,8 +119,7 @@ TEST(ScreenImages, BothImagesShareTheBanner) {
     SCOPED_TRACE("status");
     ExpectBanner(StatusScreen());
   }
-  EXPECT_TRUE(std::equal(HelpScreen().Cells.begin(), HelpScreen().Cells.begin() + 800,
-                         StatusScreen().Cells.begin()));
+  EXPECT_TRUE(std::equal(HelpScreen().Cells.begin(), HelpScreen().Cells.begin() + 800, StatusScreen().Cells.begin()));
 }
 
 TEST(HelpScreen, TextsAndColours) {
@@ -120,8 +127,7 @@ TEST(HelpScreen, TextsAndColours) {
       HelpScreen(),
       {
           {1, 6, "\xFE Syntax  - ZELK.EXE [options]", "L.CCCCCC..C.cccccccc.ccccccccc"},
-          {1, 7, "\xFE Options - (Defaults listed in parentheses)",
-           "L.CCCCCCC.C.ccccccccc.cccccc.cc.cccccccccccc"},
+          {1, 7, "\xFE Options - (Defaults listed in parentheses)", "L.CCCCCCC.C.ccccccccc.cccccc.cc.cccccccccccc"},
           {3, 9, "/P:<path> Specify directory where CONFIG.KS is located",
            "WWWWWWWWW.ggggggg.ggggggggg.ggggg.ggggggggg.gg.ggggggg"},
           {67, 9, "(Current/PATH)", "cCCCCCCC.CCCCc"},

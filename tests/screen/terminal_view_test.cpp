@@ -26,24 +26,27 @@ void Put(std::vector<uint8_t>& cells, int column, int row, const std::string& te
 }
 
 TEST(AnsiAttribute, MapsPcColoursToSgr) {
-  struct Case { uint8_t Attribute; const char* Sgr; };
+  struct Case {
+    uint8_t Attribute;
+    const char* Sgr;
+  };
   const Case cases[] = {
-      {0x07, "\x1b[0;37;40m"},     // light grey on black
-      {0x01, "\x1b[0;34;40m"},     // PC blue is ANSI 4
-      {0x04, "\x1b[0;31;40m"},     // PC red is ANSI 1
-      {0x03, "\x1b[0;36;40m"},     // cyan
-      {0x06, "\x1b[0;33;40m"},     // brown
-      {0x08, "\x1b[0;90;40m"},     // dark grey is bright black
-      {0x09, "\x1b[0;94;40m"},     // light blue
-      {0x0C, "\x1b[0;91;40m"},     // light red
-      {0x0E, "\x1b[0;93;40m"},     // yellow
-      {0x0F, "\x1b[0;97;40m"},     // white
-      {0x1E, "\x1b[0;93;44m"},     // yellow on blue
-      {0x4F, "\x1b[0;97;41m"},     // white on red
-      {0x30, "\x1b[0;30;46m"},     // black on cyan
-      {0x60, "\x1b[0;30;43m"},     // black on brown
-      {0x87, "\x1b[0;37;40;5m"},   // blink
-      {0xF0, "\x1b[0;30;47;5m"},   // blink, black on light grey
+      {0x07, "\x1b[0;37;40m"},    // light grey on black
+      {0x01, "\x1b[0;34;40m"},    // PC blue is ANSI 4
+      {0x04, "\x1b[0;31;40m"},    // PC red is ANSI 1
+      {0x03, "\x1b[0;36;40m"},    // cyan
+      {0x06, "\x1b[0;33;40m"},    // brown
+      {0x08, "\x1b[0;90;40m"},    // dark grey is bright black
+      {0x09, "\x1b[0;94;40m"},    // light blue
+      {0x0C, "\x1b[0;91;40m"},    // light red
+      {0x0E, "\x1b[0;93;40m"},    // yellow
+      {0x0F, "\x1b[0;97;40m"},    // white
+      {0x1E, "\x1b[0;93;44m"},    // yellow on blue
+      {0x4F, "\x1b[0;97;41m"},    // white on red
+      {0x30, "\x1b[0;30;46m"},    // black on cyan
+      {0x60, "\x1b[0;30;43m"},    // black on brown
+      {0x87, "\x1b[0;37;40;5m"},  // blink
+      {0xF0, "\x1b[0;30;47;5m"},  // blink, black on light grey
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AnsiAttribute(c.Attribute), c.Sgr) << std::hex << int(c.Attribute);
@@ -53,14 +56,17 @@ TEST(AnsiAttribute, MapsPcColoursToSgr) {
 // Without colours a cell keeps what tells it apart: brightness as bold, a
 // coloured background as reverse video, blink; the colour numbers go.
 TEST(AnsiAttribute, MonochromeKeepsBrightnessBackgroundAndBlink) {
-  struct Case { uint8_t Attribute; const char* Sgr; };
+  struct Case {
+    uint8_t Attribute;
+    const char* Sgr;
+  };
   const Case cases[] = {
-      {0x07, "\x1b[0m"},        // light grey on black: the terminal's own
-      {0x04, "\x1b[0m"},        // red on black: no colour left to show
-      {0x0E, "\x1b[0;1m"},      // yellow: bright
-      {0x1F, "\x1b[0;1;7m"},    // white on blue: a highlighted field
-      {0x70, "\x1b[0;7m"},      // black on light grey: a bar
-      {0x8C, "\x1b[0;1;5m"},    // blinking light red
+      {0x07, "\x1b[0m"},      // light grey on black: the terminal's own
+      {0x04, "\x1b[0m"},      // red on black: no colour left to show
+      {0x0E, "\x1b[0;1m"},    // yellow: bright
+      {0x1F, "\x1b[0;1;7m"},  // white on blue: a highlighted field
+      {0x70, "\x1b[0;7m"},    // black on light grey: a bar
+      {0x8C, "\x1b[0;1;5m"},  // blinking light red
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AnsiAttribute(c.Attribute, CellColours::Monochrome), c.Sgr) << std::hex << int(c.Attribute);
@@ -85,15 +91,16 @@ TEST(RenderChangedCells, SendsOnlyTheChangedCells) {
   std::vector<uint8_t> shown = BlankScreen();
   Put(shown, 1, 10, "unchanged text", 0x07);
   std::vector<uint8_t> screen = shown;
-  Put(screen, 5, 3, "AB", 0x1F);   // one run, one attribute
-  Put(screen, 9, 3, "C", 0x1F);    // same row after a gap: a new position
-  Put(screen, 80, 7, "D", 0x1F);   // last column ...
-  Put(screen, 1, 8, "E", 0x1F);    // ... and the next row's first: a new position
-  std::string expected = "\x1b[3;5H\x1b[0;97;44mAB"
-                         "\x1b[3;9HC"
-                         "\x1b[7;80HD"
-                         "\x1b[8;1HE"
-                         "\x1b[0m";
+  Put(screen, 5, 3, "AB", 0x1F);  // one run, one attribute
+  Put(screen, 9, 3, "C", 0x1F);   // same row after a gap: a new position
+  Put(screen, 80, 7, "D", 0x1F);  // last column ...
+  Put(screen, 1, 8, "E", 0x1F);   // ... and the next row's first: a new position
+  std::string expected =
+      "\x1b[3;5H\x1b[0;97;44mAB"
+      "\x1b[3;9HC"
+      "\x1b[7;80HD"
+      "\x1b[8;1HE"
+      "\x1b[0m";
   EXPECT_EQ(RenderChangedCells(screen.data(), shown.data()), expected);
 }
 
@@ -111,8 +118,7 @@ TEST(RenderChangedCells, SendsANewAttributeWithinARun) {
   Put(screen, 1, 1, "a", 0x02);
   Put(screen, 2, 1, "b", 0x02);
   Put(screen, 3, 1, "c", 0x84);
-  EXPECT_EQ(RenderChangedCells(screen.data(), shown.data()),
-            "\x1b[1;1H\x1b[0;32;40mab\x1b[0;31;40;5mc\x1b[0m");
+  EXPECT_EQ(RenderChangedCells(screen.data(), shown.data()), "\x1b[1;1H\x1b[0;32;40mab\x1b[0;31;40;5mc\x1b[0m");
 }
 
 TEST(RenderChangedCells, ShowsCodePage437AsUtf8) {
@@ -139,7 +145,10 @@ TEST(RenderChangedCells, WithoutAShownScreenRedrawsEveryRow) {
 }
 
 TEST(RenderPlainText, RowsUpToTheLastNonBlankWithoutTrailingBlanks) {
-  struct Row { int Number; std::string Text; };
+  struct Row {
+    int Number;
+    std::string Text;
+  };
   struct Case {
     const char* Name;
     std::vector<Row> Rows;

@@ -44,8 +44,8 @@ void WriteTwoAreas(const TestBbs& bbs) {
   AreaSpec cdrom{"Shareware CD", "CDROM", "C:\\CD\\", "C:\\BBS\\", 0x08};
   WriteStandardBbs(bbs, {utils, cdrom});
   FileRecord view = MakeFileRecord(BlankFilled("VIEW.ZIP"), "|15Views |09archives", 0, 1234);
-  view.SetFileDate(802008000);   // 1995-06-01 12:00:00
-  view.SetUploadDate(802094400); // 1995-06-02 12:00:00
+  view.SetFileDate(802008000);    // 1995-06-01 12:00:00
+  view.SetUploadDate(802094400);  // 1995-06-02 12:00:00
   view.SetPoints(3);
   view.SetDownloads(17);
   view.SetFlags(0x0C);
@@ -53,9 +53,8 @@ void WriteTwoAreas(const TestBbs& bbs) {
   FileRecord gone = MakeFileRecord(BlankFilled("GONE.ZIP"), "Offline file", -1, 10);
   gone.SetFlags(0x1C);
   WriteRecords(bbs.Host("BBS/UTILS.FB"), std::vector<FileRecord>{view, gone});
-  WriteRecords(bbs.Host("BBS/UTILS.FBE"),
-               std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"line 2", "line 3"}, 1),
-                                          MakeExtBlock("VIEW.ZIP", {"line 7"}, -1)});
+  WriteRecords(bbs.Host("BBS/UTILS.FBE"), std::vector<ExtDescRecord>{MakeExtBlock("VIEW.ZIP", {"line 2", "line 3"}, 1),
+                                                                     MakeExtBlock("VIEW.ZIP", {"line 7"}, -1)});
   WriteBytes(bbs.Host("FILES/UTILS/view.zip"), std::string(1234, 'x'));
   SetMtime(bbs.Host("FILES/UTILS/view.zip"), June1995);
 }
@@ -101,10 +100,10 @@ size_t ColumnOf(const std::string& line, const std::string& piece) {
 // every column still starts where its heading does.
 TEST(ZelkShow, AreaListStaysAlignedForLongNames) {
   TestBbs bbs;
-  WriteStandardBbs(bbs, {AreaSpec{"Short", "A", "C:\\FILES\\A\\", "C:\\BBS\\", 0},
-                         AreaSpec{"|14A name of forty characters, exactly!!", "LONGLISTINGNAME17",
-                                  "C:\\FILES\\B\\", "C:\\BBS\\", 0},
-                         AreaSpec{"Caf\x82 corner", "CAFE", "C:\\FILES\\C\\", "C:\\BBS\\", 0}});
+  WriteStandardBbs(
+      bbs, {AreaSpec{"Short", "A", "C:\\FILES\\A\\", "C:\\BBS\\", 0},
+            AreaSpec{"|14A name of forty characters, exactly!!", "LONGLISTINGNAME17", "C:\\FILES\\B\\", "C:\\BBS\\", 0},
+            AreaSpec{"Caf\x82 corner", "CAFE", "C:\\FILES\\C\\", "C:\\BBS\\", 0}});
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--codes"}}) {
     RunResult run = RunShow(bbs, args);
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
@@ -174,7 +173,8 @@ TEST(ZelkShow, ColourCodesFollowTheOutputNoColorAndColor) {
           setenv("ZELK_DRIVE_C", root.c_str(), 1);
           setenv("KESTRAND", "C:\\BBS", 1);
           setenv("TZ", "UTC", 1);
-          if (noColor != nullptr) setenv("NO_COLOR", noColor, 1); else unsetenv("NO_COLOR");
+          if (noColor != nullptr) setenv("NO_COLOR", noColor, 1);
+          else unsetenv("NO_COLOR");
           std::vector<char*> argv = {const_cast<char*>(ZELK_SHOW_BINARY)};
           for (std::string& arg : args) argv.push_back(arg.data());
           argv.push_back(nullptr);
@@ -209,7 +209,8 @@ TEST(ZelkShow, ColourCodesFollowTheOutputNoColorAndColor) {
       EnvChanges env{{"NO_COLOR", c.NoColor ? std::optional<std::string>(c.NoColor) : std::nullopt}};
       output = RunShow(bbs, c.Args, env).Output;
     }
-    SCOPED_TRACE(c.Args[0] + (c.NoColor ? std::string(" NO_COLOR=") + c.NoColor : "") + (c.Terminal ? " on a terminal" : ""));
+    SCOPED_TRACE(c.Args[0] + (c.NoColor ? std::string(" NO_COLOR=") + c.NoColor : "") +
+                 (c.Terminal ? " on a terminal" : ""));
     if (c.Colours) {
       EXPECT_NE(output.find(coloured), std::string::npos) << output;
     } else {
@@ -246,8 +247,10 @@ TEST(ZelkShow, CheckPredictsWhatTheCheckOptionsChange) {
   ASSERT_EQ(chmod(bbs.Host("FILES/locked.zip").c_str(), 0444), 0);
   file("back.zip", std::string(1024, 'b'), June1995);
   std::vector<FileRecord> records = {
-      listed("SAME.ZIP", 2048, June1995, 2, 0),     listed("GROWN.ZIP", 100, June1995, 0, 0),
-      listed("LOCKED.ZIP", 5, June1995, 0, 0),      listed("GONE.ZIP", 7, June1995, 0, 0),
+      listed("SAME.ZIP", 2048, June1995, 2, 0),
+      listed("GROWN.ZIP", 100, June1995, 0, 0),
+      listed("LOCKED.ZIP", 5, June1995, 0, 0),
+      listed("GONE.ZIP", 7, June1995, 0, 0),
       listed("BACK.ZIP", 1024, June1995, 1, FlagOffline),
   };
   WriteRecords(bbs.Host("BBS/AREA1.FB"), records);
@@ -255,7 +258,8 @@ TEST(ZelkShow, CheckPredictsWhatTheCheckOptionsChange) {
 
   json check = ParsedJson(RunShow(bbs, {"--check", "--json"}));
   std::multiset<std::string> found;
-  for (const json& f : check["findings"]) found.insert(f["name"].get<std::string>() + " " + f["kind"].get<std::string>());
+  for (const json& f : check["findings"])
+    found.insert(f["name"].get<std::string>() + " " + f["kind"].get<std::string>());
   EXPECT_EQ(found, (std::multiset<std::string>{"GROWN   .ZIP size_differs", "GROWN   .ZIP date_differs",
                                                "GROWN   .ZIP points_differ", "GONE    .ZIP missing_file",
                                                "BACK    .ZIP offline_but_present"}))
@@ -357,12 +361,11 @@ void WriteDamagedArea(const TestBbs& bbs) {
   for (const FileRecord& f : files) listing.append(reinterpret_cast<const char*>(f.Bytes.data()), FileRecord::Size);
   listing.append(50, 'p');  // a partial fifth record
   WriteBytes(bbs.Host("BBS/BAD.FB"), listing);
-  WriteRecords(bbs.Host("BBS/BAD.FBE"),
-               std::vector<ExtDescRecord>{MakeExtBlock("LOOP.ZIP", {"loop a"}, 1),
-                                          MakeExtBlock("LOOP.ZIP", {"loop b"}, 0),
-                                          MakeExtBlock("PAST.ZIP", {"past"}, 500),
-                                          MakeExtBlock("ORPHAN", {"nobody"}, -1),
-                                          MakeExtBlock("ORPHAN", {"nobody"}, -1)});
+  WriteRecords(
+      bbs.Host("BBS/BAD.FBE"),
+      std::vector<ExtDescRecord>{MakeExtBlock("LOOP.ZIP", {"loop a"}, 1), MakeExtBlock("LOOP.ZIP", {"loop b"}, 0),
+                                 MakeExtBlock("PAST.ZIP", {"past"}, 500), MakeExtBlock("ORPHAN", {"nobody"}, -1),
+                                 MakeExtBlock("ORPHAN", {"nobody"}, -1)});
   for (const char* name : {"loop.zip", "start.zip", "past.zip"}) {
     WriteBytes(bbs.Host(std::string("FILES/") + name), "x");
     SetMtime(bbs.Host(std::string("FILES/") + name), June1995);
@@ -495,8 +498,7 @@ TEST(ZelkShow, StreamsTheLongestListing) {
   auto run = [&](const std::vector<std::string>& args, const std::string& out) {
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >\"$SHOW_OUT\"", ZELK_SHOW_BINARY};
     shell.insert(shell.end(), args.begin(), args.end());
-    return RunProgram("/bin/sh", bbs, shell,
-                      {{"SHOW_OUT", bbs.Host(out)}, {"ASAN_OPTIONS", "quarantine_size_mb=0"}});
+    return RunProgram("/bin/sh", bbs, shell, {{"SHOW_OUT", bbs.Host(out)}, {"ASAN_OPTIONS", "quarantine_size_mb=0"}});
   };
   RunResult small = run({"--json", "SMALL"}, "small.json");
   RunResult big = run({"--json", "BIG"}, "big.json");

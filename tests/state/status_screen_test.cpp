@@ -122,8 +122,7 @@ TEST_F(StatusScreenTest, EachOptionMarksOnlyItsOwnBox) {
     Options.*p.Flag = true;
     DrawStatusScreen();
     for (const Place& q : OptionBoxes) {
-      EXPECT_EQ(int{ScreenChar(q.Column, q.Row)}, &q == &p ? Mark : Dot)
-          << "box " << q.Column << "," << q.Row;
+      EXPECT_EQ(int{ScreenChar(q.Column, q.Row)}, &q == &p ? Mark : Dot) << "box " << q.Column << "," << q.Row;
     }
   }
 }
@@ -148,9 +147,23 @@ TEST(Percentage, Table) {
     int32_t Index, Count;
     int Expected;
   } cases[] = {
-      {0, 3, 33},   {1, 3, 67},   {2, 3, 100},  {0, 8, 13},   {1, 8, 25},  {2, 8, 38},
-      {3, 8, 50},   {4, 8, 63},   {5, 8, 75},   {6, 8, 88},   {7, 8, 100}, {0, 1, 100},
-      {0, 16, 6},   {2, 16, 19},  {0, 400, 0},  {9, 1000, 1}, {99, 100, 100},
+      {0, 3, 33},
+      {1, 3, 67},
+      {2, 3, 100},
+      {0, 8, 13},
+      {1, 8, 25},
+      {2, 8, 38},
+      {3, 8, 50},
+      {4, 8, 63},
+      {5, 8, 75},
+      {6, 8, 88},
+      {7, 8, 100},
+      {0, 1, 100},
+      {0, 16, 6},
+      {2, 16, 19},
+      {0, 400, 0},
+      {9, 1000, 1},
+      {99, 100, 100},
       // Kept to 8 bits, as the value is stored: 300 shows as 44.
       {299, 100, 44},
       // An empty count is never asked about; it answers 0 instead of dividing.
@@ -169,8 +182,10 @@ TEST_F(StatusScreenTest, PercentageFieldsAreRightAlignedInWhite) {
     int32_t Index, Count;
     std::string Shown;
   } cases[] = {
-      {WriteTotalPercentage, 21, 0, 8, " 13"},  {WriteTotalPercentage, 21, 7, 8, "100"},
-      {WriteCurrentPercentage, 22, 0, 20, "  5"}, {WriteCurrentPercentage, 22, 2, 3, "100"},
+      {WriteTotalPercentage, 21, 0, 8, " 13"},
+      {WriteTotalPercentage, 21, 7, 8, "100"},
+      {WriteCurrentPercentage, 22, 0, 20, "  5"},
+      {WriteCurrentPercentage, 22, 2, 3, "100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Shown);
@@ -198,12 +213,8 @@ TEST_F(StatusScreenTest, BarStepRule) {
     int Count;
     std::vector<int> Indexes;
   } cases[] = {
-      {100, hundred},
-      {51, oneToFifty},
-      {10, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-      {1, {}},
-      {2, {1}},
-      {102, {}},  // filled below: every second index, 2 to 100
+      {100, hundred}, {51, oneToFifty}, {10, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {1, {}},        {2, {1}},         {102, {}},  // filled below: every second index, 2 to 100
   };
   for (int i = 2; i <= 100; i += 2) cases[5].Indexes.push_back(i);
   ASSERT_EQ(hundred.front(), 2);

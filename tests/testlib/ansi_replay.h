@@ -37,7 +37,8 @@ inline ReplayedTerminal ReplayAnsi(const std::string& out) {
         t.Row = row;
         t.Column = column;
       } else if (command == 'J' && params == "2") {
-        for (auto& row : t.Cells) for (auto& cell : row) cell = " ";
+        for (auto& row : t.Cells)
+          for (auto& cell : row) cell = " ";
       }
       i = end + 1;
       continue;

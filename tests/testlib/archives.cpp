@@ -125,8 +125,7 @@ bool CanUse(const std::string& kind) {
   return true;  // arj and 7z make their own archives; LZH is written here
 }
 
-void MakeArchive(const std::string& kind, const std::string& hostPath,
-                 const std::vector<Member>& members) {
+void MakeArchive(const std::string& kind, const std::string& hostPath, const std::vector<Member>& members) {
   fs::create_directories(fs::path(hostPath).parent_path());
   if (kind == "LZH") {
     WriteBytes(hostPath, LzhArchive(members));

@@ -14,7 +14,7 @@
 namespace testlib {
 
 struct Member {
-  std::string Name;        // may hold '/': stored with that directory
+  std::string Name;  // may hold '/': stored with that directory
   std::string Content;
   std::string LinkTarget = "";  // not empty: stored as a symbolic link to it
   mode_t Mode = 0644;
@@ -33,8 +33,7 @@ bool CanUse(const std::string& kind);
 // Makes an archive at hostPath with the kind's own tool (zip, arj, 7z); an
 // LZH archive is written directly (level-0 headers, stored), since the
 // host's lha only extracts. Links are stored as links by zip only.
-void MakeArchive(const std::string& kind, const std::string& hostPath,
-                 const std::vector<Member>& members);
+void MakeArchive(const std::string& kind, const std::string& hostPath, const std::vector<Member>& members);
 
 // ARCHIVE.DAT with these slots set.
 using Slot = bbswriter::ArchiverSlot;

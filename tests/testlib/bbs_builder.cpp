@@ -26,19 +26,17 @@ TestBbs::TestBbs() : Dir("zelk-test"), Root(Dir.Root) { fs::create_directories(H
 
 std::string TestBbs::Host(const std::string& relative) const { return Root + "/" + relative; }
 
-void WriteConfig(const TestBbs& bbs, const std::string& dataPath, uint16_t kbPerPoint,
-                 uint8_t pointsMode, const std::string& hostDirectory) {
+void WriteConfig(const TestBbs& bbs, const std::string& dataPath, uint16_t kbPerPoint, uint8_t pointsMode,
+                 const std::string& hostDirectory) {
   WriteRecords(bbs.Host(hostDirectory + "/CONFIG.KS"),
                std::vector<ConfigRecord>{bbswriter::MakeConfig(dataPath, pointsMode, kbPerPoint)});
 }
 
-void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
-                const std::string& hostDirectory) {
+void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas, const std::string& hostDirectory) {
   WriteRecords(bbs.Host(hostDirectory + "/FAREAS.DAT"), areas);
 }
 
-void WriteArchiveDat(const TestBbs& bbs,
-                     const std::vector<std::pair<std::string, std::string>>& entries,
+void WriteArchiveDat(const TestBbs& bbs, const std::vector<std::pair<std::string, std::string>>& entries,
                      const std::string& hostDirectory) {
   WriteRecords(bbs.Host(hostDirectory + "/ARCHIVE.DAT"),
                std::vector<ArchiverTableRecord>{bbswriter::MakeArchiverTable(bbswriter::NumberedSlots(entries))});
@@ -67,9 +65,7 @@ void WriteStandardBbs(const TestBbs& bbs, const std::vector<AreaSpec>& areas) {
   fs::create_directories(bbs.Host("FILES"));
 }
 
-void WriteBytes(const std::string& hostPath, const std::string& bytes) {
-  bbswriter::WriteHostFile(hostPath, bytes);
-}
+void WriteBytes(const std::string& hostPath, const std::string& bytes) { bbswriter::WriteHostFile(hostPath, bytes); }
 
 std::string ReadBytes(const std::string& hostPath) { return bbswriter::ReadHostFile(hostPath); }
 
@@ -80,15 +76,14 @@ RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args, cons
   return RunProgram(ZELK_BINARY, bbs, args, env, cwd);
 }
 
-RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
-                     const std::vector<std::string>& args, const EnvChanges& env,
-                     const std::string& cwd) {
+RunResult RunProgram(const std::string& binary, const TestBbs& bbs, const std::vector<std::string>& args,
+                     const EnvChanges& env, const std::string& cwd) {
   StartedRun run = StartProgram(binary, bbs, args, env, cwd);
   return WaitForRun(run);
 }
 
-StartedRun StartZelk(const TestBbs& bbs, const std::vector<std::string>& args,
-                     const EnvChanges& env, const std::string& cwd) {
+StartedRun StartZelk(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env,
+                     const std::string& cwd) {
   return StartProgram(ZELK_BINARY, bbs, args, env, cwd);
 }
 
@@ -131,9 +126,8 @@ RunResult RunZelkAsNobody(const TestBbs& bbs, const std::vector<std::string>& ar
   return WaitForRun(run);
 }
 
-StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
-                        const std::vector<std::string>& args, const EnvChanges& env,
-                        const std::string& cwd) {
+StartedRun StartProgram(const std::string& binary, const TestBbs& bbs, const std::vector<std::string>& args,
+                        const EnvChanges& env, const std::string& cwd) {
   return StartProgramAs(0, binary, bbs, args, env, cwd);
 }
 

@@ -35,9 +35,8 @@ struct TestBbs {
 };
 
 // CONFIG.KS with the data path and the points settings.
-void WriteConfig(const TestBbs& bbs, const std::string& dataPath = "C:\\BBS\\",
-                 uint16_t kbPerPoint = 0, uint8_t pointsMode = 0,
-                 const std::string& hostDirectory = "BBS");
+void WriteConfig(const TestBbs& bbs, const std::string& dataPath = "C:\\BBS\\", uint16_t kbPerPoint = 0,
+                 uint8_t pointsMode = 0, const std::string& hostDirectory = "BBS");
 
 using bbswriter::AreaSpec;
 using bbswriter::BlankFilled;
@@ -46,11 +45,9 @@ using bbswriter::MakeArea;
 using bbswriter::MakeExtBlock;
 using bbswriter::MakeFileRecord;
 
-void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas,
-                const std::string& hostDirectory = "BBS");
+void WriteAreas(const TestBbs& bbs, const std::vector<AreaRecord>& areas, const std::string& hostDirectory = "BBS");
 // ARCHIVE.DAT; entries are (extension, command), slot 1 first.
-void WriteArchiveDat(const TestBbs& bbs,
-                     const std::vector<std::pair<std::string, std::string>>& entries = {},
+void WriteArchiveDat(const TestBbs& bbs, const std::vector<std::pair<std::string, std::string>>& entries = {},
                      const std::string& hostDirectory = "BBS");
 // FILES.IDX: a header whose SortedRecords is sortedRecords, then one
 // record per name (blank-filled as given) with its 0-based area number.
@@ -101,9 +98,9 @@ constexpr bool PeakMemoryMeasured = true;
 
 struct RunResult {
   int ExitCode = -1;
-  std::string Output;          // standard output and standard error
-  std::vector<uint8_t> Dump;   // the 4002-byte screen dump
-  long PeakKb = 0;             // the child's peak resident memory (see PeakMemoryMeasured)
+  std::string Output;         // standard output and standard error
+  std::vector<uint8_t> Dump;  // the 4002-byte screen dump
+  long PeakKb = 0;            // the child's peak resident memory (see PeakMemoryMeasured)
 };
 
 // Environment changes for a run: a value sets, nullopt removes.
@@ -112,12 +109,11 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 // Runs the real program with ZELK_DRIVE_C=Root, KESTRAND=C:\BBS, TZ=UTC,
 // TMPDIR=Temporary.Root and ZELK_SCREEN_DUMP set, standard output a pipe, in the directory cwd (Root
 // when empty).
-RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args,
-                  const EnvChanges& env = {}, const std::string& cwd = "");
+RunResult RunZelk(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env = {},
+                  const std::string& cwd = "");
 // The same with another copy of the program (for the program-directory default).
-RunResult RunProgram(const std::string& binary, const TestBbs& bbs,
-                     const std::vector<std::string>& args, const EnvChanges& env = {},
-                     const std::string& cwd = "");
+RunResult RunProgram(const std::string& binary, const TestBbs& bbs, const std::vector<std::string>& args,
+                     const EnvChanges& env = {}, const std::string& cwd = "");
 
 // Whether a test can also run the program as an ordinary user: only root
 // can become another. A test run as root proves with it what a user meets;
@@ -140,11 +136,10 @@ struct StartedRun {
   std::string Output;
   std::string DumpPath;
 };
-StartedRun StartZelk(const TestBbs& bbs, const std::vector<std::string>& args,
-                     const EnvChanges& env = {}, const std::string& cwd = "");
-StartedRun StartProgram(const std::string& binary, const TestBbs& bbs,
-                        const std::vector<std::string>& args, const EnvChanges& env = {},
-                        const std::string& cwd = "");
+StartedRun StartZelk(const TestBbs& bbs, const std::vector<std::string>& args, const EnvChanges& env = {},
+                     const std::string& cwd = "");
+StartedRun StartProgram(const std::string& binary, const TestBbs& bbs, const std::vector<std::string>& args,
+                        const EnvChanges& env = {}, const std::string& cwd = "");
 // Waits for the next piece of output and adds it; false at its end.
 bool ReadSomeOutput(StartedRun& run);
 // Reads the output to its end, waits for the process and reads the dump

@@ -23,9 +23,7 @@ const char* const CountName = ".fault.count";
 
 bool RunArtefact(const std::string& relative) { return relative == DumpName || relative == CountName; }
 
-int64_t MtimeOf(const struct stat& st) {
-  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
+int64_t MtimeOf(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
 
 void SetMtime(const std::string& path, int64_t nanos) {
   timespec times[2];
@@ -60,7 +58,8 @@ std::string PowerLossProblems(const TestBbs& bbs, const TreeSnapshot& initial, c
   problems += PartialRecords(out.Between);
   if (sweep.CheckAfterCrash) problems += sweep.CheckAfterCrash(out.Between);
   if (out.Rerun.ExitCode != 0) {
-    problems += "the re-run exited " + std::to_string(out.Rerun.ExitCode) + ": " + LastErrorLine(out.Rerun.Output) + "\n";
+    problems +=
+        "the re-run exited " + std::to_string(out.Rerun.ExitCode) + ": " + LastErrorLine(out.Rerun.Output) + "\n";
   }
   problems += PartialRecords(out.After);
   problems += sweep.CheckAfterRerun ? sweep.CheckAfterRerun(undisturbed, out.After)
@@ -144,8 +143,8 @@ std::string DescribeDifferences(const TreeSnapshot& expected, const TreeSnapshot
     if (a == b) continue;
     size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    text += "differs: " + path + " (" + std::to_string(a.size()) + " bytes expected, " +
-            std::to_string(b.size()) + " found, first difference at byte " + std::to_string(at) + ")\n";
+    text += "differs: " + path + " (" + std::to_string(a.size()) + " bytes expected, " + std::to_string(b.size()) +
+            " found, first difference at byte " + std::to_string(at) + ")\n";
   }
   for (const auto& [path, file] : actual) {
     if (expected.count(path) == 0) text += "extra: " + path + "\n";
@@ -158,16 +157,13 @@ RunResult RunZelkWithFaults(const TestBbs& bbs, const std::vector<std::string>& 
 }
 
 std::string KillAt(int64_t n) { return "kill:" + std::to_string(n); }
-std::string FailAt(int64_t n, int dosError) {
-  return "fail:" + std::to_string(n) + ":" + std::to_string(dosError);
-}
+std::string FailAt(int64_t n, int dosError) { return "fail:" + std::to_string(n) + ":" + std::to_string(dosError); }
 std::string FailFrom(int64_t n, int dosError) {
   return "failfrom:" + std::to_string(n) + ":" + std::to_string(dosError);
 }
 
-Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
-                        const std::vector<std::string>& args, const EnvChanges& env,
-                        const std::string& program) {
+Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial, const std::vector<std::string>& args,
+                        const EnvChanges& env, const std::string& program) {
   RestoreTree(bbs, initial);
   SetBackExtDescFiles(bbs.Root, 3600);
   std::string countPath = bbs.Host(CountName);
@@ -184,10 +180,9 @@ Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
   return base;
 }
 
-CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial,
-                                 const std::vector<std::string>& args, const std::string& faultSpec,
-                                 const EnvChanges& env, const std::vector<std::string>& rerunArgs,
-                                 const std::string& program) {
+CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial, const std::vector<std::string>& args,
+                                 const std::string& faultSpec, const EnvChanges& env,
+                                 const std::vector<std::string>& rerunArgs, const std::string& program) {
   RestoreTree(bbs, initial);
   // Each run finds the BBS quiet, as the undisturbed ones do: the run cut
   // off is the last to have written the files.
@@ -200,8 +195,7 @@ CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial
   EnvChanges clean = env;
   clean["ZELK_FAULT"] = std::nullopt;
   SetBackExtDescFiles(bbs.Root, 3600);
-  outcome.Rerun = RunProgram(program.empty() ? ZELK_BINARY : program, bbs, rerunArgs.empty() ? args : rerunArgs,
-                             clean);
+  outcome.Rerun = RunProgram(program.empty() ? ZELK_BINARY : program, bbs, rerunArgs.empty() ? args : rerunArgs, clean);
   outcome.After = SnapshotTree(bbs);
   return outcome;
 }
@@ -247,13 +241,12 @@ std::string PartialRecords(const TreeSnapshot& tree) {
   return text;
 }
 
-PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial,
-                                       const PowerLossSweep& sweep) {
+PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial, const PowerLossSweep& sweep) {
   PowerLossResult result;
   result.Base = RunUndisturbed(bbs, initial, sweep.Args, sweep.Env, sweep.Program);
   if (result.Base.Run.ExitCode != 0) {
-    result.Problems = "the undisturbed run exited " + std::to_string(result.Base.Run.ExitCode) + "\n" +
-                      result.Base.Run.Output;
+    result.Problems =
+        "the undisturbed run exited " + std::to_string(result.Base.Run.ExitCode) + "\n" + result.Base.Run.Output;
     return result;
   }
   for (int64_t n : FaultPoints(result.Base.Changes, sweep.Step)) {

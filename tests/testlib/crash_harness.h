@@ -72,26 +72,23 @@ struct Baseline {
 
 // Restores the initial tree and runs without a fault, counting the changes
 // (with zelk-faults, or the given copy of it).
-Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial,
-                        const std::vector<std::string>& args, const EnvChanges& env = {},
-                        const std::string& program = "");
+Baseline RunUndisturbed(const TestBbs& bbs, const TreeSnapshot& initial, const std::vector<std::string>& args,
+                        const EnvChanges& env = {}, const std::string& program = "");
 
 struct CrashOutcome {
-  RunResult Faulted;      // the run with the fault (exit code 137 when killed)
-  TreeSnapshot Between;   // the tree the faulted run left
-  RunResult Rerun;        // the run after it, undisturbed
-  TreeSnapshot After;     // the tree the re-run left
+  RunResult Faulted;     // the run with the fault (exit code 137 when killed)
+  TreeSnapshot Between;  // the tree the faulted run left
+  RunResult Rerun;       // the run after it, undisturbed
+  TreeSnapshot After;    // the tree the re-run left
 };
 
 // Restores the initial tree, runs with ZELK_FAULT=faultSpec, then runs again
 // without (with rerunArgs, or the same args when empty). The faulted run is
 // zelk-faults', the re-run the installed build's, unless a program (a copy of
 // zelk-faults, see CopyProgram) is given for both.
-CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial,
-                                 const std::vector<std::string>& args, const std::string& faultSpec,
-                                 const EnvChanges& env = {},
-                                 const std::vector<std::string>& rerunArgs = {},
-                                 const std::string& program = "");
+CrashOutcome RunFaultedThenRerun(const TestBbs& bbs, const TreeSnapshot& initial, const std::vector<std::string>& args,
+                                 const std::string& faultSpec, const EnvChanges& env = {},
+                                 const std::vector<std::string>& rerunArgs = {}, const std::string& program = "");
 
 // 1, 1 + step, 1 + 2 step, ... up to count, and count itself.
 std::vector<int64_t> FaultPoints(int64_t count, int64_t step);
@@ -154,7 +151,6 @@ struct PowerLossResult {
   std::string Problems;  // "" when all held; else lines "powerloss:N: ..."
 };
 
-PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial,
-                                       const PowerLossSweep& sweep);
+PowerLossResult PowerLossAtEveryChange(const TestBbs& bbs, const TreeSnapshot& initial, const PowerLossSweep& sweep);
 
 }  // namespace testlib

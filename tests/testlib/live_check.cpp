@@ -31,7 +31,8 @@ namespace {
 // A text for a message: its lines joined by " / ", cut at 160 characters.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (char c : text.substr(0, 160)) out += c == '\n' ? std::string(" / ") : std::string(1, c >= 0x20 && c < 0x7F ? c : '?');
+  for (char c : text.substr(0, 160))
+    out += c == '\n' ? std::string(" / ") : std::string(1, c >= 0x20 && c < 0x7F ? c : '?');
   return "\"" + out + (text.size() > 160 ? "...\"" : "\"");
 }
 
@@ -86,7 +87,7 @@ int64_t AppendAtEnd(const std::string& path, const std::string& lock, const std:
   int lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
   if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) _exit(3);
   int fd = ::open(path.c_str(), O_RDWR);
-  struct stat st{};
+  struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) _exit(4);
   int64_t number = st.st_size / static_cast<int64_t>(unit);
   if (::pwrite(fd, bytes.data(), bytes.size(), number * static_cast<int64_t>(unit)) !=
@@ -112,13 +113,14 @@ int64_t AppendAtEnd(const std::string& path, const std::string& lock, const std:
     // made relative to the end found there.
     int lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
     if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) _exit(3);
-    struct stat st{};
+    struct stat st {};
     if (::stat(fbe.c_str(), &st) != 0) _exit(4);
     int32_t first = static_cast<int32_t>(st.st_size / static_cast<off_t>(model::BlockSize));
     std::string chain = UploadChain(node, u, first);
     int fd = ::open(fbe.c_str(), O_RDWR);
-    if (fd < 0 || ::pwrite(fd, chain.data(), chain.size(), static_cast<off_t>(first) * static_cast<off_t>(model::BlockSize)) !=
-                      static_cast<ssize_t>(chain.size())) {
+    if (fd < 0 ||
+        ::pwrite(fd, chain.data(), chain.size(), static_cast<off_t>(first) * static_cast<off_t>(model::BlockSize)) !=
+            static_cast<ssize_t>(chain.size())) {
       _exit(5);
     }
     ::close(fd);
@@ -137,10 +139,11 @@ void EndPointersBeyondTheEnd(model::AreaBytes& area) {
   auto fix = [&](std::string& bytes, size_t at) {
     if (model::GetInt32(bytes, at) >= blockCount) model::PutInt32(bytes, at, -1);
   };
-  for (size_t at = 0; at + model::RecordSize <= area.Listing.size(); at += model::RecordSize) fix(area.Listing, at + model::ExtStartAt);
-  for (size_t at = 0; at + model::BlockSize <= area.ExtDesc.size(); at += model::BlockSize) fix(area.ExtDesc, at + model::NextBlockAt);
+  for (size_t at = 0; at + model::RecordSize <= area.Listing.size(); at += model::RecordSize)
+    fix(area.Listing, at + model::ExtStartAt);
+  for (size_t at = 0; at + model::BlockSize <= area.ExtDesc.size(); at += model::BlockSize)
+    fix(area.ExtDesc, at + model::NextBlockAt);
 }
-
 
 }  // namespace
 
@@ -161,7 +164,8 @@ std::vector<std::string> CheckLiveRun(uint64_t seed, const MaintOptions& options
   std::map<std::string, std::string> uploads;  // its name -> its text
   for (int node = 1; node <= live.Nodes; ++node) {
     for (int u = 0; u < live.UploadsPerNode; ++u) {
-      uploads[UploadRecord(node, u, 0).substr(0, 13)] = model::ShownText(UploadRecord(node, u, 0), UploadChain(node, u, 0));
+      uploads[UploadRecord(node, u, 0).substr(0, 13)] =
+          model::ShownText(UploadRecord(node, u, 0), UploadChain(node, u, 0));
     }
   }
 
@@ -184,7 +188,8 @@ std::vector<std::string> CheckLiveRun(uint64_t seed, const MaintOptions& options
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) problems.push_back(head + "an uploading node failed");
   }
-  if (result.ExitCode != 0) problems.push_back(head + "exit code " + std::to_string(result.ExitCode) + ": " + result.Output);
+  if (result.ExitCode != 0)
+    problems.push_back(head + "exit code " + std::to_string(result.ExitCode) + ": " + result.Output);
 
   const std::string afterFb = ReadBytes(fb), afterFbe = ReadBytes(fbe);
   size_t foreign = 0, wrongText = 0, duplicated = 0;
@@ -196,8 +201,9 @@ std::vector<std::string> CheckLiveRun(uint64_t seed, const MaintOptions& options
     if (uploads.count(name)) {
       if (text != uploads[name]) {
         ++wrongText;
-        problems.push_back(head + "upload " + name.substr(1, 12) + " at record " + std::to_string(at / model::RecordSize) +
-                           " shows " + Escaped(text) + " instead of " + Escaped(uploads[name]));
+        problems.push_back(head + "upload " + name.substr(1, 12) + " at record " +
+                           std::to_string(at / model::RecordSize) + " shows " + Escaped(text) + " instead of " +
+                           Escaped(uploads[name]));
       }
       if (++uploadsSeen[name] > 1) ++duplicated;
       continue;
@@ -209,7 +215,10 @@ std::vector<std::string> CheckLiveRun(uint64_t seed, const MaintOptions& options
     }
     auto match = range.first;
     for (auto it = range.first; it != range.second; ++it) {
-      if (it->second == text) { match = it; break; }
+      if (it->second == text) {
+        match = it;
+        break;
+      }
     }
     if (match->second != text) {
       ++wrongText;

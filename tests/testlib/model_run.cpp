@@ -34,8 +34,7 @@ std::vector<MaintOptions> ModelOptionSets() {
   add({.Sort = true, .SortField = 0, .Pack = true, .Format = true});
   add({.Sort = true, .SortField = 3, .Descending = true, .Strip = true});
   add({.Sort = true, .SortField = 2, .Strip = true, .Caps = true});
-  add({.Sort = true, .SortField = 1, .Descending = true, .Pack = true, .Format = true, .Strip = true,
-       .Caps = true});
+  add({.Sort = true, .SortField = 1, .Descending = true, .Pack = true, .Format = true, .Strip = true, .Caps = true});
   add({.Offline = true});
   add({.Sort = true, .SortField = 1, .Pack = true, .Strip = true, .Offline = true});
   return sets;
@@ -76,8 +75,7 @@ std::string FirstDifference(const std::string& file, const std::string& expected
   std::string line = file + ": first difference at byte " + std::to_string(at) + " (record " +
                      std::to_string(at / recordSize) + ", " + fieldAt(at % recordSize) + ")";
   if (at < expected.size() && at < actual.size()) {
-    line += ": expected " + Hex(static_cast<uint8_t>(expected[at])) + ", got " +
-            Hex(static_cast<uint8_t>(actual[at]));
+    line += ": expected " + Hex(static_cast<uint8_t>(expected[at])) + ", got " + Hex(static_cast<uint8_t>(actual[at]));
   }
   line += "; length expected " + std::to_string(expected.size()) + ", got " + std::to_string(actual.size());
   if (detail) {
@@ -90,7 +88,9 @@ std::string FirstDifference(const std::string& file, const std::string& expected
 
 void SetAnHourAgo(const std::string& path) {
   time_t when = std::time(nullptr) - 3600;
-  struct utimbuf times{when, when};
+  struct utimbuf times {
+    when, when
+  };
   if (::utime(path.c_str(), &times) != 0) throw std::runtime_error("cannot set the time of " + path);
 }
 
@@ -138,11 +138,11 @@ std::vector<std::string> CompareWithModel(const model::AreaBytes& area, const Ma
   if (run.ExitCode != 0) {
     problems.push_back(head + "exit code " + std::to_string(run.ExitCode) + ": " + run.Output);
   }
-  std::string fb = FirstDifference("AREA1.FB", expected.Listing, actual.Listing, model::RecordSize,
-                                   model::ListingFieldAt, detail);
+  std::string fb =
+      FirstDifference("AREA1.FB", expected.Listing, actual.Listing, model::RecordSize, model::ListingFieldAt, detail);
   if (!fb.empty()) problems.push_back(head + fb + RecordsVerdict(expected.Listing, actual.Listing));
-  std::string fbe = FirstDifference("AREA1.FBE", expected.ExtDesc, actual.ExtDesc, model::BlockSize,
-                                    model::BlockFieldAt, detail);
+  std::string fbe =
+      FirstDifference("AREA1.FBE", expected.ExtDesc, actual.ExtDesc, model::BlockSize, model::BlockFieldAt, detail);
   if (!fbe.empty()) problems.push_back(head + fbe);
   for (const char* temporary : {"BBS/AREA1.$B", "BBS/AREA1.$BE"}) {
     if (HostFileExists(bbs.Host(temporary))) problems.push_back(head + "left " + temporary + " behind");
@@ -150,8 +150,8 @@ std::vector<std::string> CompareWithModel(const model::AreaBytes& area, const Ma
   return problems;
 }
 
-std::vector<std::string> CompareSeed(uint64_t seed, const MaintOptions& options,
-                                     const model::GeneratorLimits& limits, bool detail) {
+std::vector<std::string> CompareSeed(uint64_t seed, const MaintOptions& options, const model::GeneratorLimits& limits,
+                                     bool detail) {
   return CompareWithModel(model::GenerateArea(seed, limits), options, "seed " + std::to_string(seed), detail);
 }
 

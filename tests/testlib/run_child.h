@@ -18,9 +18,9 @@
 #include "testlib/temp_dir.h"
 
 struct ChildResult {
-  int ExitCode = -1;      // -1 when the child did not exit normally
-  int Signal = 0;         // the signal that ended it, if one did
-  std::string Output;     // everything written to standard output
+  int ExitCode = -1;          // -1 when the child did not exit normally
+  int Signal = 0;             // the signal that ended it, if one did
+  std::string Output;         // everything written to standard output
   std::vector<uint8_t> Dump;  // the ZELK_SCREEN_DUMP file, empty when none
 };
 
@@ -55,8 +55,7 @@ inline bool OpenRawTerminal(int& master, int& slave) {
 }
 
 template <typename Body>
-ChildResult RunInChild(Body body, ChildStdout stdoutKind = ChildStdout::Pipe,
-                       bool withDump = true) {
+ChildResult RunInChild(Body body, ChildStdout stdoutKind = ChildStdout::Pipe, bool withDump = true) {
   ChildResult result;
   testlib::TempDir dumpDir("zelk_dump");
   std::string dumpPath = dumpDir.Path("screen.dump");  // only a file the child writes counts

@@ -61,8 +61,8 @@ TEST(Demo, ShowsEveryJob) {
   json utils = Area(bbs, demo, "UTILS");
   // Sorted by name; the list's new files imported, its duplicate and its
   // missing file not; the file no listing held, through zelk-files unlisted.
-  std::vector<std::string> expected = {"BACK    .ZIP", "DISKFIX .ARJ", "GONE    .ZIP", "NEWUTIL .ZIP",
-                                       "PKVIEW  .ZIP", "README  .TXT"};
+  std::vector<std::string> expected = {"BACK    .ZIP", "DISKFIX .ARJ", "GONE    .ZIP",
+                                       "NEWUTIL .ZIP", "PKVIEW  .ZIP", "README  .TXT"};
   if (archives) expected.insert(expected.begin() + 3, "NEWTOOL .ZIP");
   EXPECT_EQ(Names(utils), expected);
   // Sizes, dates, points and offline flags from the disk.

@@ -20,10 +20,7 @@ struct Tool {
 };
 
 const std::vector<Tool> Tools = {
-    {"zelk-show", {}},
-    {"zelk-show", {"--check"}},
-    {"zelk-archivers", {"list"}},
-    {"zelk-files", {"unlisted"}},
+    {"zelk-show", {}},         {"zelk-show", {"--check"}}, {"zelk-archivers", {"list"}}, {"zelk-files", {"unlisted"}},
     {"zelk-files", {"dupes"}},
 };
 

@@ -18,9 +18,7 @@ const std::string Tool = (fs::path(ZELK_BINARY).parent_path() / "zelk-archivers"
 // The copy with the fault switch, for the crash tests.
 const std::string FaultsTool = (fs::path(ZELK_BINARY).parent_path() / "zelk-archivers-faults").string();
 
-RunResult Edit(const TestBbs& bbs, const std::vector<std::string>& args) {
-  return RunProgram(Tool, bbs, args);
-}
+RunResult Edit(const TestBbs& bbs, const std::vector<std::string>& args) { return RunProgram(Tool, bbs, args); }
 
 ArchiverTableRecord ReadTable(const std::string& path) {
   ArchiverTableRecord table;
@@ -91,7 +89,8 @@ TEST(ZelkArchivers, ListSaysWhatZelkUsesOnThisHost) {
         "host and the built-in reader does not read the type\n",
         " 3  on   LZH  sh -c 'exit 1' ~AF\n      uses the command\n", " 4  off  RAR  RAR e ~AF\n 5  -\n"}},
       {"builtin",
-       {"      uses built-in reader (--archivers=builtin)\n 2", "      uses built-in reader (--archivers=builtin)\n 4"}},
+       {"      uses built-in reader (--archivers=builtin)\n 2",
+        "      uses built-in reader (--archivers=builtin)\n 4"}},
       {"commands",
        {"ZIP  PKUNZIP -o ~AF ~AI ~AP\n      uses the command, which cannot run: PKUNZIP is not on this host "
         "(--archivers=commands)\n",
@@ -112,10 +111,14 @@ TEST(ZelkArchivers, RefusesWhatTheTableCannotHold) {
   WriteStandardBbs(bbs);
   std::string before = ReadBytes(bbs.Host("BBS/ARCHIVE.DAT"));
   const std::vector<std::vector<std::string>> refused = {
-      {"set", "0", "ZIP", "x ~AF"},  {"set", "11", "ZIP", "x ~AF"},
-      {"set", "1", ".ZIP", "x ~AF"}, {"set", "1", "ZIPX", "x ~AF"},
+      {"set", "0", "ZIP", "x ~AF"},
+      {"set", "11", "ZIP", "x ~AF"},
+      {"set", "1", ".ZIP", "x ~AF"},
+      {"set", "1", "ZIPX", "x ~AF"},
       {"set", "1", "ZIP", std::string(240, 'x')},
-      {"set", "1", "ZIP"},           {"frobnicate"}, {},
+      {"set", "1", "ZIP"},
+      {"frobnicate"},
+      {},
   };
   for (const auto& args : refused) {
     EXPECT_NE(Edit(bbs, args).ExitCode, 0) << (args.empty() ? "" : args[0]);
@@ -144,9 +147,7 @@ TEST(ZelkArchivers, ATableMadeByTheToolDrivesTheImport) {
 
 namespace {
 
-ApartResult EditApart(const TestBbs& bbs, const std::vector<std::string>& args) {
-  return RunApart(Tool, bbs, args);
-}
+ApartResult EditApart(const TestBbs& bbs, const std::vector<std::string>& args) { return RunApart(Tool, bbs, args); }
 
 }  // namespace
 
@@ -199,7 +200,9 @@ TEST(ZelkArchivers, ListShowsControlBytesEscaped) {
   std::string path = bbs.Host("BBS/ARCHIVE.DAT");
   ArchiverTableRecord table = ReadTable(path);
   table.SetActive(3, true);
-  table.SetExtension(3, "A\x1b" "B");
+  table.SetExtension(3,
+                     "A\x1b"
+                     "B");
   table.SetExtractCommand(3, "arj e\x1b[2J\x07 ~AF");
   WriteBytes(path, std::string(reinterpret_cast<const char*>(table.Bytes.data()), table.Bytes.size()));
   RunResult list = Edit(bbs, {"list"});
@@ -260,8 +263,8 @@ TEST(ZelkArchivers, EveryWriteIsWholeWhenCutShort) {
     for (int64_t n = 1; n <= changes; ++n) {
       // A power loss there too: what no flush made durable is lost, also
       // (datalost) the data alone while the names survive.
-      for (const std::string& fault : {KillAt(n), FailAt(n, 101), "powerloss:" + std::to_string(n),
-                                       "datalost:" + std::to_string(n)}) {
+      for (const std::string& fault :
+           {KillAt(n), FailAt(n, 101), "powerloss:" + std::to_string(n), "datalost:" + std::to_string(n)}) {
         SCOPED_TRACE(fault);
         if (fresh) {
           fs::remove(path);

@@ -15,9 +15,8 @@ TEST(IsLeapYear, CenturiesNeedFourHundred) {
     bool Leap;
   };
   const std::vector<Case> cases = {
-      {1900, false}, {2000, true}, {2100, false}, {1600, true}, {2024, true},
-      {2023, false}, {1972, true}, {1970, false}, {0, true},    {-4, true},
-      {-100, false}, {-400, true}, {32767, false},
+      {1900, false}, {2000, true}, {2100, false}, {1600, true},  {2024, true}, {2023, false},  {1972, true},
+      {1970, false}, {0, true},    {-4, true},    {-100, false}, {-400, true}, {32767, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsLeapYear(c.Year), c.Leap) << c.Year;
 }
@@ -29,25 +28,18 @@ TEST(DaysSince1970, KnownDays) {
     uint32_t Expected;
   };
   const std::vector<Case> cases = {
-      {1970, 1, 1, 0},
-      {1970, 12, 31, 364},
-      {1971, 1, 1, 365},
-      {1972, 3, 1, 790},         // 1972 is a leap year
-      {1973, 1, 1, 1096},
-      {2000, 3, 1, 11017},
-      {2000, 2, 29, 11016},
-      {1969, 12, 31, 364},       // earlier years count only their own days
-      {1968, 12, 31, 365},
-      {1980, 0, 0, 3651},        // a zero file time stamp
-      {0, 0, 0, 0xFFFFFFFFu},    // day 0 is the day before the first
-      {2000, 13, 1, 10958},      // month 13: no month days, but the leap day
-      {1999, 13, 1, 10592},      // and none in a common year
-      {1999, 0, 1, 10592},
-      {2001, 1, 40, 11362},      // days are not checked against the month
+      {1970, 1, 1, 0},        {1970, 12, 31, 364},
+      {1971, 1, 1, 365},      {1972, 3, 1, 790},  // 1972 is a leap year
+      {1973, 1, 1, 1096},     {2000, 3, 1, 11017},
+      {2000, 2, 29, 11016},   {1969, 12, 31, 364},   // earlier years count only their own days
+      {1968, 12, 31, 365},    {1980, 0, 0, 3651},    // a zero file time stamp
+      {0, 0, 0, 0xFFFFFFFFu},                        // day 0 is the day before the first
+      {2000, 13, 1, 10958},                          // month 13: no month days, but the leap day
+      {1999, 13, 1, 10592},                          // and none in a common year
+      {1999, 0, 1, 10592},    {2001, 1, 40, 11362},  // days are not checked against the month
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DaysSince1970(c.Year, c.Month, c.Day), c.Expected)
-        << c.Year << "-" << c.Month << "-" << c.Day;
+    EXPECT_EQ(DaysSince1970(c.Year, c.Month, c.Day), c.Expected) << c.Year << "-" << c.Month << "-" << c.Day;
   }
 }
 
@@ -62,19 +54,18 @@ TEST(ToEpochSeconds, KnownMomentsAndWrapAround) {
       {2000, 3, 1, 0, 0, 0, 951868800u},
       {1995, 6, 15, 12, 30, 0, 803219400u},
       {1980, 0, 0, 0, 0, 0, 315446400u},
-      {0, 0, 0, 0, 0, 0, 4294880896u},          // -86400 modulo 2^32
+      {0, 0, 0, 0, 0, 0, 4294880896u},  // -86400 modulo 2^32
       {2038, 1, 19, 3, 14, 7, 2147483647u},
-      {2038, 1, 19, 3, 14, 8, 2147483648u},     // first value negative when signed
+      {2038, 1, 19, 3, 14, 8, 2147483648u},  // first value negative when signed
       {2106, 2, 7, 6, 28, 15, 4294967295u},
-      {2106, 2, 7, 6, 28, 16, 0},               // wraps
+      {2106, 2, 7, 6, 28, 16, 0},  // wraps
       {2106, 2, 7, 6, 28, 20, 4},
       {1970, 1, 1, 25, 61, 62, 25 * 3600 + 61 * 60 + 62},  // no range checks
       {1970, 1, 1, 65535, 0, 0, 65535u * 3600u},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ToEpochSeconds(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second), c.Expected)
-        << c.Year << "-" << c.Month << "-" << c.Day << " " << c.Hour << ":" << c.Minute << ":"
-        << c.Second;
+        << c.Year << "-" << c.Month << "-" << c.Day << " " << c.Hour << ":" << c.Minute << ":" << c.Second;
   }
 }
 
@@ -92,8 +83,8 @@ TEST(ToEpochSeconds, AgreesWithTheCLibraryOverTheWholeRange) {
         tm.tm_sec = 58;
         time_t expected = timegm(&tm);
         if (tm.tm_mday != day) continue;  // no such day in this month
-        ASSERT_EQ(ToEpochSeconds(static_cast<int16_t>(year), static_cast<uint16_t>(month),
-                                 static_cast<uint16_t>(day), 23, 59, 58),
+        ASSERT_EQ(ToEpochSeconds(static_cast<int16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
+                                 23, 59, 58),
                   static_cast<uint32_t>(expected))
             << year << "-" << month << "-" << day;
       }

@@ -18,9 +18,9 @@ TEST(AddBackslash, AppendsOnlyWhenMissing) {
       {"C:", "C:\\"},
       {"C:\\BBS\\", "C:\\BBS\\"},
       {"C:\\BBS", "C:\\BBS\\"},
-      {"BBS/", "BBS/\\"},                         // only a backslash counts
+      {"BBS/", "BBS/\\"},  // only a backslash counts
       {Repeat('a', 254), Repeat('a', 254) + "\\"},
-      {Repeat('a', 255), Repeat('a', 255)},        // no room: cut at 255
+      {Repeat('a', 255), Repeat('a', 255)},  // no room: cut at 255
   };
   for (const Case& c : cases) EXPECT_EQ(AddBackslash(c.Input).Str(), c.Expected) << c.Input;
 }
@@ -31,10 +31,9 @@ TEST(DriveNumber, FirstCharacterBeforeAColon) {
     uint8_t Expected;
   };
   const std::vector<Case> cases = {
-      {"c:\\files", 3}, {"A:", 1},       {"a:x", 1},  {"Z:\\", 26}, {"FILES", 0},
-      {"\\FILES", 0},   {"A", 0},        {"", 0},     {":A", 0},    {"AB:", 0},
-      {"1:", 241},      // '1' is 49: 49 - 64 kept to 8 bits
-      {"@:", 0},        {"\xE9:", 169},  // no case change above 127
+      {"c:\\files", 3}, {"A:", 1},      {"a:x", 1}, {"Z:\\", 26}, {"FILES", 0}, {"\\FILES", 0},
+      {"A", 0},         {"", 0},        {":A", 0},  {"AB:", 0},   {"1:", 241},  // '1' is 49: 49 - 64 kept to 8 bits
+      {"@:", 0},        {"\xE9:", 169},                                         // no case change above 127
   };
   for (const Case& c : cases) EXPECT_EQ(DriveNumber(c.Path), c.Expected) << c.Path;
 }

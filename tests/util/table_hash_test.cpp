@@ -9,8 +9,13 @@
 TEST(TableHash, UpperAsciiHashIsTheHashOfTheUpperCaseBytes) {
   const std::string long_name = std::string(300, 'a') + "b";
   const std::pair<std::string, std::string> cases[] = {
-      {"file17.zip", "FILE17.ZIP"}, {"Mixed.Case", "MIXED.CASE"}, {"", ""},
-      {"\xe4" "bc", "\xe4" "BC"},  // a byte above ASCII keeps its value
+      {"file17.zip", "FILE17.ZIP"},
+      {"Mixed.Case", "MIXED.CASE"},
+      {"", ""},
+      {"\xe4"
+       "bc",
+       "\xe4"
+       "BC"},  // a byte above ASCII keeps its value
       {long_name, std::string(300, 'A') + "B"},
   };
   for (const auto& [name, upper] : cases) {

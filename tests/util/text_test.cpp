@@ -18,13 +18,13 @@ TEST(StripColourCodes, DropsEverySequenceAndOnlyThose) {
   const std::vector<TextCase> cases = {
       {"|15Hello |07World", "Hello World"},
       {"a^1b`0Fc", "abc"},
-      {"|x!rest", "rest"},       // any two characters after the bar go
-      {"abc|", "abc"},           // cut off by the end
+      {"|x!rest", "rest"},  // any two characters after the bar go
+      {"abc|", "abc"},      // cut off by the end
       {"x|1", "x"},
       {"x`", "x"},
       {"x^", "x"},
-      {"^^^^", ""},              // a caret eats the caret after it
-      {"||1a", "a"},             // the second bar is a code character
+      {"^^^^", ""},   // a caret eats the caret after it
+      {"||1a", "a"},  // the second bar is a code character
       {"", ""},
       {"plain \xE9\xB3 text", "plain \xE9\xB3 text"},
   };
@@ -57,13 +57,11 @@ TEST(UpperCaseRange, ChangesOnlyTheRangeInsideTheText) {
     std::string Expected;
   };
   const std::vector<Case> cases = {
-      {"a.zip", 2, 4, "a.ZIP"},
-      {"a.zip", 4, 4, "a.zIP"},   // past the end is ignored
-      {"a.zip", 1, 0, "a.zip"},   // count 0 changes nothing
-      {"a.zip", 6, 3, "a.zip"},   // starts past the end
-      {"a.zip", 0, 2, "A.zip"},   // position 0 is not in the text
-      {"abc", 1, 255, "ABC"},
-      {"abc", 255, 255, "abc"},   // start + count passes 255 without wrapping
+      {"a.zip", 2, 4, "a.ZIP"}, {"a.zip", 4, 4, "a.zIP"},  // past the end is ignored
+      {"a.zip", 1, 0, "a.zip"},                            // count 0 changes nothing
+      {"a.zip", 6, 3, "a.zip"},                            // starts past the end
+      {"a.zip", 0, 2, "A.zip"},                            // position 0 is not in the text
+      {"abc", 1, 255, "ABC"},   {"abc", 255, 255, "abc"},  // start + count passes 255 without wrapping
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UpperCaseRange(c.Input, c.Start, c.Count).Str(), c.Expected)
@@ -79,16 +77,11 @@ TEST(Padding, CutOrFillToTheWidth) {
     std::string Right, Left;
   };
   const std::vector<Case> cases = {
-      {"AB", '.', 5, "AB...", "...AB"},
-      {"7", ' ', 3, "7  ", "  7"},
-      {"ABCDEF", ' ', 4, "ABCD", "ABCD"},
-      {"12345", ' ', 3, "123", "123"},    // the end is cut on both sides
-      {"ABC", ' ', 3, "ABC", "ABC"},
-      {"ABC", ' ', 0, "", ""},
-      {"ABC", ' ', -1, "", ""},
-      {"", ' ', -32768, "", ""},
-      {"", '-', 2, "--", "--"},
-      {"x", '-', 300, "x" + Repeat('-', 254), Repeat('-', 255)},  // cut at 255
+      {"AB", '.', 5, "AB...", "...AB"},   {"7", ' ', 3, "7  ", "  7"},
+      {"ABCDEF", ' ', 4, "ABCD", "ABCD"}, {"12345", ' ', 3, "123", "123"},  // the end is cut on both sides
+      {"ABC", ' ', 3, "ABC", "ABC"},      {"ABC", ' ', 0, "", ""},
+      {"ABC", ' ', -1, "", ""},           {"", ' ', -32768, "", ""},
+      {"", '-', 2, "--", "--"},           {"x", '-', 300, "x" + Repeat('-', 254), Repeat('-', 255)},  // cut at 255
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PadRight(c.Input, c.Fill, c.Width).Str(), c.Right) << c.Input << " " << c.Width;
@@ -141,9 +134,9 @@ TEST(ReplaceText, ReplacesEachOccurrenceOnce) {
       {"abab", "ab", "ab", "abab"},
       {"abc", "", "x", "abc"},
       {"no match", "zz", "y", "no match"},
-      {"~af ~AF", "~AF", "X", "~af X"},   // case-sensitive
+      {"~af ~AF", "~AF", "X", "~af X"},  // case-sensitive
       {"ab", "abc", "x", "ab"},
-      {"xx", "x", "xyx", "xyxxyx"},       // never expanded again
+      {"xx", "x", "xyx", "xyxxyx"},  // never expanded again
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceText(c.Input, c.Search, c.Replacement).Str(), c.Expected)
@@ -166,8 +159,10 @@ TEST(IntToText, DecimalWithoutPadding) {
     std::string Expected;
   };
   const std::vector<Case> cases = {
-      {0, "0"},         {7, "7"},
-      {-7, "-7"},       {1000000, "1000000"},
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {1000000, "1000000"},
       {2147483647, "2147483647"},
       {-2147483647 - 1, "-2147483648"},
   };
@@ -209,13 +204,13 @@ TEST(TextToInt, AcceptsOnlyWholeNumbers) {
       {"+-5", -1},
       {"- 5", -1},
       {"$G", -1},
-      {"1F", -1},          // hex digits need the "$"
+      {"1F", -1},  // hex digits need the "$"
       {"2147483648", -1},
       {"-2147483649", -1},
       {"$80000000", -1},
       {"$FFFFFFFF", -1},
       {"99999999999999999999", -1},
-      {"\t5", -1},         // only blanks are skipped
+      {"\t5", -1},  // only blanks are skipped
       {"1.5", -1},
   };
   for (const Case& c : cases) {
@@ -250,17 +245,9 @@ TEST(ExtractWord, CountsBlankSeparatedWords) {
   };
   const std::string line = "  FILE.ZIP   first  line ";
   const std::vector<Case> cases = {
-      {line, 1, "FILE.ZIP"},
-      {line, 2, "first"},
-      {line, 3, "line"},
-      {line, 4, ""},
-      {line, 0, ""},
-      {line, 255, ""},
-      {"", 1, ""},
-      {"   ", 1, ""},
-      {"one", 1, "one"},
-      {"one", 2, ""},
-      {"a\tb c", 1, "a\tb"},   // only blanks separate
+      {line, 1, "FILE.ZIP"}, {line, 2, "first"}, {line, 3, "line"},     {line, 4, ""},
+      {line, 0, ""},         {line, 255, ""},    {"", 1, ""},           {"   ", 1, ""},
+      {"one", 1, "one"},     {"one", 2, ""},     {"a\tb c", 1, "a\tb"},  // only blanks separate
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExtractWord(c.Input, c.N).Str(), c.Expected) << "[" << c.Input << "] " << int(c.N);

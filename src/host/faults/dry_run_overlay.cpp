@@ -103,9 +103,7 @@ int MakeCopyFile(mode_t mode) {
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // A descriptor of its own (own offset) on a copy.
-int OpenCopy(const std::string& hostPath) {
-  return open(Overlay.OpenPaths.at(hostPath).c_str(), O_RDWR | O_CLOEXEC);
-}
+int OpenCopy(const std::string& hostPath) { return open(Overlay.OpenPaths.at(hostPath).c_str(), O_RDWR | O_CLOEXEC); }
 
 void KeepCopy(const std::string& hostPath, int kept) {
   Overlay.Copies[hostPath] = kept;

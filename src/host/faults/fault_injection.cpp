@@ -20,9 +20,9 @@ struct FaultPlan {
   FaultMode Mode = FaultMode::Count;
   int64_t At = 0;  // the change, from 1, that the fault hits
   int Error = 0;
-  bool NamesKept = false;  // datalost: directory entries survive the crash
-  std::string DataKept;    // datakept: the end of the names whose data survives
-  bool NewestKept = false; // lastkept: each file's newest unflushed write survives
+  bool NamesKept = false;   // datalost: directory entries survive the crash
+  std::string DataKept;     // datakept: the end of the names whose data survives
+  bool NewestKept = false;  // lastkept: each file's newest unflushed write survives
   std::string CountPath;
   int64_t Done = 0;  // changes asked for so far
 };

@@ -50,7 +50,7 @@ struct UndoLog {
   std::map<FileKey, int> Files;
   uint64_t HiddenNames = 0;
   bool NamesKept = false;
-  std::string DataKept;  // upper case
+  std::string DataKept;     // upper case
   bool NewestKept = false;  // each file's newest unflushed write survives
 };
 
@@ -182,9 +182,8 @@ void KeepRemoveDirectory(const std::string& path) {
 
 void CloseUnused() {
   for (auto it = Log.Files.begin(); it != Log.Files.end();) {
-    bool used = std::any_of(Log.Entries.begin(), Log.Entries.end(), [&](const UndoEntry& e) {
-      return e.Kind == UndoKind::Data && e.File == it->first;
-    });
+    bool used = std::any_of(Log.Entries.begin(), Log.Entries.end(),
+                            [&](const UndoEntry& e) { return e.Kind == UndoKind::Data && e.File == it->first; });
     if (used) {
       ++it;
       continue;

@@ -24,29 +24,29 @@ const std::vector<std::string> ReadTypes = {"ZIP", "7Z", "LZH", "LHA", "RAR", "C
 // The library is opened on the first archive read, not with the program:
 // a run that reads no archive does not load it and the many libraries it
 // needs. Where it is missing, no archive reads.
-#define ZELK_ARCHIVE_CALLS(X) \
-  X(archive_entry_filetype) \
-  X(archive_entry_hardlink) \
-  X(archive_entry_pathname) \
-  X(archive_entry_pathname_utf8) \
-  X(archive_entry_symlink) \
-  X(archive_read_data) \
-  X(archive_read_free) \
-  X(archive_read_new) \
-  X(archive_read_next_header) \
-  X(archive_read_open1) \
-  X(archive_read_set_callback_data) \
-  X(archive_read_set_read_callback) \
-  X(archive_read_set_seek_callback) \
-  X(archive_read_set_skip_callback) \
+#define ZELK_ARCHIVE_CALLS(X)         \
+  X(archive_entry_filetype)           \
+  X(archive_entry_hardlink)           \
+  X(archive_entry_pathname)           \
+  X(archive_entry_pathname_utf8)      \
+  X(archive_entry_symlink)            \
+  X(archive_read_data)                \
+  X(archive_read_free)                \
+  X(archive_read_new)                 \
+  X(archive_read_next_header)         \
+  X(archive_read_open1)               \
+  X(archive_read_set_callback_data)   \
+  X(archive_read_set_read_callback)   \
+  X(archive_read_set_seek_callback)   \
+  X(archive_read_set_skip_callback)   \
   X(archive_read_support_format_7zip) \
-  X(archive_read_support_format_cab) \
-  X(archive_read_support_format_lha) \
-  X(archive_read_support_format_rar) \
+  X(archive_read_support_format_cab)  \
+  X(archive_read_support_format_lha)  \
+  X(archive_read_support_format_rar)  \
   X(archive_read_support_format_rar5) \
-  X(archive_read_support_format_tar) \
-  X(archive_read_support_format_zip) \
-  X(archive_set_error) \
+  X(archive_read_support_format_tar)  \
+  X(archive_read_support_format_zip)  \
+  X(archive_set_error)
 
 struct ArchiveCalls {
 #define ZELK_POINTER(name) decltype(&::name) name = nullptr;
@@ -64,7 +64,7 @@ const ArchiveCalls* LoadArchiveCalls() {
     }
     if (library == nullptr) return false;
     bool all = true;
-#define ZELK_LOAD(name) \
+#define ZELK_LOAD(name)                                                    \
   calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
   all = all && calls.name != nullptr;
     ZELK_ARCHIVE_CALLS(ZELK_LOAD)
@@ -214,8 +214,8 @@ ArchiveMemberText ReadArchiveMember(const std::string& hostPath, const std::vect
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) break;
         std::string name = TopName(entry);
         if (name.empty() || !PlainMember(entry)) continue;
-        auto at = std::find_if(wanted.begin(), wanted.end(),
-                               [&](const std::string& w) { return SameIgnoringCase(w, name); });
+        auto at =
+            std::find_if(wanted.begin(), wanted.end(), [&](const std::string& w) { return SameIgnoringCase(w, name); });
         if (at == wanted.end()) continue;
         Candidate& slot = best[size_t(at - wanted.begin())];
         bool exact = name == *at;

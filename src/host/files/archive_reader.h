@@ -25,9 +25,9 @@ bool BuiltInReaderReads(std::string_view extension);
 const std::vector<std::string>& BuiltInReaderTypes();
 
 struct ArchiveMemberText {
-  int Member = -1;       // the index in the wanted names of the member read, -1 for none
-  std::string Bytes;     // its first bytes, at most the byte limit
-  bool Cut = false;      // it holds more than the byte limit
+  int Member = -1;    // the index in the wanted names of the member read, -1 for none
+  std::string Bytes;  // its first bytes, at most the byte limit
+  bool Cut = false;   // it holds more than the byte limit
 };
 
 // Reads the first of the wanted member names that the archive at hostPath

@@ -17,7 +17,7 @@ int LeasesHeld = 0;
 
 void IgnoreSigio() {
   if (LeasesHeld++ > 0) return;
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGIO, &ignore, &SavedAction);
@@ -30,8 +30,8 @@ void RestoreSigio() {
 
 }  // namespace
 
-constexpr int LeaseTries = 20;                  // asked again this many times,
-constexpr long LeasePauseNs = 500 * 1000;       // half a millisecond apart
+constexpr int LeaseTries = 20;             // asked again this many times,
+constexpr long LeasePauseNs = 500 * 1000;  // half a millisecond apart
 
 bool TakeWriteLease(RecordFile& file) {
   if (!IsOpen(file)) return false;

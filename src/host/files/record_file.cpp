@@ -20,8 +20,7 @@
 
 namespace {
 
-void Attach(RecordFile& file, int fd, const CountedString& dosName, uint32_t recordSize,
-            const std::string& hostPath) {
+void Attach(RecordFile& file, int fd, const CountedString& dosName, uint32_t recordSize, const std::string& hostPath) {
   file.Fd = fd;
   file.RecordSize = recordSize == 0 ? 1 : recordSize;
   file.Position = 0;
@@ -41,9 +40,7 @@ bool IsHiddenName(const std::string& hostPath) {
 
 off_t ByteOffset(const RecordFile& file) { return off_t(file.Position) * off_t(file.RecordSize); }
 
-int StatOf(RecordFile& file, struct stat& st) {
-  return fstat(file.Fd, &st) != 0 ? DosErrorFromErrno(errno) : DosOk;
-}
+int StatOf(RecordFile& file, struct stat& st) { return fstat(file.Fd, &st) != 0 ? DosErrorFromErrno(errno) : DosOk; }
 
 // Opens an existing file for reading and writing. When the name that the
 // directory cache gave is gone (another program renamed or deleted the
@@ -183,9 +180,7 @@ int TryReadRecord(RecordFile& file, void* record) {
   return DosOk;
 }
 
-int TryWriteRecord(RecordFile& file, const void* record) {
-  return TryWriteRecordsAt(file, file.Position, 1, record);
-}
+int TryWriteRecord(RecordFile& file, const void* record) { return TryWriteRecordsAt(file, file.Position, 1, record); }
 
 int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void* records) {
   if (count <= 0) return DosOk;
@@ -197,8 +192,12 @@ int TryWriteRecordsAt(RecordFile& file, int64_t first, int64_t count, const void
 
 int TryWriteBytesAt(RecordFile& file, int64_t offset, const void* bytes, size_t size) {
   if (size == 0) return DosOk;
-  if (int err = ChangeData({.Kind = DataChange::Write, .Fd = file.Fd, .HostPath = file.HostPath, .Offset = offset,
-                             .Bytes = static_cast<const char*>(bytes), .Size = size})) {
+  if (int err = ChangeData({.Kind = DataChange::Write,
+                            .Fd = file.Fd,
+                            .HostPath = file.HostPath,
+                            .Offset = offset,
+                            .Bytes = static_cast<const char*>(bytes),
+                            .Size = size})) {
     return err;
   }
   file.OpenStatFresh = false;
@@ -240,8 +239,8 @@ int TryFileLengthBytes(RecordFile& file, int64_t& bytes) {
 }
 
 int TryTruncateAtPosition(RecordFile& file) {
-  if (int err = ChangeData({.Kind = DataChange::Truncate, .Fd = file.Fd, .HostPath = file.HostPath,
-                             .Offset = ByteOffset(file)})) {
+  if (int err = ChangeData(
+          {.Kind = DataChange::Truncate, .Fd = file.Fd, .HostPath = file.HostPath, .Offset = ByteOffset(file)})) {
     return err;
   }
   file.OpenStatFresh = false;

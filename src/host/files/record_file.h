@@ -15,8 +15,8 @@
 struct RecordFile {
   int Fd = -1;
   uint32_t RecordSize = 1;
-  int64_t Position = 0;     // next record to read or write
-  CountedString DosName;    // the name as the program gave it, for reports
+  int64_t Position = 0;   // next record to read or write
+  CountedString DosName;  // the name as the program gave it, for reports
   std::string HostPath;
   // What is known of the file without asking the system again: the length
   // of a file this program created (no other program knows of it yet),

@@ -39,15 +39,15 @@
 struct TextFile {
   InputFile Input;
   std::unique_ptr<char[]> Buffer;
-  size_t Pos = 0;   // next unread byte of Buffer
-  size_t End = 0;   // bytes held in Buffer
-  bool Ended = false;  // end of the file or a Ctrl-Z reached
-  size_t LineBytes = 0;  // the length of the line last read before it was cut
+  size_t Pos = 0;               // next unread byte of Buffer
+  size_t End = 0;               // bytes held in Buffer
+  bool Ended = false;           // end of the file or a Ctrl-Z reached
+  size_t LineBytes = 0;         // the length of the line last read before it was cut
   size_t ByteLimit = SIZE_MAX;  // how much of the file is read at most
   size_t BytesRead = 0;
-  bool Cut = false;  // the file holds more than ByteLimit bytes
+  bool Cut = false;       // the file holds more than ByteLimit bytes
   int64_t LinesRead = 0;  // lines ReadTextLine returned: the number of the last one, from 1
-  int Error = 0;  // the DOS error of the read that failed; the file ends there
+  int Error = 0;          // the DOS error of the read that failed; the file ends there
 };
 
 // Opens a text file for reading: 0, or the DOS error number.

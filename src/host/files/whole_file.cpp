@@ -37,8 +37,8 @@ int OpenTemporary(const std::string& directory, Temporary& temp) {
 }
 
 int WriteAndFlush(const Temporary& temp, std::string_view bytes) {
-  if (int injected = FaultCheck({.Kind = FaultChangeKind::Write, .Fd = temp.Fd, .Offset = 0,
-                                 .Length = int64_t(bytes.size())})) {
+  if (int injected =
+          FaultCheck({.Kind = FaultChangeKind::Write, .Fd = temp.Fd, .Offset = 0, .Length = int64_t(bytes.size())})) {
     return injected;
   }
   size_t done = 0;
@@ -50,17 +50,15 @@ int WriteAndFlush(const Temporary& temp, std::string_view bytes) {
 // link() fails when the name exists, which makes the create exclusive.
 int GiveName(const Temporary& temp, const std::string& path) {
   if (int injected = FaultCheck({.Kind = FaultChangeKind::Create, .Path = path.c_str()})) return injected;
-  int linked = temp.NamedPath.empty()
-                   ? linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(temp.Fd)).c_str(), AT_FDCWD,
-                            path.c_str(), AT_SYMLINK_FOLLOW)
-                   : link(temp.NamedPath.c_str(), path.c_str());
+  int linked = temp.NamedPath.empty() ? linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(temp.Fd)).c_str(), AT_FDCWD,
+                                               path.c_str(), AT_SYMLINK_FOLLOW)
+                                      : link(temp.NamedPath.c_str(), path.c_str());
   return linked == 0 ? DosOk : DosErrorFromErrno(errno, errno == ENOENT);
 }
 
 void Discard(Temporary& temp) {
   if (temp.Fd >= 0) close(temp.Fd);
-  if (!temp.NamedPath.empty() &&
-      FaultCheck({.Kind = FaultChangeKind::Delete, .Path = temp.NamedPath.c_str()}) == 0) {
+  if (!temp.NamedPath.empty() && FaultCheck({.Kind = FaultChangeKind::Delete, .Path = temp.NamedPath.c_str()}) == 0) {
     unlink(temp.NamedPath.c_str());
   }
   temp = Temporary{};

@@ -11,6 +11,4 @@
 inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 // 5 for what DOS would not open for writing, else 0.
-inline int RefusalOf(const struct stat& st) {
-  return S_ISDIR(st.st_mode) || IsReadOnly(st) ? DosAccessDenied : DosOk;
-}
+inline int RefusalOf(const struct stat& st) { return S_ISDIR(st.st_mode) || IsReadOnly(st) ? DosAccessDenied : DosOk; }

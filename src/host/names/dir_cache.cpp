@@ -28,8 +28,8 @@ struct DirEntry {
 static_assert(sizeof(DirEntry) == 12);
 
 struct CachedDirectory {
-  std::string Key;  // "" or a host directory ending in '/'
-  int Watch = -1;   // its change notices, or -1: its time stamps tell
+  std::string Key;     // "" or a host directory ending in '/'
+  int Watch = -1;      // its change notices, or -1: its time stamps tell
   bool Stale = false;  // notices were lost; read again before use
   dev_t Device = 0;
   ino_t Inode = 0;
@@ -75,9 +75,7 @@ uint64_t Generation = 1;
 size_t LastFound = 0;  // index of the directory found last, tried first
 size_t ReadCount = 0;
 
-bool operator==(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 int64_t Nanos(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -164,7 +162,8 @@ void DropGone(CachedDirectory& dir) {
   std::vector<DirEntry> entries = std::move(dir.Entries);
   ClearEntries(dir);
   for (const DirEntry& entry : entries) {
-    if (entry.Kind != EntryKind::Gone) AddEntry(dir, std::string_view(names).substr(entry.NameStart, entry.NameLength), entry.Kind);
+    if (entry.Kind != EntryKind::Gone)
+      AddEntry(dir, std::string_view(names).substr(entry.NameStart, entry.NameLength), entry.Kind);
   }
 }
 
@@ -197,15 +196,18 @@ EntryKind KindOnDisk(const std::string& path) {
 // need a stat of the entry.
 EntryKind KindOfEntry(int dirFd, const dirent& entry) {
   switch (entry.d_type) {
-    case DT_REG: return EntryKind::File;
-    case DT_DIR: return EntryKind::Directory;
+    case DT_REG:
+      return EntryKind::File;
+    case DT_DIR:
+      return EntryKind::Directory;
     case DT_LNK:
     case DT_UNKNOWN: {
       struct stat st;
       if (fstatat(dirFd, entry.d_name, &st, 0) != 0) return EntryKind::Other;
       return KindOf(st);
     }
-    default: return EntryKind::Other;
+    default:
+      return EntryKind::Other;
   }
 }
 
@@ -282,11 +284,9 @@ void EraseAt(size_t index) {
 // Drops the least recently used directories beyond the bounds; the ones in
 // use stay whatever their size.
 void EvictBeyondBounds() {
-  while (Cache.size() > DirectoriesInUse &&
-         (Cache.size() > MaxDirectories || CachedEntryTotal() > MaxCachedEntries)) {
-    auto oldest = std::min_element(Cache.begin(), Cache.end(), [](const auto& a, const auto& b) {
-      return a.LastUse < b.LastUse;
-    });
+  while (Cache.size() > DirectoriesInUse && (Cache.size() > MaxDirectories || CachedEntryTotal() > MaxCachedEntries)) {
+    auto oldest = std::min_element(Cache.begin(), Cache.end(),
+                                   [](const auto& a, const auto& b) { return a.LastUse < b.LastUse; });
     EraseAt(size_t(oldest - Cache.begin()));
   }
 }
@@ -345,8 +345,7 @@ void ApplyEvent(const DirEvent& event) {
     CachedDirectory* dir = FindUntouched(key);
     if (dir == nullptr) continue;
     bool added = event.Kind == DirEventKind::Added;
-    EntryKind kind = !added ? EntryKind::Gone
-                            : event.IsDirectory ? EntryKind::Directory : KindOnDisk(key + event.Name);
+    EntryKind kind = !added ? EntryKind::Gone : event.IsDirectory ? EntryKind::Directory : KindOnDisk(key + event.Name);
     SetEntry(*dir, event.Name, kind);
   }
 }
@@ -530,7 +529,8 @@ void ForgetDirectoryCache() {
   while (!Cache.empty()) EraseAt(Cache.size() - 1);
   Cache.shrink_to_fit();
   DirEvent event;
-  while (NextDirectoryEvent(event)) {}  // of the watches just ended
+  while (NextDirectoryEvent(event)) {
+  }  // of the watches just ended
   LastFound = 0;
   ReadCount = 0;
 }

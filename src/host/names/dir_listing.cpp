@@ -23,11 +23,16 @@ HostEntryKind KindOfMode(mode_t mode) {
 // does not say.
 HostEntryKind KindOf(int dirFd, const dirent& entry) {
   switch (entry.d_type) {
-    case DT_REG: return HostEntryKind::Regular;
-    case DT_DIR: return HostEntryKind::Directory;
-    case DT_LNK: return HostEntryKind::Link;
-    case DT_UNKNOWN: break;
-    default: return HostEntryKind::Other;
+    case DT_REG:
+      return HostEntryKind::Regular;
+    case DT_DIR:
+      return HostEntryKind::Directory;
+    case DT_LNK:
+      return HostEntryKind::Link;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return HostEntryKind::Other;
   }
   struct stat st;
   if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return HostEntryKind::Other;
@@ -58,7 +63,6 @@ int ListHostDirectory(const std::string& directory, std::vector<HostEntry>& entr
     entries.clear();
     return DosErrorFromErrno(failure, true);
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.Name < b.Name; });
+  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) { return a.Name < b.Name; });
   return DosOk;
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 enum class HostEntryKind {
-  Regular,    // a regular file (not a link)
+  Regular,  // a regular file (not a link)
   Directory,
-  Link,       // a symbolic link, whatever it points to
-  Other,      // devices, sockets, pipes
+  Link,   // a symbolic link, whatever it points to
+  Other,  // devices, sockets, pipes
 };
 
 struct HostEntry {

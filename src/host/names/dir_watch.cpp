@@ -30,8 +30,8 @@ constexpr std::array<uint32_t, 13> UnwatchedFileSystems = {
     0x01161970,  // GFS2
 };
 
-constexpr uint32_t WatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t WatchedChanges =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 int NoticeFd = -1;
 bool NoticesUnavailable = false;  // the system refused to give notices at all

@@ -25,7 +25,7 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 // A path split into where it starts on the host and its components.
 struct SplitPath {
   int Error = 0;
-  std::string Base;  // "" (current directory), "/" or a drive's directory ending in '/'
+  std::string Base;                     // "" (current directory), "/" or a drive's directory ending in '/'
   std::vector<std::string> Components;  // filler blanks dropped, empty ones skipped
 };
 
@@ -149,8 +149,7 @@ int ResolveDirectoryPart(std::string_view dosDirectory, std::string& hostDirecto
   }
   uint64_t generation = DirectoryCacheGeneration();
   for (const RememberedDirectory& known : Remembered) {
-    if (known.Generation == generation && known.DosDirectory == dosDirectory &&
-        known.DriveValue == driveValue) {
+    if (known.Generation == generation && known.DosDirectory == dosDirectory && known.DriveValue == driveValue) {
       hostDirectory = known.HostDirectory;
       return 0;
     }

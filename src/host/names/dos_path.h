@@ -14,10 +14,10 @@
 // without its variable, 3 when a directory component is missing).
 struct HostPathResult {
   int Error = 0;
-  std::string Path;       // the host path; its last component as found on
-                          // disk, or as spelled (filler blanks dropped) when
-                          // nothing matches
-  bool Exists = false;    // the last component was found on disk
+  std::string Path;     // the host path; its last component as found on
+                        // disk, or as spelled (filler blanks dropped) when
+                        // nothing matches
+  bool Exists = false;  // the last component was found on disk
 };
 
 // Resolves a DOS path to a host path for opening or creating a file.

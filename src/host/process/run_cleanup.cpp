@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int MaxDepth = 32;            // deeper directories than an archive makes stay
+constexpr int MaxDepth = 32;  // deeper directories than an archive makes stay
 constexpr mode_t PrivateMode = 0700;
 constexpr const char* PrivateNamePattern = "/zelk.XXXXXX";
 constexpr const char* PrivatePrefix = "zelk.";
@@ -121,7 +121,8 @@ void EndRun(int signal) {
 // nor the private directory needs it.
 struct EndSignalState {
   bool Caught = false;
-  struct sigaction Term {}, Hangup {};
+  struct sigaction Term {
+  }, Hangup{};
 };
 EndSignalState EndSignals;
 
@@ -281,7 +282,6 @@ void RemoveStaleRunDirectories() {
   }
   close(baseFd);
 }
-
 
 void SetRunningGroup(pid_t group) {
   if (group > 0) CatchEndSignals();

@@ -58,4 +58,3 @@ void SetRunningGroup(pid_t group);
 // Blocks SIGTERM and SIGHUP, so that they wait while something they must
 // know of is set up; the mask before, for sigprocmask(SIG_SETMASK, ...).
 sigset_t HoldEndSignals();
-

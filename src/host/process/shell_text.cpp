@@ -46,12 +46,11 @@ bool PlainCharacter(char ch) {
 
 // Words the shell runs itself, or reads as syntax, when they come first.
 constexpr std::string_view ShellOwnWords[] = {
-    ".",       ":",     "alias",  "bg",     "break", "case",    "cd",    "command", "continue", "do",
-    "done",    "elif",  "else",   "esac",   "eval",  "exec",    "exit",  "export",  "fg",       "fi",
-    "for",     "function", "getopts", "hash", "if",  "in",      "jobs",  "local",   "read",     "readonly",
-    "return",  "select", "set",   "shift",  "then",  "time",    "times", "trap",    "type",     "ulimit",
-    "umask",   "unalias", "unset", "until", "wait",  "while"};
-
+    ".",      ":",        "alias",   "bg",    "break", "case", "cd",    "command", "continue", "do",
+    "done",   "elif",     "else",    "esac",  "eval",  "exec", "exit",  "export",  "fg",       "fi",
+    "for",    "function", "getopts", "hash",  "if",    "in",   "jobs",  "local",   "read",     "readonly",
+    "return", "select",   "set",     "shift", "then",  "time", "times", "trap",    "type",     "ulimit",
+    "umask",  "unalias",  "unset",   "until", "wait",  "while"};
 
 // Reads one word from line at pos (at a non-blank); false on shell syntax.
 bool ReadWord(std::string_view line, size_t& pos, std::string& word) {

@@ -66,4 +66,3 @@ EpochSeconds NowEpochSeconds() { return StampSeconds(NowLocal()); }
 EpochSeconds StampSeconds(const DosDateTime& stamp) {
   return ToEpochSeconds(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second);
 }
-

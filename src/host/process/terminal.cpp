@@ -35,7 +35,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // Code page 437 as UTF-8. The control range shows the glyphs a PC screen
 // draws for those bytes, and a zero cell shows as a blank.
 constexpr std::array<std::u8string_view, 256> Cp437Table = {
-    u8" ",  // 0x00 SPACE (a zero cell shows as a blank)
+    u8" ",       // 0x00 SPACE (a zero cell shows as a blank)
     u8"\u263a",  // 0x01 WHITE SMILING FACE
     u8"\u263b",  // 0x02 BLACK SMILING FACE
     u8"\u2665",  // 0x03 BLACK HEART SUIT
@@ -67,101 +67,101 @@ constexpr std::array<std::u8string_view, 256> Cp437Table = {
     u8"\u2194",  // 0x1d LEFT RIGHT ARROW
     u8"\u25b2",  // 0x1e BLACK UP-POINTING TRIANGLE
     u8"\u25bc",  // 0x1f BLACK DOWN-POINTING TRIANGLE
-    u8" ",  // 0x20 SPACE
-    u8"!",  // 0x21 EXCLAMATION MARK
-    u8"\"",  // 0x22 QUOTATION MARK
-    u8"#",  // 0x23 NUMBER SIGN
-    u8"$",  // 0x24 DOLLAR SIGN
-    u8"%",  // 0x25 PERCENT SIGN
-    u8"&",  // 0x26 AMPERSAND
-    u8"'",  // 0x27 APOSTROPHE
-    u8"(",  // 0x28 LEFT PARENTHESIS
-    u8")",  // 0x29 RIGHT PARENTHESIS
-    u8"*",  // 0x2a ASTERISK
-    u8"+",  // 0x2b PLUS SIGN
-    u8",",  // 0x2c COMMA
-    u8"-",  // 0x2d HYPHEN-MINUS
-    u8".",  // 0x2e FULL STOP
-    u8"/",  // 0x2f SOLIDUS
-    u8"0",  // 0x30 DIGIT ZERO
-    u8"1",  // 0x31 DIGIT ONE
-    u8"2",  // 0x32 DIGIT TWO
-    u8"3",  // 0x33 DIGIT THREE
-    u8"4",  // 0x34 DIGIT FOUR
-    u8"5",  // 0x35 DIGIT FIVE
-    u8"6",  // 0x36 DIGIT SIX
-    u8"7",  // 0x37 DIGIT SEVEN
-    u8"8",  // 0x38 DIGIT EIGHT
-    u8"9",  // 0x39 DIGIT NINE
-    u8":",  // 0x3a COLON
-    u8";",  // 0x3b SEMICOLON
-    u8"<",  // 0x3c LESS-THAN SIGN
-    u8"=",  // 0x3d EQUALS SIGN
-    u8">",  // 0x3e GREATER-THAN SIGN
-    u8"?",  // 0x3f QUESTION MARK
-    u8"@",  // 0x40 COMMERCIAL AT
-    u8"A",  // 0x41 LATIN CAPITAL LETTER A
-    u8"B",  // 0x42 LATIN CAPITAL LETTER B
-    u8"C",  // 0x43 LATIN CAPITAL LETTER C
-    u8"D",  // 0x44 LATIN CAPITAL LETTER D
-    u8"E",  // 0x45 LATIN CAPITAL LETTER E
-    u8"F",  // 0x46 LATIN CAPITAL LETTER F
-    u8"G",  // 0x47 LATIN CAPITAL LETTER G
-    u8"H",  // 0x48 LATIN CAPITAL LETTER H
-    u8"I",  // 0x49 LATIN CAPITAL LETTER I
-    u8"J",  // 0x4a LATIN CAPITAL LETTER J
-    u8"K",  // 0x4b LATIN CAPITAL LETTER K
-    u8"L",  // 0x4c LATIN CAPITAL LETTER L
-    u8"M",  // 0x4d LATIN CAPITAL LETTER M
-    u8"N",  // 0x4e LATIN CAPITAL LETTER N
-    u8"O",  // 0x4f LATIN CAPITAL LETTER O
-    u8"P",  // 0x50 LATIN CAPITAL LETTER P
-    u8"Q",  // 0x51 LATIN CAPITAL LETTER Q
-    u8"R",  // 0x52 LATIN CAPITAL LETTER R
-    u8"S",  // 0x53 LATIN CAPITAL LETTER S
-    u8"T",  // 0x54 LATIN CAPITAL LETTER T
-    u8"U",  // 0x55 LATIN CAPITAL LETTER U
-    u8"V",  // 0x56 LATIN CAPITAL LETTER V
-    u8"W",  // 0x57 LATIN CAPITAL LETTER W
-    u8"X",  // 0x58 LATIN CAPITAL LETTER X
-    u8"Y",  // 0x59 LATIN CAPITAL LETTER Y
-    u8"Z",  // 0x5a LATIN CAPITAL LETTER Z
-    u8"[",  // 0x5b LEFT SQUARE BRACKET
-    u8"\\",  // 0x5c REVERSE SOLIDUS
-    u8"]",  // 0x5d RIGHT SQUARE BRACKET
-    u8"^",  // 0x5e CIRCUMFLEX ACCENT
-    u8"_",  // 0x5f LOW LINE
-    u8"`",  // 0x60 GRAVE ACCENT
-    u8"a",  // 0x61 LATIN SMALL LETTER A
-    u8"b",  // 0x62 LATIN SMALL LETTER B
-    u8"c",  // 0x63 LATIN SMALL LETTER C
-    u8"d",  // 0x64 LATIN SMALL LETTER D
-    u8"e",  // 0x65 LATIN SMALL LETTER E
-    u8"f",  // 0x66 LATIN SMALL LETTER F
-    u8"g",  // 0x67 LATIN SMALL LETTER G
-    u8"h",  // 0x68 LATIN SMALL LETTER H
-    u8"i",  // 0x69 LATIN SMALL LETTER I
-    u8"j",  // 0x6a LATIN SMALL LETTER J
-    u8"k",  // 0x6b LATIN SMALL LETTER K
-    u8"l",  // 0x6c LATIN SMALL LETTER L
-    u8"m",  // 0x6d LATIN SMALL LETTER M
-    u8"n",  // 0x6e LATIN SMALL LETTER N
-    u8"o",  // 0x6f LATIN SMALL LETTER O
-    u8"p",  // 0x70 LATIN SMALL LETTER P
-    u8"q",  // 0x71 LATIN SMALL LETTER Q
-    u8"r",  // 0x72 LATIN SMALL LETTER R
-    u8"s",  // 0x73 LATIN SMALL LETTER S
-    u8"t",  // 0x74 LATIN SMALL LETTER T
-    u8"u",  // 0x75 LATIN SMALL LETTER U
-    u8"v",  // 0x76 LATIN SMALL LETTER V
-    u8"w",  // 0x77 LATIN SMALL LETTER W
-    u8"x",  // 0x78 LATIN SMALL LETTER X
-    u8"y",  // 0x79 LATIN SMALL LETTER Y
-    u8"z",  // 0x7a LATIN SMALL LETTER Z
-    u8"{",  // 0x7b LEFT CURLY BRACKET
-    u8"|",  // 0x7c VERTICAL LINE
-    u8"}",  // 0x7d RIGHT CURLY BRACKET
-    u8"~",  // 0x7e TILDE
+    u8" ",       // 0x20 SPACE
+    u8"!",       // 0x21 EXCLAMATION MARK
+    u8"\"",      // 0x22 QUOTATION MARK
+    u8"#",       // 0x23 NUMBER SIGN
+    u8"$",       // 0x24 DOLLAR SIGN
+    u8"%",       // 0x25 PERCENT SIGN
+    u8"&",       // 0x26 AMPERSAND
+    u8"'",       // 0x27 APOSTROPHE
+    u8"(",       // 0x28 LEFT PARENTHESIS
+    u8")",       // 0x29 RIGHT PARENTHESIS
+    u8"*",       // 0x2a ASTERISK
+    u8"+",       // 0x2b PLUS SIGN
+    u8",",       // 0x2c COMMA
+    u8"-",       // 0x2d HYPHEN-MINUS
+    u8".",       // 0x2e FULL STOP
+    u8"/",       // 0x2f SOLIDUS
+    u8"0",       // 0x30 DIGIT ZERO
+    u8"1",       // 0x31 DIGIT ONE
+    u8"2",       // 0x32 DIGIT TWO
+    u8"3",       // 0x33 DIGIT THREE
+    u8"4",       // 0x34 DIGIT FOUR
+    u8"5",       // 0x35 DIGIT FIVE
+    u8"6",       // 0x36 DIGIT SIX
+    u8"7",       // 0x37 DIGIT SEVEN
+    u8"8",       // 0x38 DIGIT EIGHT
+    u8"9",       // 0x39 DIGIT NINE
+    u8":",       // 0x3a COLON
+    u8";",       // 0x3b SEMICOLON
+    u8"<",       // 0x3c LESS-THAN SIGN
+    u8"=",       // 0x3d EQUALS SIGN
+    u8">",       // 0x3e GREATER-THAN SIGN
+    u8"?",       // 0x3f QUESTION MARK
+    u8"@",       // 0x40 COMMERCIAL AT
+    u8"A",       // 0x41 LATIN CAPITAL LETTER A
+    u8"B",       // 0x42 LATIN CAPITAL LETTER B
+    u8"C",       // 0x43 LATIN CAPITAL LETTER C
+    u8"D",       // 0x44 LATIN CAPITAL LETTER D
+    u8"E",       // 0x45 LATIN CAPITAL LETTER E
+    u8"F",       // 0x46 LATIN CAPITAL LETTER F
+    u8"G",       // 0x47 LATIN CAPITAL LETTER G
+    u8"H",       // 0x48 LATIN CAPITAL LETTER H
+    u8"I",       // 0x49 LATIN CAPITAL LETTER I
+    u8"J",       // 0x4a LATIN CAPITAL LETTER J
+    u8"K",       // 0x4b LATIN CAPITAL LETTER K
+    u8"L",       // 0x4c LATIN CAPITAL LETTER L
+    u8"M",       // 0x4d LATIN CAPITAL LETTER M
+    u8"N",       // 0x4e LATIN CAPITAL LETTER N
+    u8"O",       // 0x4f LATIN CAPITAL LETTER O
+    u8"P",       // 0x50 LATIN CAPITAL LETTER P
+    u8"Q",       // 0x51 LATIN CAPITAL LETTER Q
+    u8"R",       // 0x52 LATIN CAPITAL LETTER R
+    u8"S",       // 0x53 LATIN CAPITAL LETTER S
+    u8"T",       // 0x54 LATIN CAPITAL LETTER T
+    u8"U",       // 0x55 LATIN CAPITAL LETTER U
+    u8"V",       // 0x56 LATIN CAPITAL LETTER V
+    u8"W",       // 0x57 LATIN CAPITAL LETTER W
+    u8"X",       // 0x58 LATIN CAPITAL LETTER X
+    u8"Y",       // 0x59 LATIN CAPITAL LETTER Y
+    u8"Z",       // 0x5a LATIN CAPITAL LETTER Z
+    u8"[",       // 0x5b LEFT SQUARE BRACKET
+    u8"\\",      // 0x5c REVERSE SOLIDUS
+    u8"]",       // 0x5d RIGHT SQUARE BRACKET
+    u8"^",       // 0x5e CIRCUMFLEX ACCENT
+    u8"_",       // 0x5f LOW LINE
+    u8"`",       // 0x60 GRAVE ACCENT
+    u8"a",       // 0x61 LATIN SMALL LETTER A
+    u8"b",       // 0x62 LATIN SMALL LETTER B
+    u8"c",       // 0x63 LATIN SMALL LETTER C
+    u8"d",       // 0x64 LATIN SMALL LETTER D
+    u8"e",       // 0x65 LATIN SMALL LETTER E
+    u8"f",       // 0x66 LATIN SMALL LETTER F
+    u8"g",       // 0x67 LATIN SMALL LETTER G
+    u8"h",       // 0x68 LATIN SMALL LETTER H
+    u8"i",       // 0x69 LATIN SMALL LETTER I
+    u8"j",       // 0x6a LATIN SMALL LETTER J
+    u8"k",       // 0x6b LATIN SMALL LETTER K
+    u8"l",       // 0x6c LATIN SMALL LETTER L
+    u8"m",       // 0x6d LATIN SMALL LETTER M
+    u8"n",       // 0x6e LATIN SMALL LETTER N
+    u8"o",       // 0x6f LATIN SMALL LETTER O
+    u8"p",       // 0x70 LATIN SMALL LETTER P
+    u8"q",       // 0x71 LATIN SMALL LETTER Q
+    u8"r",       // 0x72 LATIN SMALL LETTER R
+    u8"s",       // 0x73 LATIN SMALL LETTER S
+    u8"t",       // 0x74 LATIN SMALL LETTER T
+    u8"u",       // 0x75 LATIN SMALL LETTER U
+    u8"v",       // 0x76 LATIN SMALL LETTER V
+    u8"w",       // 0x77 LATIN SMALL LETTER W
+    u8"x",       // 0x78 LATIN SMALL LETTER X
+    u8"y",       // 0x79 LATIN SMALL LETTER Y
+    u8"z",       // 0x7a LATIN SMALL LETTER Z
+    u8"{",       // 0x7b LEFT CURLY BRACKET
+    u8"|",       // 0x7c VERTICAL LINE
+    u8"}",       // 0x7d RIGHT CURLY BRACKET
+    u8"~",       // 0x7e TILDE
     u8"\u2302",  // 0x7f HOUSE
     u8"\u00c7",  // 0x80 LATIN CAPITAL LETTER C WITH CEDILLA
     u8"\u00fc",  // 0x81 LATIN SMALL LETTER U WITH DIAERESIS
@@ -317,7 +317,8 @@ void WriteStdout(std::string_view bytes) {
   // A reader that went away must not kill the process with SIGPIPE; the
   // signal is ignored only around the write so that child programs still
   // start with the default disposition.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   bool swapped = ::sigaction(SIGPIPE, &ignore, &previous) == 0;
