@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -195,6 +196,50 @@ TEST_P(DirCacheTest, ALargeDirectoryIsReadOnceAndSeesEveryChange) {
   } else {
     EXPECT_GT(DirectoryCacheState().Reads, 2u);
   }
+}
+
+// Opening the files of a listing one after the other reads the queue of
+// notices about once per window, not once per file, and still no change
+// another program made before an open is missed by it.
+TEST_P(DirCacheTest, OpensOfManyFilesReadTheNoticesSeldomAndMissNoChange) {
+  constexpr int Files = 3000;
+  ScopedEnv drive("ZELK_DRIVE_Q", Tree.Root);
+  for (int k = 1; k <= Files; ++k) Tree.File("f" + std::to_string(k) + ".zip");
+  if (!Notices()) usleep(100000);  // let the stamps settle
+  auto dos = [](const std::string& name) { return CountedString("Q:\\" + name); };
+  RecordFile file;
+  ASSERT_EQ(OpenRecordFile(file, dos("F1.ZIP"), 1), 0);
+  CloseRecordFile(file);
+  size_t readsBefore = DirectoryCacheState().NoticeReads;
+  timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (int k = 1; k <= Files; ++k) {
+    ASSERT_EQ(OpenRecordFile(file, dos("F" + std::to_string(k) + ".ZIP"), 1), 0) << k;
+    CloseRecordFile(file);
+  }
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  double millis = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+  // At most one read per 2 ms window, and one to start.
+  EXPECT_LE(double(DirectoryCacheState().NoticeReads - readsBefore), millis / 2 + 1) << millis << " ms";
+
+  // Another program renames one in letter case, deletes one, adds one and
+  // adds a preferred spelling of another, right after the last read.
+  ASSERT_EQ(rename(Tree.Path("f7.zip").c_str(), Tree.Path("F7.ZIP").c_str()), 0);
+  ASSERT_EQ(unlink(Tree.Path("f8.zip").c_str()), 0);
+  Tree.File("added.zip");
+  Tree.File("F9.ZIP");
+  ASSERT_EQ(OpenRecordFile(file, dos("F7.ZIP"), 1), 0);
+  EXPECT_EQ(file.HostPath, Tree.Path("F7.ZIP"));
+  CloseRecordFile(file);
+  EXPECT_EQ(OpenRecordFile(file, dos("F8.ZIP"), 1), 2);
+  ASSERT_EQ(OpenRecordFile(file, dos("ADDED.ZIP"), 1), 0);
+  EXPECT_EQ(file.HostPath, Tree.Path("added.zip"));
+  CloseRecordFile(file);
+  if (!Notices()) return;  // without notices a found name is not looked at again
+  usleep(5000);            // the window has passed: the preferred spelling is seen
+  ASSERT_EQ(OpenRecordFile(file, dos("F9.ZIP"), 1), 0);
+  EXPECT_EQ(file.HostPath, Tree.Path("F9.ZIP"));
+  CloseRecordFile(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DirCacheTest, ::testing::Values(true, false),

@@ -44,10 +44,11 @@ int StatOf(RecordFile& file, struct stat& st) { return fstat(file.Fd, &st) != 0 
 
 // Opens an existing file for reading and writing. When the name that the
 // directory cache gave is gone (another program renamed or deleted the
-// file), the cache looks again and the open is tried once more.
+// file), the cache looks again and the open is tried once more; so the
+// first look may trust notices a moment old.
 int OpenExisting(const CountedString& dosName, HostPathResult& host, int& fd, int extraFlags = 0) {
   for (int attempt = 0;; ++attempt) {
-    host = ResolveDosPath(dosName);
+    host = ResolveDosPath(dosName, attempt == 0 ? NoticeAge::Recent : NoticeAge::Now);
     if (host.Error != 0) return host.Error;
     if (!host.Exists) return DosFileNotFound;
     // A dry run's copy is the program's own, reached through a link of /proc.

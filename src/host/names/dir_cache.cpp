@@ -74,6 +74,12 @@ uint64_t UseCounter = 0;
 uint64_t Generation = 1;
 size_t LastFound = 0;  // index of the directory found last, tried first
 size_t ReadCount = 0;
+size_t NoticeReadCount = 0;
+// When the change notices were last taken in (monotonic clock).
+int64_t NoticesTakenAt = INT64_MIN / 2;
+// How old the notices may be for a lookup of a name that is about to be
+// opened (see CachedLookup): below a scheduler's time slice.
+constexpr int64_t RecentNoticesNanos = 2000000;
 
 bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -350,16 +356,33 @@ void ApplyEvent(const DirEvent& event) {
   }
 }
 
+int64_t MonotonicNanos() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return Nanos(now);
+}
+
 // Takes in every change notice queued since the last call.
 void TakeNotices() {
+  NoticesTakenAt = MonotonicNanos();
+  ++NoticeReadCount;
   DirEvent event;
   while (NextDirectoryEvent(event)) ApplyEvent(event);
 }
 
+// For a lookup whose caller checks a found name by opening it: the queue
+// is read only when it was last read longer ago than the window. True when
+// it was read now.
+bool TakeNoticesUnlessRecent() {
+  if (MonotonicNanos() - NoticesTakenAt < RecentNoticesNanos) return false;
+  TakeNotices();
+  return true;
+}
+
 // The cached directory, read now when it is not cached or its notices were
 // lost; fresh tells that it was just read.
-CachedDirectory* Directory(const std::string& key, int& err, bool& fresh) {
-  TakeNotices();
+CachedDirectory* Directory(const std::string& key, int& err, bool& fresh, NoticeAge age = NoticeAge::Now) {
+  if (age == NoticeAge::Now) TakeNotices();
   fresh = false;
   err = 0;
   if (CachedDirectory* dir = FindCached(key)) {
@@ -458,13 +481,27 @@ CachedDirectory* CachedParent(const std::string& hostPath, std::string& name) {
 
 }  // namespace
 
-int CachedLookup(const std::string& directory, std::string_view component, DirMatch& match) {
+// A found name that is about to be opened is checked by the open itself:
+// one another program deleted or renamed since fails to open, and the
+// opener then says so (NoteNameMissing), which takes the notices in, and
+// resolves it again. So such a lookup may answer from notices read a moment
+// ago instead of reading the queue (a system call) for every name of a
+// listing. What a found name can then hide is only another spelling of it
+// made within the window that would be preferred, and it is seen as soon
+// as the window has passed; a lookup that reads the queue first can already
+// be that far behind when the program is preempted before its open. A name
+// not found is never believed from old notices: "not there" is what an
+// upload just listed by the BBS would contradict, so a miss reads the
+// queue now and looks once more.
+int CachedLookup(const std::string& directory, std::string_view component, DirMatch& match, NoticeAge age) {
   match = DirMatch();
+  bool current = age == NoticeAge::Now || TakeNoticesUnlessRecent();
   int err;
   bool fresh;
-  CachedDirectory* dir = Directory(directory, err, fresh);
+  CachedDirectory* dir = Directory(directory, err, fresh, age);
   if (dir == nullptr) return err;
   int32_t index = PickEntry(*dir, component);
+  if (index < 0 && !current) return CachedLookup(directory, component, match, NoticeAge::Now);
   if (index < 0 && !fresh) {
     if ((err = Recheck(*dir)) != 0) return err;
     index = PickEntry(*dir, component);
@@ -533,6 +570,8 @@ void ForgetDirectoryCache() {
   }  // of the watches just ended
   LastFound = 0;
   ReadCount = 0;
+  NoticeReadCount = 0;
+  NoticesTakenAt = INT64_MIN / 2;
 }
 
 DirectoryCacheFigures DirectoryCacheState() {
@@ -540,6 +579,7 @@ DirectoryCacheFigures DirectoryCacheState() {
   figures.Directories = Cache.size();
   figures.Entries = CachedEntryTotal();
   figures.Reads = ReadCount;
+  figures.NoticeReads = NoticeReadCount;
   figures.Watched = size_t(std::count_if(Cache.begin(), Cache.end(), [](const auto& d) { return d.Watch >= 0; }));
   return figures;
 }

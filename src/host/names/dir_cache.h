@@ -34,11 +34,20 @@ struct DirMatch {
   EntryKind Kind = EntryKind::Other;
 };
 
+// How current the change notices behind a lookup must be.
+enum class NoticeAge : uint8_t {
+  Now,     // every change another program made before the lookup is seen
+  Recent,  // for a name about to be opened, by an opener that looks again
+           // when the open finds it gone: a found name may come from
+           // notices read a moment ago (a miss is always checked now)
+};
+
 // Looks a component up in a host directory ("" for the current directory,
 // otherwise ending in '/'): the exact name, else the first ASCII
 // case-insensitive match in byte order. Returns 0 or the errno that kept
 // the directory from being read.
-int CachedLookup(const std::string& directory, std::string_view component, DirMatch& match);
+int CachedLookup(const std::string& directory, std::string_view component, DirMatch& match,
+                 NoticeAge age = NoticeAge::Now);
 
 // The ordinary files of a directory (regular, name not starting with a
 // dot) whose upper-cased name is one of upperNames. Returns 0 or the errno
@@ -65,9 +74,10 @@ void ForgetDirectoryCache();
 // What the cache holds, for tests and benchmarks.
 struct DirectoryCacheFigures {
   size_t Directories = 0;
-  size_t Entries = 0;  // deleted ones not yet dropped included
-  size_t Reads = 0;    // directory reads since the cache was last forgotten
-  size_t Watched = 0;  // directories whose changes come as notices
+  size_t Entries = 0;      // deleted ones not yet dropped included
+  size_t Reads = 0;        // directory reads since the cache was last forgotten
+  size_t Watched = 0;      // directories whose changes come as notices
+  size_t NoticeReads = 0;  // times the queue of notices was read
 };
 DirectoryCacheFigures DirectoryCacheState();
 

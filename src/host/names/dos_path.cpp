@@ -95,8 +95,8 @@ void MendForOverlay(const std::string& directory, std::string_view component, Di
 }
 
 // In a dry run, the names as the run has left them.
-int Lookup(const std::string& directory, std::string_view component, DirMatch& match) {
-  int err = CachedLookup(directory, component, match);
+int Lookup(const std::string& directory, std::string_view component, DirMatch& match, NoticeAge age = NoticeAge::Now) {
+  int err = CachedLookup(directory, component, match, age);
   if (err == EACCES) err = LookupExactOnly(directory, component, match);
   if (err == 0 && OverlayOn) MendForOverlay(directory, component, match);
   return err;
@@ -216,7 +216,7 @@ std::string DriveDirectory(char letter) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-HostPathResult ResolveDosPath(const CountedString& dosPath) {
+HostPathResult ResolveDosPath(const CountedString& dosPath, NoticeAge age) {
   std::string_view text = dosPath.View();
   size_t directoryLength = DirectoryPartLength(text);
   std::string last = DropFillerBlanks(text.substr(directoryLength));
@@ -225,7 +225,7 @@ HostPathResult ResolveDosPath(const CountedString& dosPath) {
   std::string directory;
   if ((result.Error = ResolveDirectoryPart(text.substr(0, directoryLength), directory)) != 0) return result;
   DirMatch match;
-  if (int err = Lookup(directory, last, match)) {
+  if (int err = Lookup(directory, last, match, age)) {
     result.Error = DosErrorFromErrno(err, true);
     return result;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/names/dir_cache.h"
 #include "util/counted_string.h"
 
 // A resolved path. Error is 0 or the DOS error number (15 for a drive
@@ -20,8 +21,10 @@ struct HostPathResult {
   bool Exists = false;  // the last component was found on disk
 };
 
-// Resolves a DOS path to a host path for opening or creating a file.
-HostPathResult ResolveDosPath(const CountedString& dosPath);
+// Resolves a DOS path to a host path for opening or creating a file. An
+// opener that resolves again when the open finds the name gone may take
+// NoticeAge::Recent (host/names/dir_cache.h).
+HostPathResult ResolveDosPath(const CountedString& dosPath, NoticeAge age = NoticeAge::Now);
 
 // Resolves the directory of a DOS path (everything before its last
 // component) and returns the host directory and the last component, with
