@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "bbsdata/area_files.h"
+#include "bbsdata/block_runs.h"
 #include "bbsdata/listing_records.h"
 #include "commit/area_commit.h"
 #include "maint/formatter.h"
@@ -60,8 +61,10 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
     file.SetExtDescStart(EndOfChain);
     return changes;
   }
+  RecordFile& ext = area.Files.ExtDescFile;
   ExtDescRecord block;
-  ReadExtDescRecord(area.Files.ExtDescFile, start, block);
+  BeginChainRead(area.ChainRead);
+  ReadChainBlock(area.ChainRead, ext, start, blocks, block);
   if (area.PackThisArea) {
     file.SetExtDescStart(NextPackBlock(area.Commit));
   }
@@ -72,19 +75,25 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
     if (area.Run.Options.StripColours || area.Run.Options.FormatDescriptions) {
       // Only a block the treatment changed is written back: one already
       // formatted costs no write and leaves the file's time alone.
+      // Changed blocks that lie one after another go out in one write; an
+      // unchanged one between them is not rewritten, so that no write
+      // covers bytes another program may have changed since they were read.
       const ExtDescRecord asRead = block;
       TreatLines(area.Run.Options, block, changes);
-      if (block.Bytes != asRead.Bytes) WriteExtDescRecord(area.Files.ExtDescFile, current, block);
+      if (block.Bytes != asRead.Bytes) QueueBlockWrite(area.ChainWrites, ext, current, block);
+      else WriteHeldBlocks(area.ChainWrites, ext);
     }
     int32_t next = block.NextBlock();
     bool last = !WalkGoesOn(area.Visited, next, blocks);
     if (last && area.PackThisArea && next >= blocks) NoteBrokenLink(area.Commit, current);
     if (area.PackThisArea) PackBlock(area.Commit, block, current, last);
     if (last) break;
-    ReadExtDescRecord(area.Files.ExtDescFile, next, block);
+    ReadChainBlock(area.ChainRead, ext, next, blocks, block);
     current = next;
     AddToWalk(area.Visited, current);
   }
+  // Written before the next chain is read: chains may share blocks.
+  WriteHeldBlocks(area.ChainWrites, ext);
   ClearWalk(area.Visited);
   return changes;
 }

@@ -1,11 +1,13 @@
 #include "maint/ext_desc.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
 #include <sys/time.h>
 
 #include "commit/area_commit.h"
+#include "host/faults/fault_injection.h"
 #include "maint/packing.h"
 #include "maint/sorting.h"
 #include "maint_fixture.h"
@@ -348,3 +350,81 @@ TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {
 }
 
 }  // namespace
+
+struct WriteRunCase {
+  const char* Label;
+  std::vector<std::pair<int, int32_t>> Links;  // block, its NextBlock
+  int32_t Start;
+  std::vector<int> Formatted;  // blocks whose text is already as /F leaves it
+  int64_t Writes;              // the changes the walk makes
+};
+
+// Changed blocks that follow one another on disk go out in one write, at
+// most eight at a time; a block already formatted breaks the run and is
+// not written, and a link elsewhere starts a new one. The bytes are those
+// of one write per block.
+TEST_F(ExtDescTest, ChangedBlocksOneAfterAnotherAreWrittenInOneGo) {
+  const WriteRunCase cases[] = {
+      {"four in a row", {{0, 1}, {1, 2}, {2, 3}}, 0, {}, 1},
+      {"an unchanged block between", {{0, 1}, {1, 2}, {2, 3}}, 0, {2}, 2},
+      {"only the middle changed", {{0, 1}, {1, 2}}, 0, {0, 2}, 1},
+      {"crossing the file", {{0, 9}, {9, 1}, {1, 8}}, 0, {}, 4},
+      {"backwards", {{3, 2}, {2, 1}, {1, 0}}, 3, {}, 4},
+      {"ten in a row", {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}}, 0, {}, 2},
+      {"a loop back", {{4, 5}, {5, 6}, {6, 4}}, 4, {}, 1},
+  };
+  Options.FormatDescriptions = true;
+  for (const WriteRunCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::vector<ExtDescRecord> pool;
+    for (int k = 0; k < 10; ++k) pool.push_back(MakeExtBlock("OWNER", {"LINE OF BLOCK " + std::to_string(k)}, -1));
+    for (auto [block, next] : c.Links) pool[static_cast<size_t>(block)].SetNextBlock(next);
+    for (int k : c.Formatted) pool[static_cast<size_t>(k)].SetLine(1, "Line Of Block " + std::to_string(k));
+    CloseQuietly(Files.ExtDescFile);
+    FreshArea();
+    OpenExtDesc(pool);
+    std::vector<ExtDescRecord> expected = pool;
+    std::vector<bool> reached(pool.size());
+    for (int32_t k = c.Start; k >= 0 && !reached[size_t(k)]; k = pool[size_t(k)].NextBlock()) {
+      reached[size_t(k)] = true;
+      expected[size_t(k)].SetLine(1, "Line Of Block " + std::to_string(k));
+    }
+    setenv("ZELK_FAULT", "count:/dev/null", 1);
+    InitFaultInjection();
+    int64_t before = FaultOperationCount();
+    Walk(c.Start);
+    int64_t writes = FaultOperationCount() - before;
+    unsetenv("ZELK_FAULT");
+    InitFaultInjection();
+    EXPECT_EQ(writes, c.Writes);
+    std::vector<ExtDescRecord> disk = OnDisk();
+    ASSERT_EQ(disk.size(), pool.size());
+    for (size_t k = 0; k < pool.size(); ++k) EXPECT_EQ(disk[k].Bytes, expected[k].Bytes) << "block " << k;
+  }
+}
+
+// The blocks read ahead serve only the chain being walked: a block another
+// program wrote after one walk read it ahead is read afresh by the next,
+// as is one the walk before changed itself.
+TEST_F(ExtDescTest, EachChainReadsItsBlocksAfresh) {
+  Options.FormatDescriptions = true;
+  std::vector<ExtDescRecord> pool;
+  for (int k = 0; k < 6; ++k) pool.push_back(MakeExtBlock("OWNER", {"LINE " + std::to_string(k)}, -1));
+  pool[0].SetNextBlock(1);
+  pool[2].SetNextBlock(3);
+  pool[3].SetNextBlock(4);
+  pool[4].SetNextBlock(5);
+  OpenExtDesc(pool);
+  Walk(0);  // learns that chains run on block by block: the next reads ahead
+  Walk(2);
+  RecordFile other;
+  ASSERT_EQ(OpenRecordFile(other, AreaFileName(Files, ".FBE"), ExtDescRecord::Size), 0);
+  ExtDescRecord newer = MakeExtBlock("OWNER", {"NEWER TEXT"}, -1);
+  WriteExtDescRecord(other, 5, newer);
+  CloseRecordFile(other);
+  Walk(4);  // 4 and 5 were read ahead by the walk from 2 before the write
+  std::vector<ExtDescRecord> disk = OnDisk();
+  ASSERT_EQ(disk.size(), 6u);
+  EXPECT_EQ(disk[4].Line(1), CountedString("Line 4"));
+  EXPECT_EQ(disk[5].Line(1), CountedString("Newer Text"));
+}
