@@ -38,6 +38,10 @@ void QueueBlockWrite(BlockWrites& writes, RecordFile& file, int64_t k, const Ext
   writes.Blocks[size_t(writes.Held++)] = block;
 }
 
+// One write is one change to the disk: a crash falls before it or after
+// it, never between two of its blocks. A power loss takes a write back
+// whole, or all of it but what a newer write of whole blocks covers, so
+// every block is left as it was or as treated, as with one write a block.
 void WriteHeldBlocks(BlockWrites& writes, RecordFile& file) {
   if (writes.Held == 0) return;
   WriteRecordsAt(file, writes.First, writes.Held, writes.Blocks.data());
