@@ -866,6 +866,12 @@ void StageRecord(AreaCommit& c, const FileRecord& asRead, const FileRecord& trea
 
 int64_t StagedCount(const AreaCommit& c) { return int64_t(c.Changed.size()); }
 
+bool PackBlockCopiesLive(const AreaCommit& c, const ExtDescRecord& block, int32_t from, bool last) {
+  if (c.FilesMade) return false;
+  int32_t number = NextPackBlock(c);
+  return c.Moves || from != number || block.NextBlock() != (last ? -1 : number + 1);
+}
+
 int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) {
   int32_t number = NextPackBlock(c);
   int32_t link = block.NextBlock();

@@ -72,6 +72,10 @@ int64_t StagedCount(const AreaCommit& commit);
 // when last, at nothing; from is the live block it was read from. Returns
 // its number in the pack.
 int32_t PackBlock(AreaCommit& commit, ExtDescRecord& block, int32_t from, bool last);
+// True when packing this block makes the temporaries: the blocks packed
+// before it are then copied from the live .FBE (note 13), so any of them
+// the pass has treated must be written there first.
+bool PackBlockCopiesLive(const AreaCommit& commit, const ExtDescRecord& block, int32_t from, bool last);
 // A start pointer of the record being staged, or the link of live block
 // `block`, that leads past the end of the .FBE (note 7).
 void NoteBrokenStart(AreaCommit& commit);

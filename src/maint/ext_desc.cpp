@@ -86,7 +86,12 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
     int32_t next = block.NextBlock();
     bool last = !WalkGoesOn(area.Visited, next, blocks);
     if (last && area.PackThisArea && next >= blocks) NoteBrokenLink(area.Commit, current);
-    if (area.PackThisArea) PackBlock(area.Commit, block, current, last);
+    if (area.PackThisArea) {
+      // The treated blocks held for one write are on the .FBE before the
+      // pack copies the blocks packed so far from there.
+      if (PackBlockCopiesLive(area.Commit, block, current, last)) WriteHeldBlocks(area.ChainWrites, ext);
+      PackBlock(area.Commit, block, current, last);
+    }
     if (last) break;
     ReadChainBlock(area.ChainRead, ext, next, blocks, block);
     current = next;

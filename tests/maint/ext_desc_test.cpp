@@ -218,6 +218,30 @@ TEST_F(ExtDescTest, ThePackFileIsMadeAtTheFirstBlockOutOfPlace) {
   ExpectPackedChain(packed, 2, disk, {3});
 }
 
+// A chain whose first blocks are in place and whose next one is not makes
+// the pack file in the middle of the chain: the blocks before it, treated
+// and waiting to be written together, reach the .FBE before they are
+// copied from it.
+TEST_F(ExtDescTest, ThePackFileMadeInsideAChainCopiesItsTreatedBlocks) {
+  Options.PackExtended = true;
+  Options.FormatDescriptions = true;
+  std::vector<ExtDescRecord> pool;
+  for (int k = 0; k < 4; ++k) pool.push_back(MakeExtBlock("OWNER", {"LINE OF BLOCK " + std::to_string(k)}, -1));
+  pool[0].SetNextBlock(1);
+  pool[1].SetNextBlock(3);  // block 2 is dead: the chain's third block moves down
+  OpenExtDesc(pool);
+  BeginPacking(Area, AreaFreeSpace(Files));
+  Walk(0);
+  EXPECT_EQ(Walked.ExtDescStart(), 0);
+  std::vector<ExtDescRecord> packed = Packed();
+  ASSERT_EQ(packed.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("packed block " + std::to_string(k));
+    EXPECT_EQ(packed[size_t(k)].Line(1), CountedString("Line Of Block " + std::to_string(k == 2 ? 3 : k)));
+    EXPECT_EQ(packed[size_t(k)].NextBlock(), k == 2 ? -1 : k + 1);
+  }
+}
+
 struct ChainEndCase {
   const char* Label;
   std::vector<std::pair<int, int32_t>> Links;  // block, its NextBlock
