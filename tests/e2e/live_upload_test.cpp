@@ -132,6 +132,57 @@ TEST(LiveUploads, UploadsDuringASortAndPackAreKeptWithTheirOwnDescriptions) {
   EXPECT_FALSE(HostFileExists(bbs.Host("BBS/AREA1.$BE")));
 }
 
+// An area as an earlier sort and pack left it: count files in name order,
+// each chain of two blocks in place, one after the other.
+void WriteSettledArea(const TestBbs& bbs, const std::string& host, int count) {
+  std::vector<FileRecord> listing;
+  std::vector<ExtDescRecord> blocks;
+  for (int k = 0; k < count; ++k) {
+    std::string name = BlankFilled("F" + std::to_string(100000 + k) + ".ZIP");
+    blocks.push_back(OwnBlock(name, 1, 2 * k + 1));
+    blocks.push_back(OwnBlock(name, 2, -1));
+    listing.push_back(MakeFileRecord(name, "about " + name, 2 * k));
+  }
+  WriteRecords(bbs.Host("BBS/" + host + ".FB"), listing);
+  WriteRecords(bbs.Host("BBS/" + host + ".FBE"), blocks);
+}
+
+// On a settled area the sort and the pack move nothing and the records get
+// their changes (here the offline flag: the files are not on disk) in
+// place, while the BBS appends.
+TEST(LiveUploads, UploadsDuringTheRunOfASettledAreaKeepTheirOwnDescriptions) {
+  constexpr int Originals = 3000;
+  TestBbs bbs;
+  WriteStandardBbs(bbs);
+  WriteSettledArea(bbs, "AREA1", Originals);
+  std::string stop = bbs.Host("stop.flag"), counted = bbs.Host("uploads.count");
+  pid_t uploader = ::fork();
+  if (uploader == 0) Upload(bbs, stop, counted);
+  RunResult run = RunZelk(bbs, {"/S", "/E", "/CO"});
+  WriteBytes(stop, "");
+  int status = 0;
+  ::waitpid(uploader, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  int uploads = std::stoi(ReadBytes(counted));
+  EXPECT_GT(uploads, 0);
+
+  std::vector<FileRecord> listing = ReadRecords<FileRecord>(bbs.Host("BBS/AREA1.FB"));
+  std::vector<ExtDescRecord> blocks = ReadRecords<ExtDescRecord>(bbs.Host("BBS/AREA1.FBE"));
+  ASSERT_EQ(listing.size(), static_cast<size_t>(Originals + uploads));
+  std::map<std::string, int> seen;
+  for (const FileRecord& r : listing) ++seen[r.Name().Str()];
+  for (int k = 0; k < uploads; ++k) EXPECT_EQ(seen[BlankFilled(UploadName(k))], 1) << UploadName(k);
+  EXPECT_EQ(CheckOwnDescriptions(listing, blocks), "");
+  for (int k = 0; k < Originals; ++k) {
+    const FileRecord& r = listing[static_cast<size_t>(k)];
+    EXPECT_EQ(r.Name().Str(), BlankFilled("F" + std::to_string(100000 + k) + ".ZIP"));
+    EXPECT_NE(r.Flags() & FlagOffline, 0) << k;
+  }
+  EXPECT_FALSE(HostFileExists(bbs.Host("BBS/AREA1.$B")));
+  EXPECT_FALSE(HostFileExists(bbs.Host("BBS/AREA1.$BE")));
+}
+
 // A run stopped by a signal part way through leaves files that the next run
 // completes: the result is that of one or of two undisturbed runs.
 TEST(LiveUploads, SigtermAndCtrlCInTheMiddleLeaveWhatTheNextRunCompletes) {
