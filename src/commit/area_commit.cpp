@@ -866,17 +866,25 @@ void StageRecord(AreaCommit& c, const FileRecord& asRead, const FileRecord& trea
 
 int64_t StagedCount(const AreaCommit& c) { return int64_t(c.Changed.size()); }
 
-bool PackBlockCopiesLive(const AreaCommit& c, const ExtDescRecord& block, int32_t from, bool last) {
-  if (c.FilesMade) return false;
+namespace {
+
+// The live block `from` is not the next pack block linked as the pack
+// links it: packing it moves something.
+bool OutOfPlace(const AreaCommit& c, const ExtDescRecord& block, int32_t from, bool last) {
   int32_t number = NextPackBlock(c);
-  return c.Moves || from != number || block.NextBlock() != (last ? -1 : number + 1);
+  return from != number || block.NextBlock() != (last ? -1 : number + 1);
+}
+
+}  // namespace
+
+bool PackBlockCopiesLive(const AreaCommit& c, const ExtDescRecord& block, int32_t from, bool last) {
+  return !c.FilesMade && (c.Moves || OutOfPlace(c, block, from, last));
 }
 
 int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) {
   int32_t number = NextPackBlock(c);
-  int32_t link = block.NextBlock();
+  if (OutOfPlace(c, block, from, last)) c.Moves = true;
   block.SetNextBlock(last ? -1 : number + 1);
-  if (from != number || block.NextBlock() != link) c.Moves = true;
   if (c.Moves) MakeTemporaries(c);
   if (c.FilesMade) {
     WriteRecordsAt(c.PackFile, number, 1, block.Bytes.data());
