@@ -151,12 +151,15 @@
 //    writes are kept in both.
 //
 // 12. Written in place during the pass, before any mark: /F formats blocks
-//    over the live .FBE, one block per write, each line only from text it
-//    held; an interrupted /F leaves every block of the chains it walked
-//    formatted, the others as they were, and at most the one block whose
-//    write was cut (a power loss can cut a write anywhere, a kill at a page
-//    boundary) holding part of each. Formatting is idempotent on a block
-//    formatted whole, so the next run gives the same text. Without a
+//    over the live .FBE, each line only from text it held, the treated
+//    blocks held a while and written in runs of consecutive ones
+//    (bbsdata/block_cache.h), each checked just before against the file so
+//    that a block another program rewrote is not written over; an
+//    interrupted /F leaves each block formatted or as it was, and at most
+//    the blocks of the one write that was cut (a power loss can cut a write
+//    anywhere, a kill at a page boundary) holding part of each. Formatting
+//    is idempotent on a block formatted whole, so the next run gives the
+//    same text. Without a
 //    staged listing a record is written back in place with only the fields
 //    the pass changed (maint/process_area.cpp): a field the BBS rewrites is
 //    never written over.
@@ -878,8 +881,10 @@ bool OutOfPlace(const AreaCommit& c, const ExtDescRecord& block, int32_t from, b
 }  // namespace
 
 bool PackBlockCopiesLive(const AreaCommit& c, const ExtDescRecord& block, int32_t from, bool last) {
-  return !c.FilesMade && (c.Moves || OutOfPlace(c, block, from, last));
+  return PackCopiesLive(c) && (c.Moves || OutOfPlace(c, block, from, last));
 }
+
+bool PackCopiesLive(const AreaCommit& c) { return !c.FilesMade; }
 
 int32_t PackBlock(AreaCommit& c, ExtDescRecord& block, int32_t from, bool last) {
   int32_t number = NextPackBlock(c);

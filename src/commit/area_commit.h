@@ -76,6 +76,10 @@ int32_t PackBlock(AreaCommit& commit, ExtDescRecord& block, int32_t from, bool l
 // before it are then copied from the live .FBE (note 13), so any of them
 // the pass has treated must be written there first.
 bool PackBlockCopiesLive(const AreaCommit& commit, const ExtDescRecord& block, int32_t from, bool last);
+// True while the temporaries are not made: whatever makes them (a block
+// that moves, records staged, the seal) copies the blocks packed so far
+// from the live .FBE.
+bool PackCopiesLive(const AreaCommit& commit);
 // A start pointer of the record being staged, or the link of live block
 // `block`, that leads past the end of the .FBE (note 7).
 void NoteBrokenStart(AreaCommit& commit);

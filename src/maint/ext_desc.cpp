@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "bbsdata/area_files.h"
-#include "bbsdata/block_runs.h"
+#include "bbsdata/block_cache.h"
 #include "bbsdata/listing_records.h"
 #include "commit/area_commit.h"
 #include "maint/formatter.h"
@@ -63,8 +63,7 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
   }
   RecordFile& ext = area.Files.ExtDescFile;
   ExtDescRecord block;
-  BeginChainRead(area.ChainRead);
-  ReadChainBlock(area.ChainRead, ext, start, blocks, block);
+  ReadCachedBlock(area.Blocks, ext, start, blocks, block);
   if (area.PackThisArea) {
     file.SetExtDescStart(NextPackBlock(area.Commit));
   }
@@ -80,8 +79,7 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
       // covers bytes another program may have changed since they were read.
       const ExtDescRecord asRead = block;
       TreatLines(area.Run.Options, block, changes);
-      if (block.Bytes != asRead.Bytes) QueueBlockWrite(area.ChainWrites, ext, current, block);
-      else WriteHeldBlocks(area.ChainWrites, ext);
+      if (block.Bytes != asRead.Bytes) QueueBlockWrite(area.Blocks, ext, current, block);
     }
     int32_t next = block.NextBlock();
     bool last = !WalkGoesOn(area.Visited, next, blocks);
@@ -89,22 +87,28 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
     if (area.PackThisArea) {
       // The treated blocks held for one write are on the .FBE before the
       // pack copies the blocks packed so far from there.
-      if (PackBlockCopiesLive(area.Commit, block, current, last)) WriteHeldBlocks(area.ChainWrites, ext);
+      if (PackBlockCopiesLive(area.Commit, block, current, last)) WriteHeldBlocks(area.Blocks, ext);
       PackBlock(area.Commit, block, current, last);
     }
     if (last) break;
-    ReadChainBlock(area.ChainRead, ext, next, blocks, block);
+    ReadCachedBlock(area.Blocks, ext, next, blocks, block);
     current = next;
     AddToWalk(area.Visited, current);
   }
-  // Written before the next chain is read: chains may share blocks.
-  WriteHeldBlocks(area.ChainWrites, ext);
+  // Until the pack has made its temporaries, the blocks packed so far are
+  // copied from the live .FBE when it makes them, at the next block that
+  // moves or at the next records staged: every treated block is there by
+  // then.
+  if (area.PackThisArea && PackCopiesLive(area.Commit)) WriteHeldBlocks(area.Blocks, ext);
   ClearWalk(area.Visited);
   return changes;
 }
 
 // The packed blocks reach the .FBE through the area's commit, together
 // with the listing that points at them.
+// The treated blocks still held are written first: the commit reads the
+// .FBE.
 void FinishPacking(AreaContext& area) {
+  EndBlockCache(area.Blocks, area.Files.ExtDescFile);
   if (!area.PackThisArea) CloseRecordFile(area.Files.ExtDescFile);
 }

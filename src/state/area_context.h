@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bbsdata/area_files.h"
-#include "bbsdata/block_runs.h"
+#include "bbsdata/block_cache.h"
 #include "bbsdata/listing_records.h"
 #include "commit/commit_state.h"
 #include "runerror/text_file.h"
@@ -66,10 +66,9 @@ struct AreaContext {
   bool PackThisArea = false;  // /E is on and the disk had room for the pack
   // The blocks met by the walk of one chain, kept between walks.
   WalkBlocks Visited;
-  // The walk's blocks read ahead and its changed blocks not yet written
-  // (bbsdata/block_runs.h).
-  BlockWindow ChainRead;
-  BlockWrites ChainWrites;
+  // The .FBE's blocks read ahead and the treated ones not yet written
+  // (bbsdata/block_cache.h).
+  BlockCache Blocks;
   uint8_t CurrentBarCells = 0;  // cells of the status screen's bar for the area
   OpenList List;                // the list being imported (import/files_bbs_import.h)
   AreaNames Names;              // for the duplicate check of the imports

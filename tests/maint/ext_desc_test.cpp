@@ -43,7 +43,12 @@ class ExtDescTest : public MaintFixture {
     return ProcessExtDesc(Area, Walked, origin);
   }
   std::vector<ExtDescRecord> Packed() { return testlib::ReadRecords<ExtDescRecord>(ListingHost(".$BE")); }
-  std::vector<ExtDescRecord> OnDisk() { return testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE")); }
+  // The .FBE as the area leaves it: the treated blocks still held are
+  // written first.
+  std::vector<ExtDescRecord> OnDisk() {
+    if (IsOpen(Files.ExtDescFile)) WriteHeldBlocks(Area.Blocks, Files.ExtDescFile);
+    return testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE"));
+  }
 };
 
 // The pack file holds the given pool blocks, in order, as one chain from
@@ -168,6 +173,7 @@ TEST_F(ExtDescTest, OnlyABlockTheTreatmentChangesIsWrittenBack) {
   ExtDescRecord second = MakeExtBlock("OWNER", {"THIRD LINE"}, -1);
   WriteExtDescRecord(Files.ExtDescFile, 1, second);
   ASSERT_EQ(::utimes(host.c_str(), old), 0);
+  FreshArea();  // the next area's pass reads the blocks afresh
   EXPECT_TRUE(Walk(0).Formatted);
   EXPECT_EQ(OnDisk()[1].Line(1), CountedString("Third Line"));
   EXPECT_NE(modified(), 1000000000);
@@ -366,6 +372,7 @@ TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {
   Options.FormatDescriptions = true;
   OpenExtDesc(Pool(3));
   Walk(1);
+  OnDisk();  // with the treated blocks written
   std::string before = testlib::ReadBytes(ListingHost(".FBE"));
   FinishPacking(Area);
   EXPECT_FALSE(IsOpen(Files.ExtDescFile));
@@ -378,24 +385,32 @@ TEST_F(ExtDescTest, WithoutPackingFinishingOnlyClosesTheFile) {
 struct WriteRunCase {
   const char* Label;
   std::vector<std::pair<int, int32_t>> Links;  // block, its NextBlock
-  int32_t Start;
-  std::vector<int> Formatted;  // blocks whose text is already as /F leaves it
-  int64_t Writes;              // the changes the walk makes
+  std::vector<int32_t> Starts;                 // the chains walked, in order
+  std::vector<int> Formatted;                  // blocks whose text is already as /F leaves it
+  int64_t Writes;                              // the changes the walks make
 };
 
-// Changed blocks that follow one another on disk go out in one write, at
-// most eight at a time; a block already formatted breaks the run and is
-// not written, and a link elsewhere starts a new one. The bytes are those
-// of one write per block.
+// Changed blocks that follow one another on disk go out in one write, those
+// of later chains too; a block already formatted breaks the run and is not
+// written. Blocks are read ahead a few at first, then a window at a time
+// along the way a chain goes (onwards, or backwards), and a write does not
+// reach over the edge of a window. The bytes are those of one write per
+// block.
 TEST_F(ExtDescTest, ChangedBlocksOneAfterAnotherAreWrittenInOneGo) {
   const WriteRunCase cases[] = {
-      {"four in a row", {{0, 1}, {1, 2}, {2, 3}}, 0, {}, 1},
-      {"an unchanged block between", {{0, 1}, {1, 2}, {2, 3}}, 0, {2}, 2},
-      {"only the middle changed", {{0, 1}, {1, 2}}, 0, {0, 2}, 1},
-      {"crossing the file", {{0, 9}, {9, 1}, {1, 8}}, 0, {}, 4},
-      {"backwards", {{3, 2}, {2, 1}, {1, 0}}, 3, {}, 4},
-      {"ten in a row", {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}}, 0, {}, 2},
-      {"a loop back", {{4, 5}, {5, 6}, {6, 4}}, 4, {}, 1},
+      {"four in a row", {{0, 1}, {1, 2}, {2, 3}}, {0}, {}, 1},
+      {"an unchanged block between", {{0, 1}, {1, 2}, {2, 3}}, {0}, {2}, 2},
+      {"only the middle changed", {{0, 1}, {1, 2}}, {0}, {0, 2}, 1},
+      // 0..7 read first, 9 alone, then 8 behind it: three windows
+      {"crossing the file", {{0, 9}, {9, 1}, {1, 8}}, {0}, {}, 3},
+      // 3..9, then 0..2 behind it
+      {"backwards", {{3, 2}, {2, 1}, {1, 0}}, {3}, {}, 2},
+      // 0..7 read first, then 8 and 9 after them
+      {"ten in a row", {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}}, {0}, {}, 2},
+      {"a loop back", {{4, 5}, {5, 6}, {6, 4}}, {4}, {}, 1},
+      {"chains one after another", {{0, 1}, {2, 3}, {4, 5}}, {0, 2, 4, 6}, {}, 1},
+      // chain i is i, 9 - i: 0..7 first, 9, then 8 behind it
+      {"chains crossing the file", {{0, 9}, {1, 8}, {2, 7}, {3, 6}, {4, 5}}, {0, 1, 2, 3, 4}, {}, 3},
   };
   Options.FormatDescriptions = true;
   for (const WriteRunCase& c : cases) {
@@ -409,14 +424,17 @@ TEST_F(ExtDescTest, ChangedBlocksOneAfterAnotherAreWrittenInOneGo) {
     OpenExtDesc(pool);
     std::vector<ExtDescRecord> expected = pool;
     std::vector<bool> reached(pool.size());
-    for (int32_t k = c.Start; k >= 0 && !reached[size_t(k)]; k = pool[size_t(k)].NextBlock()) {
-      reached[size_t(k)] = true;
-      expected[size_t(k)].SetLine(1, "Line Of Block " + std::to_string(k));
+    for (int32_t start : c.Starts) {
+      for (int32_t k = start; k >= 0 && !reached[size_t(k)]; k = pool[size_t(k)].NextBlock()) {
+        reached[size_t(k)] = true;
+        expected[size_t(k)].SetLine(1, "Line Of Block " + std::to_string(k));
+      }
     }
     setenv("ZELK_FAULT", "count:/dev/null", 1);
     InitFaultInjection();
     int64_t before = FaultOperationCount();
-    Walk(c.Start);
+    for (int32_t start : c.Starts) Walk(start);
+    FinishPacking(Area);
     int64_t writes = FaultOperationCount() - before;
     unsetenv("ZELK_FAULT");
     InitFaultInjection();
@@ -427,10 +445,11 @@ TEST_F(ExtDescTest, ChangedBlocksOneAfterAnotherAreWrittenInOneGo) {
   }
 }
 
-// The blocks read ahead serve only the chain being walked: a block another
-// program wrote after one walk read it ahead is read afresh by the next,
-// as is one the walk before changed itself.
-TEST_F(ExtDescTest, EachChainReadsItsBlocksAfresh) {
+// Blocks are read ahead for later chains, and written back a while after
+// they were treated. A block another program rewrote in between is left as
+// that program wrote it; the blocks around it are written as treated, and a
+// later chain through a block this program changed reads it as changed.
+TEST_F(ExtDescTest, ABlockAnotherProgramRewroteMeanwhileIsNotWrittenOver) {
   Options.FormatDescriptions = true;
   std::vector<ExtDescRecord> pool;
   for (int k = 0; k < 6; ++k) pool.push_back(MakeExtBlock("OWNER", {"LINE " + std::to_string(k)}, -1));
@@ -439,16 +458,19 @@ TEST_F(ExtDescTest, EachChainReadsItsBlocksAfresh) {
   pool[3].SetNextBlock(4);
   pool[4].SetNextBlock(5);
   OpenExtDesc(pool);
-  Walk(0);  // learns that chains run on block by block: the next reads ahead
-  Walk(2);
+  Walk(0);  // reads all six ahead
   RecordFile other;
   ASSERT_EQ(OpenRecordFile(other, AreaFileName(Files, ".FBE"), ExtDescRecord::Size), 0);
   ExtDescRecord newer = MakeExtBlock("OWNER", {"NEWER TEXT"}, -1);
-  WriteExtDescRecord(other, 5, newer);
+  WriteExtDescRecord(other, 4, newer);
   CloseRecordFile(other);
-  Walk(4);  // 4 and 5 were read ahead by the walk from 2 before the write
+  Walk(2);
+  DescriptionChanges again = Walk(3);  // its blocks were treated by the walk from 2
+  EXPECT_FALSE(again.Formatted);
   std::vector<ExtDescRecord> disk = OnDisk();
   ASSERT_EQ(disk.size(), 6u);
-  EXPECT_EQ(disk[4].Line(1), CountedString("Line 4"));
-  EXPECT_EQ(disk[5].Line(1), CountedString("Newer Text"));
+  EXPECT_EQ(disk[1].Line(1), CountedString("Line 1"));
+  EXPECT_EQ(disk[3].Line(1), CountedString("Line 3"));
+  EXPECT_EQ(disk[4].Bytes, newer.Bytes);
+  EXPECT_EQ(disk[5].Line(1), CountedString("Line 5"));
 }
