@@ -224,8 +224,9 @@ void Report(const BenchOptions& options, const Best& pipe, const Best& tty, doub
   PrintLine("loop", loop, records);
   if (options.LoopOnly) return;
   double ratio = pipe.Seconds / loop;
-  // /F alone is held to its own floor, which leaves the formatter little room.
-  double target = options.FormatOnly ? 1.2 : 1.5;
+  // The full run is held to 1.05 of the bare calls; /F alone to 1.2 of a
+  // floor without its block writes, which leaves the formatter little room.
+  double target = options.FormatOnly ? 1.2 : 1.05;
   std::printf("ratio zelk/loop:     %6.2f   (target %.2f or less: %s)\n", ratio, target, Verdict(ratio <= target));
   if (options.Tty) {
     double ttyRatio = tty.Seconds / pipe.Seconds;
