@@ -12,23 +12,11 @@
 #include "maint/packing.h"
 #include "maint/sorting.h"
 #include "runerror/record_io.h"
-#include "screen/console.h"
-#include "screen/screen_images.h"
 #include "state/run_context.h"
 #include "state/status_screen.h"
 #include "util/text.h"
 
 namespace {
-
-void ShowRecord(const FileRecord& file, int64_t i, int64_t count) {
-  WriteCurrentPercentage(static_cast<int32_t>(i), static_cast<int32_t>(count));
-  const ScreenField& number = FileNumberField;
-  const ScreenField& total = FileCountField;
-  const ScreenField& name = FileNameField;
-  WriteColourAt(number.Column, number.Row, "|15" + PadLeft(IntToText(static_cast<int32_t>(i + 1)), ' ', number.Width));
-  WriteColourAt(total.Column, total.Row, "|15" + PadRight(IntToText(static_cast<int32_t>(count)), ' ', total.Width));
-  WriteColourAt(name.Column, name.Row, "|15" + PadRight(file.Name(), ' ', name.Width));
-}
 
 // Sets the description to text when that changes it; true when it did.
 bool ChangeDescription(FileRecord& file, const CountedString& text) {
@@ -142,7 +130,7 @@ void WalkListing(AreaContext& area) {
       ReadFileRecord(area.Files.ListingFile, i, asRead);
       treated = asRead;
       StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
-      ShowRecord(treated, i, count);
+      ShowRecordFields(static_cast<int32_t>(i), static_cast<int32_t>(count), treated.Name().View());
       TreatRecord(area, i, treated);
       if (Staging(area.Commit)) {
         StageRecord(area.Commit, asRead, treated);

@@ -241,6 +241,22 @@ void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text) {
   WriteColour(text);
 }
 
+void WriteInColourAt(uint8_t column, uint8_t row, uint8_t code, std::string_view text) {
+  // "|NN" and the text would be one counted string, cut at its capacity.
+  text = text.substr(0, CountedString::Capacity - 3);
+  if (text.find('|') != std::string_view::npos) {
+    // A "|" in the text may start a colour code of its own.
+    char prefix[] = {'|', static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10)};
+    WriteColourAt(column, row, CountedString(std::string_view(prefix, 3)) + CountedString(text));
+    return;
+  }
+  GotoXY(column, row);
+  CheckBreak();
+  ApplyColourCode(code, Console.Attribute);
+  for (char ch : text) PutChar(static_cast<uint8_t>(ch));
+  AfterOutput();
+}
+
 void ShowScreenImage(const ScreenImage& image) {
   CheckBreak();
   size_t bytes = std::min<size_t>(image.Cells.size(), ScreenCellBytes);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/counted_string.h"
@@ -48,6 +49,10 @@ int32_t ColourCodeAt(const CountedString& text, int pos);
 // code and the "|" is shown as it is.
 bool ApplyColourCode(int32_t code, uint8_t& attribute);
 void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text);
+// The same as WriteColourAt with "|NN" for code (1 to 31) in front of text,
+// for the fields written for every record: text without a "|" is stored
+// as it is, without being copied or parsed.
+void WriteInColourAt(uint8_t column, uint8_t row, uint8_t code, std::string_view text);
 void ShowScreenImage(const ScreenImage& image);
 // The cells to the save place and back; without one, nothing is done.
 void SaveScreen();

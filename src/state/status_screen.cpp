@@ -1,5 +1,8 @@
 #include "state/status_screen.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "screen/console.h"
@@ -12,6 +15,11 @@ namespace {
 // The bars are 50 cells wide but are stepped in 51sts of the count, so the
 // last cell's threshold is the count itself and the bar never overflows.
 constexpr int BarSteps = 51;
+
+constexpr uint8_t White = 15;  // the colour code "|15" of every field written
+
+// Which side of a field its text keeps to; the rest is blank.
+enum class Align { Left, Right };
 
 struct OptionPlace {
   uint8_t Column;
@@ -39,15 +47,48 @@ void WriteAreaRange(const RunOptions& options) {
                 "|08[|15" + IntToText(options.FirstArea) + "|07-|15" + IntToText(options.LastArea) + "|08]");
 }
 
+// The text in white in a field, filled with blanks to the field's width or
+// cut to its first characters, as PadLeft and PadRight make it; built in
+// place, because some fields are written for every record.
+void WriteField(const ScreenField& field, Align align, std::string_view text) {
+  if (text.size() >= field.Width) {
+    WriteInColourAt(field.Column, field.Row, White, text.substr(0, field.Width));
+    return;
+  }
+  std::array<char, UINT8_MAX> cells;
+  size_t blanks = field.Width - text.size();
+  char* at = cells.data();
+  if (align == Align::Right) at = std::fill_n(at, blanks, ' ');
+  at = std::copy(text.begin(), text.end(), at);
+  if (align == Align::Left) std::fill_n(at, blanks, ' ');
+  WriteInColourAt(field.Column, field.Row, White, std::string_view(cells.data(), field.Width));
+}
+
+// A number's decimal text, as IntToText gives it, in digits.
+std::string_view NumberText(int32_t value, std::array<char, 11>& digits) {
+  char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  return {digits.data(), static_cast<size_t>(end - digits.data())};
+}
+
+void WriteNumber(const ScreenField& field, Align align, int32_t value) {
+  std::array<char, 11> digits;
+  WriteField(field, align, NumberText(value, digits));
+}
+
+void WriteCell(uint8_t column, uint8_t row, uint8_t ch) {
+  char cell = static_cast<char>(ch);
+  WriteInColourAt(column, row, White, std::string_view(&cell, 1));
+}
+
 void WritePercentage(const ScreenField& field, int32_t index, int32_t count) {
-  WriteColourAt(field.Column, field.Row, "|15" + PadLeft(IntToText(Percentage(index, count)), ' ', field.Width));
+  WriteNumber(field, Align::Right, Percentage(index, count));
 }
 
 void StepBar(uint8_t& cells, const ScreenField& bar, int32_t index, int32_t count) {
   if (cells >= BarSteps) return;
   double step = count / static_cast<double>(BarSteps);
   if (index >= step * cells + step) {
-    WriteColourAt(static_cast<uint8_t>(bar.Column + cells), bar.Row, "|15" + CountedString::Of(FullBlock));
+    WriteCell(static_cast<uint8_t>(bar.Column + cells), bar.Row, FullBlock);
     ++cells;
   }
 }
@@ -61,7 +102,7 @@ void DrawStatusScreen(const RunOptions& options) {
   WriteAreaRange(options);
   for (const OptionPlace& place : OptionPlaces) {
     if (options.*place.Flag) {
-      WriteColourAt(place.Column, place.Row, "|15" + CountedString::Of(SmallSquare));
+      WriteCell(place.Column, place.Row, SmallSquare);
     }
   }
 }
@@ -82,8 +123,15 @@ void StepTotalBar(uint8_t& cells, int32_t index, int32_t count) { StepBar(cells,
 
 void StepCurrentBar(uint8_t& cells, int32_t index, int32_t count) { StepBar(cells, CurrentBarField, index, count); }
 
+void ShowRecordFields(int32_t index, int32_t count, std::string_view name) {
+  WriteCurrentPercentage(index, count);
+  WriteNumber(FileNumberField, Align::Right, index + 1);
+  WriteNumber(FileCountField, Align::Left, count);
+  WriteField(FileNameField, Align::Left, name);
+}
+
 void ClearActivityLine() {
-  WriteColourAt(ActivityField.Column, ActivityField.Row, "|15" + PadRight(" ", ' ', ActivityField.Width));
+  WriteField(ActivityField, Align::Left, " ");
 }
 
 void ShowActivity(const CountedString& message) {

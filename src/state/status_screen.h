@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "state/run_options.h"
 #include "util/counted_string.h"
@@ -13,6 +14,9 @@ uint8_t Percentage(int32_t index, int32_t count);
 // "|15" and the percentage PadLeft to 3, at column 66 of row 21 or 22.
 void WriteTotalPercentage(int32_t index, int32_t count);
 void WriteCurrentPercentage(int32_t index, int32_t count);
+// What the pass shows of record index (from 0) of count: the area's
+// percentage, then the record's number, the count and the name, in white.
+void ShowRecordFields(int32_t index, int32_t count, std::string_view name);
 // Adds at most one cell to the bar when index has passed the next step
 // (count / 51 per cell); cells is how many the bar shows, kept by the caller
 // (the area loop for the total bar, the area's pass for the current one).
