@@ -123,6 +123,7 @@ void WalkListing(AreaContext& area) {
   int64_t i = 0;
   FileRecord asRead;
   FileRecord treated;
+  ShownRecordFields shown;
   for (;;) {
     int64_t count = RecordCount(area.Files.ListingFile);
     if (i >= count) break;
@@ -130,7 +131,7 @@ void WalkListing(AreaContext& area) {
       ReadFileRecord(area.Files.ListingFile, i, asRead);
       treated = asRead;
       StepCurrentBar(area.CurrentBarCells, static_cast<int32_t>(i), static_cast<int32_t>(count));
-      ShowRecordFields(static_cast<int32_t>(i), static_cast<int32_t>(count), treated.Name().View());
+      ShowRecordFields(shown, static_cast<int32_t>(i), static_cast<int32_t>(count), treated.Name().View());
       TreatRecord(area, i, treated);
       if (Staging(area.Commit)) {
         StageRecord(area.Commit, asRead, treated);

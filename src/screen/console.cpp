@@ -1,6 +1,7 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -37,6 +38,7 @@ struct ConsoleState {
   bool Finished = false;
   bool Broken = false;  // ended by Ctrl-Break
   uint64_t LastDraw = 0;
+  uint64_t Changes = 0;  // outputs and attribute changes so far (ScreenChanges)
   uint8_t Shown[ScreenCellBytes];
 };
 
@@ -69,9 +71,11 @@ std::vector<std::string> HeldWarnings;
 void ResetState() {
   bool onTerminal = Console.OnTerminal;
   CellColours colours = Console.Colours;
+  uint64_t changes = Console.Changes;
   Console = ConsoleState{};
   Console.OnTerminal = onTerminal;
   Console.Colours = colours;
+  Console.Changes = changes + 1;  // a reset is a change too
   BlankCells(Console.Cells, ScreenColumns * ScreenRows, StartAttribute);
 }
 
@@ -116,6 +120,34 @@ inline void PutChar(uint8_t ch) {
   }
 }
 
+// The characters that WriteColour stores in a cell as they are: all but
+// the "|" that may start a colour code and those that PutChar acts on.
+constexpr std::array<bool, 256> StoredCharacters = [] {
+  std::array<bool, 256> stored{};
+  stored.fill(true);
+  for (uint8_t ch : {'|', '\r', '\n', '\b', '\a'}) stored[ch] = false;
+  return stored;
+}();
+
+bool StoredAsIs(std::string_view text) {
+  for (char ch : text) {
+    if (!StoredCharacters[static_cast<uint8_t>(ch)]) return false;
+  }
+  return true;
+}
+
+// What PutChar does with each character of a text that it only stores and
+// that ends before the row's last cell, so that the cursor stays on the row.
+void StoreInRow(std::string_view text) {
+  uint8_t* cell = Console.Cells + (Console.Row - 1) * RowBytes + (Console.Column - 1) * 2;
+  uint8_t attribute = Console.Attribute;
+  for (char ch : text) {
+    *cell++ = static_cast<uint8_t>(ch);
+    *cell++ = attribute;
+  }
+  Console.Column += static_cast<int>(text.size());
+}
+
 // Sends the changed cells and the cursor to the terminal in one write.
 void DrawView() {
   std::string out = HideCursor;  // the cursor would flicker across the drawing
@@ -135,6 +167,7 @@ void DrawView() {
 // Called once after every output operation: draws when the last drawing is
 // old enough. Off a terminal it costs nothing, not even a look at the clock.
 inline void AfterOutput() {
+  ++Console.Changes;
   if (!Console.OnTerminal) return;
   if (MonotonicMillis() - Console.LastDraw >= DrawIntervalMillis) DrawView();
 }
@@ -241,20 +274,20 @@ void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text) {
   WriteColour(text);
 }
 
-void WriteInColourAt(uint8_t column, uint8_t row, uint8_t code, std::string_view text) {
-  // "|NN" and the text would be one counted string, cut at its capacity.
-  text = text.substr(0, CountedString::Capacity - 3);
-  if (text.find('|') != std::string_view::npos) {
-    // A "|" in the text may start a colour code of its own.
-    char prefix[] = {'|', static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10)};
-    WriteColourAt(column, row, CountedString(std::string_view(prefix, 3)) + CountedString(text));
-    return;
-  }
+bool WriteInColourAt(uint8_t column, uint8_t row, uint8_t code, std::string_view text) {
   GotoXY(column, row);
+  // A text that may hold a code, acts on the cursor or reaches the row's end
+  // goes the general way (which also cuts "|NN" and a long text to 255).
+  if (!StoredAsIs(text) || Console.Column + static_cast<int>(text.size()) > ScreenColumns) {
+    char prefix[] = {'|', static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10)};
+    WriteColour(CountedString(std::string_view(prefix, 3)) + CountedString(text));
+    return false;
+  }
   CheckBreak();
   ApplyColourCode(code, Console.Attribute);
-  for (char ch : text) PutChar(static_cast<uint8_t>(ch));
+  StoreInRow(text);
   AfterOutput();
+  return true;
 }
 
 void ShowScreenImage(const ScreenImage& image) {
@@ -266,7 +299,12 @@ void ShowScreenImage(const ScreenImage& image) {
 
 uint8_t TextAttribute() { return Console.Attribute; }
 
-void SetTextAttribute(uint8_t attribute) { Console.Attribute = attribute; }
+void SetTextAttribute(uint8_t attribute) {
+  Console.Attribute = attribute;
+  ++Console.Changes;
+}
+
+uint64_t ScreenChanges() { return Console.Changes; }
 
 bool ReserveScreenSave() {
   if (!SaveArea) SaveArea.reset(new (std::nothrow) uint8_t[ScreenSaveBytes]);

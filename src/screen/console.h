@@ -50,9 +50,15 @@ int32_t ColourCodeAt(const CountedString& text, int pos);
 bool ApplyColourCode(int32_t code, uint8_t& attribute);
 void WriteColourAt(uint8_t column, uint8_t row, const CountedString& text);
 // The same as WriteColourAt with "|NN" for code (1 to 31) in front of text,
-// for the fields written for every record: text without a "|" is stored
-// as it is, without being copied or parsed.
-void WriteInColourAt(uint8_t column, uint8_t row, uint8_t code, std::string_view text);
+// for the fields written for every record: a text without a "|" or a
+// character that moves the cursor, ending before the row's last cell, is
+// stored as it is, without being copied or parsed; true when it was (only
+// its own cells then changed, and the attribute by the code).
+bool WriteInColourAt(uint8_t column, uint8_t row, uint8_t code, std::string_view text);
+// A number that grows with every output and every change of the attribute:
+// a caller that finds it as it left it knows that the screen and the
+// attribute are as its own last output left them.
+uint64_t ScreenChanges();
 void ShowScreenImage(const ScreenImage& image);
 // The cells to the save place and back; without one, nothing is done.
 void SaveScreen();

@@ -49,19 +49,17 @@ void WriteAreaRange(const RunOptions& options) {
 
 // The text in white in a field, filled with blanks to the field's width or
 // cut to its first characters, as PadLeft and PadRight make it; built in
-// place, because some fields are written for every record.
-void WriteField(const ScreenField& field, Align align, std::string_view text) {
-  if (text.size() >= field.Width) {
-    WriteInColourAt(field.Column, field.Row, White, text.substr(0, field.Width));
-    return;
-  }
+// place, because some fields are written for every record. True when it
+// was stored as it is (console.h).
+bool WriteField(const ScreenField& field, Align align, std::string_view text) {
+  if (text.size() >= field.Width) return WriteInColourAt(field.Column, field.Row, White, text.substr(0, field.Width));
   std::array<char, UINT8_MAX> cells;
   size_t blanks = field.Width - text.size();
   char* at = cells.data();
   if (align == Align::Right) at = std::fill_n(at, blanks, ' ');
   at = std::copy(text.begin(), text.end(), at);
   if (align == Align::Left) std::fill_n(at, blanks, ' ');
-  WriteInColourAt(field.Column, field.Row, White, std::string_view(cells.data(), field.Width));
+  return WriteInColourAt(field.Column, field.Row, White, std::string_view(cells.data(), field.Width));
 }
 
 // A number's decimal text, as IntToText gives it, in digits.
@@ -70,9 +68,9 @@ std::string_view NumberText(int32_t value, std::array<char, 11>& digits) {
   return {digits.data(), static_cast<size_t>(end - digits.data())};
 }
 
-void WriteNumber(const ScreenField& field, Align align, int32_t value) {
+bool WriteNumber(const ScreenField& field, Align align, int32_t value) {
   std::array<char, 11> digits;
-  WriteField(field, align, NumberText(value, digits));
+  return WriteField(field, align, NumberText(value, digits));
 }
 
 void WriteCell(uint8_t column, uint8_t row, uint8_t ch) {
@@ -123,11 +121,19 @@ void StepTotalBar(uint8_t& cells, int32_t index, int32_t count) { StepBar(cells,
 
 void StepCurrentBar(uint8_t& cells, int32_t index, int32_t count) { StepBar(cells, CurrentBarField, index, count); }
 
-void ShowRecordFields(int32_t index, int32_t count, std::string_view name) {
-  WriteCurrentPercentage(index, count);
-  WriteNumber(FileNumberField, Align::Right, index + 1);
-  WriteNumber(FileCountField, Align::Left, count);
-  WriteField(FileNameField, Align::Left, name);
+void ShowRecordFields(ShownRecordFields& shown, int32_t index, int32_t count, std::string_view name) {
+  // Every field is written in white over the same background and the name
+  // always last: when the last fields were stored as they are and nothing
+  // was output since, a field whose text is the same still shows it, and
+  // leaving it changes neither the attribute nor where the cursor ends.
+  bool asLeft = shown.AsStored && shown.Changes == ScreenChanges();
+  int32_t percent = Percentage(index, count);
+  bool stored = true;
+  if (!asLeft || percent != shown.Percent) stored &= WriteNumber(CurrentPercentField, Align::Right, percent);
+  stored &= WriteNumber(FileNumberField, Align::Right, index + 1);
+  if (!asLeft || count != shown.Count) stored &= WriteNumber(FileCountField, Align::Left, count);
+  stored &= WriteField(FileNameField, Align::Left, name);
+  shown = {percent, count, stored, ScreenChanges()};
 }
 
 void ClearActivityLine() {

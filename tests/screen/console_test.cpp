@@ -212,6 +212,60 @@ TEST_F(ConsoleTest, WriteColourAtBeyondTheScreenWritesAtTheCursor) {
   EXPECT_EQ(WhereX(), 72);
 }
 
+// WriteInColourAt stores most texts without parsing them; whatever the
+// text and the place, the screen, the cursor and the attribute must end as
+// the general colour write leaves them.
+TEST_F(ConsoleTest, WriteInColourAtEndsAsTheColourWriteOfCodeAndText) {
+  struct Case {
+    const char* Name;
+    int Column, Row;  // where the text goes; outside the screen: at the cursor, 9,4
+    uint8_t Code;
+    std::string Text;
+  } cases[] = {
+      {"Plain", 11, 19, 15, "FILE17  .ZIP"},
+      {"Empty", 11, 19, 15, ""},
+      {"ColourCodeInside", 37, 19, 15, "A|04B|20C"},
+      {"DoublePipe", 37, 19, 15, "||15A"},
+      {"LonePipeAtEnd", 37, 19, 15, "AB|"},
+      {"PipeWithoutCode", 37, 19, 15, "A|7x|00"},
+      {"CarriageReturn", 37, 19, 15, "AB\rC"},
+      {"LineFeed", 37, 19, 15, "AB\nC"},
+      {"Backspace", 37, 19, 15, "AB\bC"},
+      {"Bell", 37, 19, 15, "AB\aC"},
+      {"OtherControlsAndHighCharacters", 37, 19, 15, std::string("\x00\x01\t\x1b\xdb\xff", 6)},
+      {"EndsBeforeTheLastColumn", 70, 5, 15, "123456789"},
+      {"EndsInTheLastColumn", 71, 5, 15, "123456789"},
+      {"WrapsToTheNextRow", 75, 5, 15, "123456789"},
+      {"LastCellScrolls", 80, 25, 15, "Z"},
+      {"OutsideTheScreen", 81, 5, 15, "Hi"},
+      {"ForegroundKeepsBackground", 11, 19, 14, "Yo"},
+      {"BackgroundCode", 11, 19, 20, "Yo"},
+      {"CutAsACountedString", 1, 1, 15, std::string(300, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<uint8_t> results[2];
+    uint8_t attributes[2];
+    for (int way = 0; way < 2; ++way) {
+      ResetConsoleForTests();
+      for (int row = 1; row <= 25; ++row) WriteColourAt(1, static_cast<uint8_t>(row), "|30row" + std::to_string(row));
+      SetTextAttribute(0x1E);
+      GotoXY(9, 4);
+      uint8_t column = static_cast<uint8_t>(c.Column), row = static_cast<uint8_t>(c.Row);
+      if (way == 0) {
+        std::string code = {'|', static_cast<char>('0' + c.Code / 10), static_cast<char>('0' + c.Code % 10)};
+        WriteColourAt(column, row, CountedString(code) + CountedString(c.Text));
+      } else {
+        WriteInColourAt(column, row, c.Code, c.Text);
+      }
+      results[way] = ScreenDump();
+      attributes[way] = TextAttribute();
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(int{attributes[1]}, int{attributes[0]});
+  }
+}
+
 TEST_F(ConsoleTest, ClearScreenBlanksInCurrentAttributeAndHomesTheCursor) {
   WriteColourAt(30, 10, "|12something");
   SetTextAttribute(0x1F);
@@ -387,6 +441,7 @@ TEST(ConsoleBreak, ActsOnEveryKindOfOutput) {
   const OutputCase cases[] = {
       {"WriteChar", [] { WriteChar('x'); }},
       {"WriteColourAt", [] { WriteColourAt(1, 1, "x"); }},
+      {"WriteInColourAt", [] { WriteInColourAt(1, 1, 15, "x"); }},
       {"ClearScreen", [] { ClearScreen(); }},
       {"ShowScreenImage", [] { ShowScreenImage(ScreenImage{}); }},
   };

@@ -2,6 +2,7 @@
 // back from the program's screen.
 #include "state/status_screen.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "screen/console.h"
 #include "screen/screen_images.h"
 #include "state/run_options.h"
+#include "util/text.h"
 
 using namespace screen_cells;
 
@@ -202,6 +204,66 @@ TEST_F(StatusScreenTest, PercentageFieldsAreRightAlignedInWhite) {
   DrawStatusScreen();
   WriteTotalPercentage(0, 3);
   EXPECT_EQ(ScreenText(65, 22, 6), "[\xFA\xFA\xFA%]");
+}
+
+// The record fields as the general colour writes make them, every field
+// every time.
+void ShowRecordFieldsInFull(int32_t index, int32_t count, const std::string& name) {
+  WriteColourAt(66, 22, "|15" + PadLeft(IntToText(Percentage(index, count)), ' ', 3));
+  WriteColourAt(11, 19, "|15" + PadLeft(IntToText(index + 1), ' ', 5));
+  WriteColourAt(17, 19, "|15" + PadRight(IntToText(count), ' ', 5));
+  WriteColourAt(37, 19, "|15" + PadRight(CountedString(name), ' ', 12));
+}
+
+// A pass over an area's records leaves, after each record, the screen, the
+// cursor and the attribute as writing every field in full would: also when
+// a name holds colour codes or moves the cursor (scrolling the screen), and
+// when something else was written between two records.
+TEST_F(StatusScreenTest, RecordFieldsShowWhatWritingThemInFullShows) {
+  struct Step {
+    void (*Before)();
+    int32_t Index, Count;
+    std::string Name;
+  } steps[] = {
+      {nullptr, 0, 200, "FIRST.ZIP"},
+      {nullptr, 1, 200, "SECOND.ZIP"},  // the percentage changes, the count not
+      {nullptr, 2, 200, "THIRD.ZIP"},   // neither changes
+      {nullptr, 3, 200, "A|20B.ZIP"},   // a background for what follows
+      {nullptr, 4, 200, "C.ZIP"},
+      {nullptr, 5, 200, "D|07.ZIP"},
+      {nullptr, 6, 200, "E.ZIP"},
+      {nullptr, 7, 200, "\n\n\n\n\n\n\n\nF"},  // scrolls the screen
+      {nullptr, 8, 200, "G.ZIP"},
+      {nullptr, 9, 200, "\rH"},
+      {nullptr, 10, 200, "I.ZIP"},
+      {nullptr, 11, 201, "J.ZIP"},  // another program appended a record
+      {[] { SetTextAttribute(0x1E); }, 12, 201, "K.ZIP"},
+      {[] { ShowActivity("|14Importing\n\n\n\n\n\n\n\n\n\n"); }, 13, 201, "L.ZIP"},
+      {[] { WriteColourAt(1, 22, std::string(80, 'x')); }, 14, 201, "M.ZIP"},
+      {nullptr, 15, 201, "N.ZIP"},
+      {nullptr, 123455, 1234567, "LONGERNAME.ZIP"},  // numbers cut to their fields
+      {nullptr, 123456, 1234567, "O.ZIP"},
+  };
+  std::vector<std::vector<uint8_t>> expected;
+  std::vector<int> expectedAttribute;
+  DrawStatusScreen();
+  for (const Step& step : steps) {
+    if (step.Before != nullptr) step.Before();
+    ShowRecordFieldsInFull(step.Index, step.Count, step.Name);
+    expected.push_back(ScreenDump());
+    expectedAttribute.push_back(TextAttribute());
+  }
+  ResetConsoleForTests();
+  DrawStatusScreen();
+  ShownRecordFields shown;
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& step = steps[k];
+    SCOPED_TRACE("record " + std::to_string(step.Index));
+    if (step.Before != nullptr) step.Before();
+    ShowRecordFields(shown, step.Index, step.Count, step.Name);
+    EXPECT_EQ(ScreenDump(), expected[k]);
+    EXPECT_EQ(int{TextAttribute()}, expectedAttribute[k]);
+  }
 }
 
 TEST_F(StatusScreenTest, BarStepRule) {
