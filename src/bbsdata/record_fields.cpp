@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "runerror/record_io.h"
 
@@ -24,16 +25,48 @@ constexpr std::array<ByteRange, 12> Fields = {{
 }};
 static_assert(Fields.back().Offset + Fields.back().Width == FileRecord::Size);
 
-bool SameBytes(const FileRecord& a, const FileRecord& b, const ByteRange& f) {
-  return std::equal(a.Bytes.begin() + f.Offset, a.Bytes.begin() + f.Offset + f.Width, b.Bytes.begin() + f.Offset);
+// The field that each byte of a record belongs to.
+constexpr std::array<uint8_t, FileRecord::Size> FieldOfByte = [] {
+  std::array<uint8_t, FileRecord::Size> field{};
+  for (size_t k = 0; k < Fields.size(); ++k) {
+    for (uint32_t b = Fields[k].Offset; b < Fields[k].Offset + Fields[k].Width; ++b) field[b] = uint8_t(k);
+  }
+  return field;
+}();
+
+// The first byte at or after `from` where the records differ, or Size;
+// compared eight bytes at a time, since a pass changes few of them.
+size_t FirstDifference(const FileRecord& a, const FileRecord& b, size_t from) {
+  size_t at = from;
+  for (; at + 8 <= FileRecord::Size; at += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.Bytes.data() + at, 8);
+    std::memcpy(&y, b.Bytes.data() + at, 8);
+    if (x != y) break;
+  }
+  while (at < FileRecord::Size && a.Bytes[at] == b.Bytes[at]) ++at;
+  return at;
+}
+
+// The run of neighbouring fields of the set that starts at field k or
+// after it, with k moved past it; Width 0 when there is none.
+ByteRange NextRange(FieldSet fields, size_t& k) {
+  while (k < Fields.size() && (fields & (1u << k)) == 0) ++k;
+  ByteRange range{};
+  if (k < Fields.size()) range.Offset = Fields[k].Offset;
+  for (; k < Fields.size() && (fields & (1u << k)) != 0; ++k) range.Width += Fields[k].Width;
+  return range;
 }
 
 }  // namespace
 
 FieldSet ChangedFields(const FileRecord& asRead, const FileRecord& treated) {
   FieldSet changed = 0;
-  for (size_t k = 0; k < Fields.size(); ++k) {
-    if (!SameBytes(asRead, treated, Fields[k])) changed = FieldSet(changed | (1u << k));
+  // From each difference found on to the end of its field, which is then known changed.
+  for (size_t at = FirstDifference(asRead, treated, 0); at < FileRecord::Size;) {
+    const ByteRange& field = Fields[FieldOfByte[at]];
+    changed = FieldSet(changed | (1u << FieldOfByte[at]));
+    at = FirstDifference(asRead, treated, field.Offset + field.Width);
   }
   return changed;
 }
@@ -52,14 +85,8 @@ FileRecord MergeFields(const FileRecord& ours, FieldSet changed, const FileRecor
 
 std::vector<ByteRange> FieldRanges(FieldSet fields) {
   std::vector<ByteRange> ranges;
-  for (size_t k = 0; k < Fields.size(); ++k) {
-    if ((fields & (1u << k)) == 0) continue;
-    if (!ranges.empty() && ranges.back().Offset + ranges.back().Width == Fields[k].Offset) {
-      ranges.back().Width += Fields[k].Width;
-    } else {
-      ranges.push_back(Fields[k]);
-    }
-  }
+  size_t k = 0;
+  for (ByteRange r = NextRange(fields, k); r.Width != 0; r = NextRange(fields, k)) ranges.push_back(r);
   return ranges;
 }
 
@@ -69,7 +96,9 @@ void WriteChangedFields(RecordFile& listing, int64_t k, const FileRecord& asRead
 
 void WriteFields(RecordFile& listing, int64_t k, FieldSet fields, const FileRecord& record) {
   int64_t start = k * int64_t(FileRecord::Size);
-  for (const ByteRange& r : FieldRanges(fields)) {
+  // Run by run, without the list FieldRanges makes: this is done for every record.
+  size_t field = 0;
+  for (ByteRange r = NextRange(fields, field); r.Width != 0; r = NextRange(fields, field)) {
     WriteBytesAt(listing, start + r.Offset, record.Bytes.data() + r.Offset, r.Width);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "runerror/record_io.h"
 #include "testlib/bbs_builder.h"
@@ -39,6 +40,27 @@ TEST(RecordFields, ChangedFieldsAndTheirRanges) {
   size_t covered = 0;
   for (const ByteRange& r : FieldRanges(0xFFFF)) covered += r.Width;
   EXPECT_EQ(covered, FileRecord::Size);
+}
+
+// Whichever one or two bytes differ, the changed fields are exactly those
+// that hold them: at either end of a field, of the record and of each
+// eight bytes compared together.
+TEST(RecordFields, ChangedFieldsAreTheFieldsOfEveryDifferingByte) {
+  std::vector<FieldSet> fieldOf(FileRecord::Size);
+  for (size_t k = 0; k < 12; ++k) {
+    for (const ByteRange& r : FieldRanges(FieldSet(1u << k))) {
+      for (size_t b = r.Offset; b < r.Offset + r.Width; ++b) fieldOf[b] = FieldSet(1u << k);
+    }
+  }
+  FileRecord read = Patterned(3);
+  for (size_t first = 0; first < FileRecord::Size; ++first) {
+    for (size_t second = first; second < FileRecord::Size; ++second) {
+      FileRecord treated = read;
+      treated.Bytes[first] ^= 0x80;
+      treated.Bytes[second] ^= 0x01;
+      ASSERT_EQ(ChangedFields(read, treated), fieldOf[first] | fieldOf[second]) << first << ", " << second;
+    }
+  }
 }
 
 TEST(RecordFields, TheBbssFieldsSurviveAMergeAndAWriteBack) {
