@@ -12,6 +12,9 @@ constexpr std::array<uint16_t, 12> DaysBeforeMonth = {0, 31, 59, 90, 120, 151, 1
 // A month outside 1..12 adds no days.
 uint32_t DaysBefore(uint16_t month) { return (month >= 1 && month <= 12) ? DaysBeforeMonth[month - 1] : 0; }
 
+// The leap years from 1 to year - 1, for a year from 1 on.
+int LeapYearsBefore(int year) { return (year - 1) / 4 - (year - 1) / 100 + (year - 1) / 400; }
+
 }  // namespace
 
 bool IsLeapYear(int16_t year) {
@@ -20,9 +23,11 @@ bool IsLeapYear(int16_t year) {
 }
 
 // Years before 1970 add nothing, so such a date counts only its own days.
+// The whole years are counted by formula: a file's date is checked for
+// every record.
 uint32_t DaysSince1970(int16_t year, uint16_t month, uint16_t day) {
   uint32_t total = 0;
-  for (int y = EpochYear; y < year; ++y) total += IsLeapYear(static_cast<int16_t>(y)) ? 366 : 365;
+  if (year > EpochYear) total = 365u * uint32_t(year - EpochYear) + uint32_t(LeapYearsBefore(year) - LeapYearsBefore(EpochYear));
   if (IsLeapYear(year) && month > 2) total += 1;
   total += DaysBefore(month);
   return total + day - 1u;  // day 0 gives the day before, modulo 2^32

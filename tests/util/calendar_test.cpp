@@ -43,6 +43,20 @@ TEST(DaysSince1970, KnownDays) {
   }
 }
 
+// The first day of every year the field holds is the year-by-year count
+// of the days before it.
+TEST(DaysSince1970, EveryYearStartsAfterTheDaysOfTheYearsBefore) {
+  uint32_t days = 0;
+  for (int year = 1970; year <= INT16_MAX; ++year) {
+    ASSERT_EQ(DaysSince1970(static_cast<int16_t>(year), 1, 1), days) << year;
+    ASSERT_EQ(DaysSince1970(static_cast<int16_t>(year), 12, 31), days + (IsLeapYear(static_cast<int16_t>(year)) ? 365 : 364)) << year;
+    days += IsLeapYear(static_cast<int16_t>(year)) ? 366 : 365;
+  }
+  for (int year = INT16_MIN; year < 1970; ++year) {
+    ASSERT_EQ(DaysSince1970(static_cast<int16_t>(year), 3, 1), IsLeapYear(static_cast<int16_t>(year)) ? 60u : 59u) << year;
+  }
+}
+
 TEST(ToEpochSeconds, KnownMomentsAndWrapAround) {
   struct Case {
     int16_t Year;
