@@ -167,8 +167,11 @@ int ResolveDirectoryPart(std::string_view dosDirectory, std::string& hostDirecto
 // The length of a path's directory part: up to its last separator, else
 // its drive.
 size_t DirectoryPartLength(std::string_view path) {
-  size_t separator = path.find_last_of("\\/");
-  if (separator != std::string_view::npos) return separator + 1;
+  // Searched from the end by hand: find_last_of tries each separator at
+  // each character, and every file the pass checks has its path resolved.
+  for (size_t length = path.size(); length > 0; --length) {
+    if (IsSeparator(path[length - 1])) return length;
+  }
   return path.size() >= 2 && path[1] == ':' ? 2 : 0;
 }
 
