@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "bbsdata/record_bytes.h"
 #include "host/files/record_file.h"
@@ -24,6 +25,8 @@ struct FileRecord {
   // The NameFieldBytes bytes of the Name field, unused characters included.
   const uint8_t* NameField() const { return Bytes.data(); }
   CountedString Description() const { return GetCountedField(Bytes.data(), 13, DescriptionCapacity); }
+  // The description's characters in the record, without a copy.
+  std::string_view DescriptionText() const { return CountedFieldText(Bytes.data(), 13, DescriptionCapacity); }
   void SetDescription(const CountedString& s) { SetCounted(Bytes.data(), 13, DescriptionCapacity, s); }
   // For a record this program creates, set more than once before it is written.
   void SetCreatedDescription(const CountedString& s) { SetCountedZeroFilled(Bytes.data(), 13, DescriptionCapacity, s); }

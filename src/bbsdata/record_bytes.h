@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "util/counted_string.h"
 
@@ -38,11 +39,15 @@ inline CountedString GetCounted(const uint8_t* b, size_t recordSize, size_t off)
   size_t n = std::min<size_t>(b[off], room);
   return CountedString(std::string_view(reinterpret_cast<const char*>(b + off + 1), n));
 }
-// A counted field of the given capacity: a length byte above it reads as
-// the whole field, never into the next one.
-inline CountedString GetCountedField(const uint8_t* b, size_t off, size_t capacity) {
+// A counted field of the given capacity, as a copy or as the characters in
+// place: a length byte above it reads as the whole field, never into the
+// next one.
+inline std::string_view CountedFieldText(const uint8_t* b, size_t off, size_t capacity) {
   size_t n = std::min<size_t>(b[off], capacity);
-  return CountedString(std::string_view(reinterpret_cast<const char*>(b + off + 1), n));
+  return std::string_view(reinterpret_cast<const char*>(b + off + 1), n);
+}
+inline CountedString GetCountedField(const uint8_t* b, size_t off, size_t capacity) {
+  return CountedString(CountedFieldText(b, off, capacity));
 }
 // Writes the length byte and the characters, cut to capacity; the bytes
 // beyond the new length are left as they were.

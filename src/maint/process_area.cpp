@@ -20,9 +20,10 @@ namespace {
 
 // Sets the description to text when that changes it; true when it did.
 bool ChangeDescription(FileRecord& file, const CountedString& text) {
-  CountedString before = file.Description();
+  // Compared in place with what the field will keep of it, every record.
+  bool changed = file.DescriptionText() != text.View().substr(0, FileRecord::DescriptionCapacity);
   file.SetDescription(text);
-  return file.Description() != before;
+  return changed;
 }
 
 // The one-line description: formatted, then upper-cased, then stripped of
