@@ -1,18 +1,31 @@
 #include "maint/formatter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The formatter runs over every description and every extended line of a
-// maintenance run, so it is one pass over the line with a table lookup per
-// character. The rules read as two passes: first every character is cased
-// (capital after a casing delimiter, lower case elsewhere), then the word
-// rules run over an upper-cased copy and overwrite what they match. Done in
-// one pass, a rule that matches writes ahead of the pass, and the pass
-// leaves those positions alone (WrittenUntil); the upper-cased copy is
-// never made, as the word rules compare through the upper-case table.
+// maintenance run. Its rules read as three passes: every character is cased
+// (a capital after a casing delimiter, lower case elsewhere); the word rules
+// run over an upper-cased copy and overwrite what they match; a word that is
+// an address is given back as written. They run in that order here, each
+// made cheap for the common line:
+// - the casing of a character depends only on the two before it, so it is
+//   done sixteen characters a step, the classes looked up by the halves of
+//   each byte; the same step notes the word starts whose first two
+//   characters some rule may start with, and whether an address may be there;
+// - the word rules are tried only at those word starts, and only where an
+//   index of the first three characters finds one; they compare through
+//   the upper-case table, so the upper-cased copy is never made;
+// - the addresses are looked for only in a line that may hold one.
 
 namespace {
 
@@ -24,9 +37,6 @@ enum : uint8_t {
   WordCharacter = 4,    // a letter or digit: no word starts right after it
   Letter = 8,           // an ASCII letter, of either case
   Digit = 16,
-  Blank = 32,
-  Apostrophe = 64,
-  AddressMark = 128,  // may make the blank-separated word an address (see NoteAddressMark)
 };
 
 // A character after one of these starts a capitalised word.
@@ -37,7 +47,6 @@ constexpr std::string_view CasingDelimiters = " .-[({*/\\<>&\":_";
 constexpr std::string_view WordEndDelimiters = " ',.-[({*/\\<>&\":_";
 // What may stand before an address in the same blank-separated word.
 constexpr std::string_view AddressOpeners = "(<[{\"'";
-constexpr std::string_view AddressMarks = " @:.wW(<[{\"'";
 
 using ClassTable = std::array<uint8_t, 256>;
 
@@ -54,9 +63,6 @@ constexpr ClassTable MakeClasses() {
   for (int ch = '0'; ch <= '9'; ++ch) table[size_t(ch)] |= Digit | WordCharacter;
   Mark(table, CasingDelimiters, CasingDelimiter);
   Mark(table, WordEndDelimiters, WordEnd);
-  Mark(table, " ", Blank);
-  Mark(table, "'", Apostrophe);
-  Mark(table, AddressMarks, AddressMark);
   return table;
 }
 
@@ -106,18 +112,26 @@ constexpr std::array<KeptWord, 25> SecondGroup = {{
     {"[NEW]", true}, {"(NEW)", true}, {"*NEW*", true}, {"<NEW>", true},
 }};
 
-// For each byte, the entries of a group that hold it (in either case) at
-// one position, as bits in list order; an entry too short to reach that
-// position holds every byte there. Three of them together leave, at a word
-// start, nearly always no entry or only the one that applies.
-using GroupIndex = std::array<uint64_t, 256>;
+// For each byte, the entries that hold it (in either case) at one position
+// of a word start, as bits: the first group's in list order from bit 0, the
+// second group's from bit 32, and the version and extension rules above
+// them. An entry too short to reach that position holds every byte there.
+// The three positions together leave, at a word start, nearly always no
+// bit at all: then no rule applies there.
+using RuleIndex = std::array<uint64_t, 256>;
+
+constexpr int SecondGroupBit = 32;
+constexpr uint64_t FirstGroupBits = (uint64_t{1} << FirstGroup.size()) - 1;
+constexpr uint64_t SecondGroupBits = ((uint64_t{1} << SecondGroup.size()) - 1) << SecondGroupBit;
+constexpr uint64_t WwwBit = uint64_t{1} << 61;  // no rule: a web address may start here
+constexpr uint64_t VersionBit = uint64_t{1} << 62;
+constexpr uint64_t ExtensionBit = uint64_t{1} << 63;
+static_assert(FirstGroup.size() <= 32 && SecondGroupBit + SecondGroup.size() <= 61);
 
 template <size_t N>
-constexpr GroupIndex IndexAt(const std::array<KeptWord, N>& group, size_t pos) {
-  static_assert(N <= 64);
-  GroupIndex index{};
+constexpr void IndexGroup(RuleIndex& index, const std::array<KeptWord, N>& group, int firstBit, size_t pos) {
   for (size_t k = 0; k < N; ++k) {
-    uint64_t bit = uint64_t{1} << k;
+    uint64_t bit = uint64_t{1} << (size_t(firstBit) + k);
     if (pos >= group[k].Word.size()) {
       for (uint64_t& entry : index) entry |= bit;
       continue;
@@ -126,269 +140,594 @@ constexpr GroupIndex IndexAt(const std::array<KeptWord, N>& group, size_t pos) {
     index[ch] |= bit;
     index[Lower[ch]] |= bit;
   }
+}
+
+// The version rule wants "v" and a digit, the extension rule a dot and
+// three letters; what follows them is checked where they are applied.
+constexpr RuleIndex IndexAt(size_t pos) {
+  RuleIndex index{};
+  IndexGroup(index, FirstGroup, 0, pos);
+  IndexGroup(index, SecondGroup, SecondGroupBit, pos);
+  for (size_t ch = 0; ch < 256; ++ch) {
+    uint8_t classes = Classes[ch];
+    if (pos == 0 ? ch == 'v' || ch == 'V' : pos == 1 ? (classes & Digit) != 0 : true) index[ch] |= VersionBit;
+    if (pos == 0 ? ch == '.' : (classes & Letter) != 0) index[ch] |= ExtensionBit;
+    if (Upper[ch] == 'W') index[ch] |= WwwBit;
+  }
   return index;
 }
 
-template <size_t N>
-struct GroupIndexes {
-  const std::array<KeptWord, N>& Group;
-  std::array<GroupIndex, 3> At;
-};
+constexpr std::array<RuleIndex, 3> RuleIndexes = {IndexAt(0), IndexAt(1), IndexAt(2)};
 
-constexpr GroupIndexes<32> First = {FirstGroup,
-                                    {IndexAt(FirstGroup, 0), IndexAt(FirstGroup, 1), IndexAt(FirstGroup, 2)}};
-constexpr GroupIndexes<25> Second = {SecondGroup,
-                                     {IndexAt(SecondGroup, 0), IndexAt(SecondGroup, 1), IndexAt(SecondGroup, 2)}};
+uint64_t RulesAt(const uint8_t* at) { return RuleIndexes[0][at[0]] & RuleIndexes[1][at[1]] & RuleIndexes[2][at[2]]; }
 
-// Bytes at which some word rule may apply: the version's "v", the
-// extension's dot, and the first characters of the kept words.
-constexpr std::array<bool, 256> MakeRuleStarts() {
-  std::array<bool, 256> starts{};
-  for (size_t ch = 0; ch < 256; ++ch) starts[ch] = First.At[0][ch] != 0 || Second.At[0][ch] != 0;
-  starts['V'] = starts['v'] = starts['.'] = true;
-  return starts;
+// ---------------------------------------------------------------- the casing, sixteen characters at a time
+
+// Sixteen characters a step, in the compiler's vector types. The classes
+// are looked up in tables by the halves of each byte, one instruction a
+// table where the processor has a byte shuffle (on x86-64: SSSE3, which
+// the base set lacks); without it they are found by comparisons, and the
+// word starts by their first character alone. The tables and the
+// comparisons are checked against the character classes above by the
+// compiler.
+typedef uint8_t Bytes __attribute__((vector_size(16)));
+
+constexpr int Lanes = int(sizeof(Bytes));
+
+[[gnu::always_inline]] inline Bytes Load(const uint8_t* at) {
+  Bytes v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
 }
 
-constexpr std::array<bool, 256> RuleStarts = MakeRuleStarts();
+// One bit a lane, lane 0 lowest.
+[[gnu::always_inline]] inline uint32_t LaneBits(Bytes lanes) {
+#if defined(__SSE2__)
+  return uint32_t(_mm_movemask_epi8((__m128i)lanes));
+#else
+  uint32_t bits = 0;
+  for (int k = 0; k < Lanes; ++k) bits |= uint32_t(lanes[k] >> 7) << k;
+  return bits;
+#endif
+}
 
-// ---------------------------------------------------------------- the casing, as a table
-
-// What the pass knows of the characters before the one it is at.
-enum : uint8_t {
-  CapitalHere = 1,  // after a casing delimiter, or at the start
-  AfterBlank = 2,
-  AfterWordCharacter = 4,  // so no word starts here
-  States = 8,
+// Classes looked up by the two halves of a byte (a vector unit looks up
+// sixteen bytes in a table of sixteen in one step): a byte is in class
+// bit b when its high half is in Highs and its low half in Lows of the
+// class's rectangle (sets of half-byte values, as bits).
+struct NibbleRectangle {
+  uint16_t Highs;
+  uint16_t Lows;
 };
 
-// One step: the character written, the state for the next one, and whether
-// the slow path has work here.
-enum : uint16_t {
-  NeedsAddressLook = 1 << 11,
-  NeedsWordRules = 1 << 12,
+constexpr uint16_t Nibbles(std::initializer_list<int> values) {
+  uint16_t set = 0;
+  for (int v : values) set = uint16_t(set | 1 << v);
+  return set;
+}
+
+constexpr uint16_t NibbleRange(int low, int high) {
+  uint16_t set = 0;
+  for (int v = low; v <= high; ++v) set = uint16_t(set | 1 << v);
+  return set;
+}
+
+// The halves of the letters: A-O and a-o, P-Z and p-z.
+constexpr uint16_t FirstHalf = Nibbles({4, 6}), SecondHalf = Nibbles({5, 7});
+
+using Rectangles = std::array<NibbleRectangle, 8>;
+using NibbleTable = std::array<uint8_t, 16>;
+
+struct NibbleTables {
+  NibbleTable High;
+  NibbleTable Low;
 };
 
-using StepTable = std::array<uint16_t, States * 256>;
-
-constexpr StepTable MakeSteps() {
-  StepTable steps{};
-  for (uint8_t state = 0; state < States; ++state) {
-    for (int c = 0; c < 256; ++c) {
-      uint8_t classes = Classes[size_t(c)];
-      uint16_t written = (state & CapitalHere) ? Upper[size_t(c)] : Lower[size_t(c)];
-      // A blank and an apostrophe capitalise the letter after them too.
-      bool capital = (classes & CasingDelimiter) || ((classes & Apostrophe) && (state & AfterBlank));
-      uint16_t next = (capital ? CapitalHere : 0) | ((classes & Blank) ? AfterBlank : 0) |
-                      ((classes & WordCharacter) ? AfterWordCharacter : 0);
-      uint16_t slow = ((classes & AddressMark) ? NeedsAddressLook : 0) |
-                      (!(state & AfterWordCharacter) && RuleStarts[size_t(c)] ? NeedsWordRules : 0);
-      steps[size_t(state) * 256 + size_t(c)] = uint16_t(written | next << 8 | slow);
+constexpr NibbleTables TablesOf(const Rectangles& classes) {
+  NibbleTables tables{};
+  for (int v = 0; v < 16; ++v) {
+    for (size_t b = 0; b < classes.size(); ++b) {
+      if (classes[b].Highs >> v & 1) tables.High[size_t(v)] = uint8_t(tables.High[size_t(v)] | 1 << b);
+      if (classes[b].Lows >> v & 1) tables.Low[size_t(v)] = uint8_t(tables.Low[size_t(v)] | 1 << b);
     }
   }
-  return steps;
+  return tables;
 }
 
-constexpr StepTable Steps = MakeSteps();
+constexpr uint8_t ClassOf(const NibbleTables& tables, uint8_t ch) { return tables.High[ch >> 4] & tables.Low[ch & 15]; }
 
-// ---------------------------------------------------------------- the rest of a word
+// What the casing needs of a byte.
+constexpr NibbleTables StepClasses = TablesOf({{
+    {Nibbles({2}), Nibbles({0, 2, 6, 8, 0xA, 0xD, 0xE, 0xF})},  // blank " & ( * - . /
+    {Nibbles({3}), Nibbles({0xA, 0xC, 0xE})},                   // : < >
+    {Nibbles({5, 7}), Nibbles({0xB})},                          // [ {
+    {Nibbles({5}), Nibbles({0xC, 0xF})},                        // \ _
+    {FirstHalf, NibbleRange(1, 0xF)},                           // A-O a-o
+    {SecondHalf, NibbleRange(0, 0xA)},                          // P-Z p-z
+    {Nibbles({3}), NibbleRange(0, 9)},                          // 0-9
+    {0, 0},
+}});
 
-// After a letter or digit nothing but the casing happens until the next
-// other character: no word starts, and a "w" there cannot open an address.
-// So the rest of a word is lowered in a loop of its own, without the state
-// or the tests for the slow path; returns the position of the first other
-// byte. The line is followed by a zero, which ends it.
-int LowerWordRest(const uint8_t* in, uint8_t* out, int k) {
-  for (; Has(in[k], WordCharacter); ++k) out[k] = Lower[in[k]];
-  return k;
-}
+constexpr uint8_t StepDelimiter = 0x0F;  // a casing delimiter
+constexpr uint8_t StepLetter = 0x30;
+constexpr uint8_t StepWordCharacter = 0x70;
 
-// ---------------------------------------------------------------- the pass
-
-// A write of the word rules or of an address, made once the casing is done
-// (in the order found: a later one wins where they overlap).
-enum class Source : uint8_t { UpperInput, LowerV, Input, KeptFirst, KeptSecond };
-
-struct Overwrite {
-  uint8_t At;
-  uint8_t Length;
-  Source From;
-  uint8_t Entry;  // of the kept-word group
+// The first two characters of every kept word, of the version and the
+// extension and of "www" fall, in either case, into at least one of these
+// sixteen pairs of classes: class b of the first and class b of the
+// second. At nearly every other word start of a plain text none holds, so
+// that the word rules are not even looked at there.
+struct PairClass {
+  NibbleRectangle First;
+  NibbleRectangle Second;
 };
 
-struct FormatPass {
-  // The line, followed by zeros, so that the rules may look a few bytes
-  // ahead without a test of the length.
-  uint8_t In[CountedString::Capacity + 8];
-  int N = 0;              // the line's length without trailing blanks
-  int NextWordStart = 0;  // no rule is tried before it: a rule moved past
-  // At most two rule writes a position and an address every other one.
-  Overwrite Writes[2 * CountedString::Capacity + CountedString::Capacity / 2 + 1];
-  int WriteCount = 0;
-  // The blank-separated word the pass is in, and what it has seen of an
-  // address in it: openers only so far up to LeadEnd, an '@' after a letter
-  // or digit, a match.
+constexpr std::array<PairClass, 16> PairClasses = {{
+    {{FirstHalf, Nibbles({2})}, {FirstHalf, Nibbles({1, 2, 0xD})}},                   // BA BB BM
+    {{FirstHalf, Nibbles({3, 0xD})}, {FirstHalf, Nibbles({3, 4, 0xF})}},              // CD CO MC MO
+    {{FirstHalf, Nibbles({1, 0xB, 0xD, 0xF})}, {SecondHalf, Nibbles({2, 3, 4})}},     // AR AS KS MS MT OS
+    {{FirstHalf, Nibbles({4, 0xC})}, {Nibbles({2, 4, 6}), Nibbles({2, 8, 0xC, 0xF})}},  // DL DO D/ LB LH
+    {{FirstHalf, Nibbles({6, 7})}, {FirstHalf, Nibbles({9})}},                        // FI GI
+    {{SecondHalf, Nibbles({2, 4, 0xA})}, {FirstHalf, Nibbles({7, 9})}},               // RG RI TG TI ZI
+    {{SecondHalf, Nibbles({0, 2, 7})}, {FirstHalf, Nibbles({1, 3, 0xB})}},            // PA PC PK RA WA
+    {{FirstHalf, Nibbles({9})}, {Nibbles({4, 5, 6, 7}), Nibbles({2, 6})}},            // IF IR
+    {{SecondHalf, Nibbles({6, 0xA})}, {FirstHalf, Nibbles({0xF})}},                   // VO ZO
+    {{SecondHalf, Nibbles({3, 6})}, {Nibbles({3}), NibbleRange(0, 9)}},               // S3, V and a digit
+    {{SecondHalf, Nibbles({3, 8})}, {SecondHalf, Nibbles({1, 8})}},                   // SQ XX
+    {{SecondHalf, Nibbles({5})}, {Nibbles({2, 4, 6}), Nibbles({3, 0xC, 0xF})}},       // UC UL U/
+    {{FirstHalf, Nibbles({1, 0xE})}, {FirstHalf, Nibbles({5, 0xE})}},                 // AN NE
+    {{FirstHalf, Nibbles({5, 7, 8, 0xA, 0xC})}, {SecondHalf, Nibbles({0, 5, 8, 9, 0xA})}},  // EX GU HY JP LZ
+    {{SecondHalf, Nibbles({7})}, {SecondHalf, Nibbles({7})}},                         // WW
+    {{Nibbles({2, 3, 5}), Nibbles({8, 0xA, 0xB, 0xC, 0xE})}, {Nibbles({4, 5, 6, 7}), NibbleRange(0, 0xF)}},
+    // ( * . < [ and a letter (and a few more)
+}};
+
+constexpr Rectangles PairRectangles(size_t half, bool second) {
+  Rectangles classes{};
+  for (size_t b = 0; b < classes.size(); ++b) {
+    const PairClass& pair = PairClasses[8 * half + b];
+    classes[b] = second ? pair.Second : pair.First;
+  }
+  return classes;
+}
+
+constexpr std::array<NibbleTables, 4> PairTables = {TablesOf(PairRectangles(0, false)),
+                                                    TablesOf(PairRectangles(0, true)),
+                                                    TablesOf(PairRectangles(1, false)),
+                                                    TablesOf(PairRectangles(1, true))};
+
+constexpr bool PairMayStartRule(uint8_t first, uint8_t second) {
+  return (ClassOf(PairTables[0], first) & ClassOf(PairTables[1], second)) != 0 ||
+         (ClassOf(PairTables[2], first) & ClassOf(PairTables[3], second)) != 0;
+}
+
+constexpr bool ClassesAgreeWithTables() {
+  for (int c = 0; c < 256; ++c) {
+    uint8_t classes = Classes[size_t(c)], step = ClassOf(StepClasses, uint8_t(c));
+    if (((step & StepLetter) != 0) != ((classes & Letter) != 0)) return false;
+    if (((step & StepWordCharacter) != 0) != ((classes & WordCharacter) != 0)) return false;
+    if (((step & StepDelimiter) != 0) != ((classes & CasingDelimiter) != 0)) return false;
+  }
+  return true;
+}
+static_assert(ClassesAgreeWithTables());
+
+// Checked byte pair by byte pair: no rule can start where the pair classes
+// say none does.
+constexpr bool PairClassesHoldEveryRule(int firstFrom, int firstTo) {
+  for (int c0 = firstFrom; c0 < firstTo; ++c0) {
+    for (int c1 = 0; c1 < 256; ++c1) {
+      bool rule = (RuleIndexes[0][size_t(c0)] & RuleIndexes[1][size_t(c1)]) != 0;
+      if (rule && !PairMayStartRule(uint8_t(c0), uint8_t(c1))) return false;
+    }
+  }
+  return true;
+}
+// In four parts, each within the compiler's budget of steps for a constant.
+static_assert(PairClassesHoldEveryRule(0, 64) && PairClassesHoldEveryRule(64, 128));
+static_assert(PairClassesHoldEveryRule(128, 192) && PairClassesHoldEveryRule(192, 256));
+
+constexpr Bytes AsBytes(const NibbleTable& t) {
+  return Bytes{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]};
+}
+
+// The tables as vectors, made once by the compiler.
+struct StepTables {
+  Bytes High;
+  Bytes Low;
+};
+
+constexpr StepTables AsVectors(const NibbleTables& tables) { return {AsBytes(tables.High), AsBytes(tables.Low)}; }
+
+constexpr StepTables CasingTables = AsVectors(StepClasses);
+constexpr std::array<StepTables, 4> PairVectors = {AsVectors(PairTables[0]), AsVectors(PairTables[1]),
+                                                   AsVectors(PairTables[2]), AsVectors(PairTables[3])};
+
+// The two halves of each byte of a step, looked up in the tables.
+struct StepNibbles {
+  Bytes High;
+  Bytes Low;
+};
+
+[[gnu::always_inline]] inline StepNibbles NibblesOf(Bytes step) { return {Bytes(step >> 4), Bytes(step & 15)}; }
+
+[[gnu::always_inline]] inline Bytes ClassesOf(const StepTables& tables, const StepNibbles& nibbles) {
+  return __builtin_shuffle(tables.High, nibbles.High) & __builtin_shuffle(tables.Low, nibbles.Low);
+}
+
+// All ones where a rule may start with the step's byte and the one after it.
+[[gnu::always_inline]] inline Bytes PairsMayStartRule(const StepNibbles& first, const StepNibbles& second) {
+  Bytes any = (ClassesOf(PairVectors[0], first) & ClassesOf(PairVectors[1], second)) |
+              (ClassesOf(PairVectors[2], first) & ClassesOf(PairVectors[3], second));
+  return Bytes(any != 0);
+}
+
+// The same classes by comparisons, for a processor without a byte shuffle.
+// As a byte the tests give a truth value, as a vector all ones or zeros a lane.
+template <class T>
+constexpr auto InRange(T v, uint8_t low, uint8_t high) {
+  return T(v - low) <= uint8_t(high - low);
+}
+
+template <class T>
+constexpr auto LetterTest(T v) {
+  return InRange(T(v | 0x20), 'a', 'z');
+}
+
+template <class T>
+constexpr auto CasingDelimiterTest(T v) {
+  T pairs = v & 0xFD;  // blank and '"', '(' and '*', '<' and '>' differ only in this bit
+  return (pairs == 0x20) | (pairs == 0x28) | (pairs == 0x3C) | InRange(v, '-', '/') | (v == '&') | (v == ':') |
+         (v == '[') | (v == '\\') | (v == '_') | (v == '{');
+}
+
+// Every byte a rule may start with (and a few more).
+template <class T>
+constexpr auto RuleStartTest(T v) {
+  return LetterTest(v) | (v == '.') | (v == '<') | (v == '[') | (v == '(') | (v == '*');
+}
+
+[[gnu::always_inline]] inline Bytes ComparedClassesOf(Bytes c) {
+  return (Bytes(CasingDelimiterTest(c)) & 0x01) | (Bytes(LetterTest(c)) & 0x10) | (Bytes(InRange(c, '0', '9')) & 0x40);
+}
+
+constexpr bool ComparisonsAgreeWithTables() {
+  for (int c = 0; c < 256; ++c) {
+    uint8_t ch = uint8_t(c), step = ClassOf(StepClasses, ch);
+    uint8_t compared = uint8_t((CasingDelimiterTest(ch) ? 0x01 : 0) | (LetterTest(ch) ? 0x10 : 0) |
+                               (InRange(ch, '0', '9') ? 0x40 : 0));
+    if (((compared & StepDelimiter) != 0) != ((step & StepDelimiter) != 0)) return false;
+    if (((compared & StepLetter) != 0) != ((step & StepLetter) != 0)) return false;
+    if (((compared & StepWordCharacter) != 0) != ((step & StepWordCharacter) != 0)) return false;
+    if (RuleIndexes[0][size_t(c)] != 0 && !RuleStartTest(ch)) return false;
+  }
+  return true;
+}
+static_assert(ComparisonsAgreeWithTables());
+
+// A text's characters a step at a time: a step that would reach past the
+// text's room (only the last of a line longer than 240) goes through a
+// copy. Bytes past the text's length are read but never used.
+[[gnu::always_inline]] inline Bytes LoadStep(const char* chars, int k) {
+  if (k + Lanes <= CountedString::Capacity) return Load(reinterpret_cast<const uint8_t*>(chars) + k);
+  Bytes v{};
+  if (k < CountedString::Capacity) std::memcpy(&v, chars + k, size_t(CountedString::Capacity - k));
+  return v;
+}
+
+[[gnu::always_inline]] inline void StoreStep(char* chars, int k, Bytes v) {
+  if (k + Lanes <= CountedString::Capacity) std::memcpy(chars + k, &v, sizeof v);
+  else std::memcpy(chars + k, &v, size_t(CountedString::Capacity - k));
+}
+
+// The step's characters moved up by count lanes, the last count of the
+// step before coming in at the bottom: the character count places before
+// each. Done in two 64-bit halves, which every vector unit shifts well.
+typedef uint64_t Halves __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Bytes ShiftedIn(Bytes before, Bytes step, int count) {
+  Halves now = Halves(step), below = __builtin_shufflevector(Halves(before), now, 1, 2);
+  return Bytes((now << (8 * count)) | (below >> (64 - 8 * count)));
+}
+
+// The other way: the character after each, the first of the next step
+// coming in at the top.
+[[gnu::always_inline]] inline Bytes ShiftedOut(Bytes step, Bytes next) {
+  Halves now = Halves(step), above = __builtin_shufflevector(now, Halves(next), 1, 2);
+  return Bytes((now >> 8) | (above << 56));
+}
+
+// The line as the rules read it: a copy followed by zeros, so that they
+// may look a few bytes ahead without a test of the length.
+struct FormatLine {
+  uint8_t In[CountedString::Capacity + 1 + Lanes];
+  int N = 0;  // the length without trailing blanks
+  // Bit k (of word k / 64): a word starts at k with a byte some rule may start with.
+  uint64_t Starts[(CountedString::Capacity + 63) / 64] = {};
+  // Bit k: an apostrophe after a blank stands at k.
+  uint64_t Openings[(CountedString::Capacity + 63) / 64] = {};
+  bool MayHoldAddress = false;
+};
+
+// The words of Starts and Openings the line reaches into.
+int StepWords(const FormatLine& line) { return (line.N + 63) / 64; }
+
+int TrimmedLength(const CountedString& text) {
+  int n = text.Size();
+  while (n > 0 && text.Chars[n - 1] == ' ') --n;
+  return n;
+}
+
+constexpr Bytes LaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Cases the first line.N characters of text into out (which may be the
+// text itself), copies them to line.In and notes the word starts and
+// whether an address may be there. Before the first character stands a
+// casing delimiter that is no blank, so that it is a capital at a word start.
+// The last step reads and writes past the line's end, within the text's
+// room: what it finds there is cased into bytes nobody reads, and kept out
+// of the word starts and the notes.
+template <bool ByteShuffle>
+[[gnu::always_inline]] inline void CaseSteps(FormatLine& line, const char* text, char* out) {
+  const int n = line.N;
+  Bytes previous{};
+  previous[Lanes - 1] = ClassOf(StepClasses, '.');
+  uint32_t hints = 0, blankBefore = 0;
+  // Each byte of the text is read once, a step ahead, and never after the
+  // step that writes it (when out is the text itself).
+  Bytes next = LoadStep(text, 0);
+  for (int k = 0; k < n; k += Lanes) {
+    uint32_t inLine = n - k >= Lanes ? 0xFFFF : (1u << (n - k)) - 1;
+    Bytes c = next;
+    next = k + Lanes < n ? LoadStep(text, k + Lanes) : Bytes{};
+    std::memcpy(line.In + k, &c, sizeof c);
+    StepNibbles nibbles = NibblesOf(c);
+    Bytes classes;
+    if constexpr (ByteShuffle) classes = ClassesOf(CasingTables, nibbles);
+    else classes = ComparedClassesOf(c);
+    Bytes before = ShiftedIn(previous, classes, 1);
+    previous = classes;
+    // A letter gets its bit 5 cleared after a delimiter, set elsewhere.
+    Bytes caseBit = Bytes((classes & StepLetter) != 0) & 0x20;
+    Bytes notCapital = Bytes((before & StepDelimiter) == 0);
+    StoreStep(out, k, (c & ~caseBit) | (caseBit & notCapital));
+    Bytes after = ShiftedOut(c, next);
+    Bytes mayStart;
+    if constexpr (ByteShuffle) mayStart = PairsMayStartRule(nibbles, NibblesOf(after));
+    else mayStart = Bytes(RuleStartTest(c));
+    Bytes starts = mayStart & Bytes((before & StepWordCharacter) == 0);
+    line.Starts[k / 64] |= uint64_t(LaneBits(starts) & inLine) << (k % 64);
+    hints |= LaneBits(Bytes(c == '@') | (Bytes(c == ':') & Bytes(after == '/'))) & inLine;
+    // An apostrophe after a blank capitalises the letter after it too; seldom.
+    uint32_t blanks = LaneBits(Bytes(c == ' ')), apostrophes = LaneBits(Bytes(c == '\''));
+    uint32_t opening = apostrophes & (blanks << 1 | blankBefore) & inLine;
+    blankBefore = blanks >> (Lanes - 1);
+    if (opening != 0) [[unlikely]]
+      line.Openings[k / 64] |= uint64_t(opening) << (k % 64);
+  }
+  std::memset(line.In + n, 0, Lanes);  // the rules find zeros past the end
+  line.MayHoldAddress = hints != 0;
+}
+
+void CaseLineCompared(FormatLine& line, const char* text, char* out) { CaseSteps<false>(line, text, out); }
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void CaseLineShuffled(FormatLine& line, const char* text, char* out) {
+  CaseSteps<true>(line, text, out);
+}
+
+// The same in the AVX encoding, whose three operands spare the copies of
+// the tables SSSE3 needs.
+__attribute__((target("avx"))) void CaseLineShuffledAvx(FormatLine& line, const char* text, char* out) {
+  CaseSteps<true>(line, text, out);
+}
+
+enum class StepInstructions : uint8_t { Compared, Shuffled, ShuffledAvx };
+
+StepInstructions BestStepInstructions() {
+  static const StepInstructions best = __builtin_cpu_supports("avx")     ? StepInstructions::ShuffledAvx
+                                       : __builtin_cpu_supports("ssse3") ? StepInstructions::Shuffled
+                                                                         : StepInstructions::Compared;
+  return best;
+}
+#endif
+
+void CaseLine(FormatLine& line, const char* text, char* out, FormatterInstructions most) {
+#if defined(__x86_64__)
+  StepInstructions step = most == FormatterInstructions::Base ? StepInstructions::Compared : BestStepInstructions();
+  if (step == StepInstructions::ShuffledAvx) CaseLineShuffledAvx(line, text, out);
+  else if (step == StepInstructions::Shuffled) CaseLineShuffled(line, text, out);
+  else CaseLineCompared(line, text, out);
+#else
+  if (most == FormatterInstructions::ByteShuffle) CaseSteps<true>(line, text, out);
+  else CaseLineCompared(line, text, out);
+#endif
+}
+
+// ---------------------------------------------------------------- the word rules
+
+// The whole-word test: the word ending before position after is followed by
+// the end of the line or by a word end.
+bool EndsWord(const FormatLine& line, int after) { return after == line.N || Has(line.In[after], WordEnd); }
+
+// Writes the entry in capitals when the line holds it at i (in any case) and
+// moves i to its last character, or for a whole word onto the delimiter
+// after it.
+[[gnu::always_inline]] inline bool ApplyKeptWord(const KeptWord& entry, const FormatLine& line, uint8_t* out, int& i) {
+  int n = int(entry.Word.size());
+  if (i + n > line.N) return false;
+  for (int j = 3; j < n; ++j) {  // the first three are known from the indexes
+    if (Upper[line.In[i + j]] != static_cast<uint8_t>(entry.Word[size_t(j)])) return false;
+  }
+  if (entry.WholeWord && !EndsWord(line, i + n)) return false;
+  for (int j = 0; j < n; ++j) out[i + j] = static_cast<uint8_t>(entry.Word[size_t(j)]);
+  i = entry.WholeWord ? i + n : i + n - 1;
+  return true;
+}
+
+// The first entry of the group among the candidates that applies, if any.
+template <size_t N>
+[[gnu::always_inline]] inline void ApplyFirstOf(const std::array<KeptWord, N>& group, uint64_t candidates, const FormatLine& line, uint8_t* out,
+                  int& i) {
+  for (; candidates != 0; candidates &= candidates - 1) {
+    if (ApplyKeptWord(group[size_t(__builtin_ctzll(candidates))], line, out, i)) return;
+  }
+}
+
+// A version number like «V1.0» keeps a lower-case "v".
+bool ApplyVersionRule(const FormatLine& line, uint8_t* out, int i) {
+  if (Upper[line.In[i]] != 'V' || !Has(line.In[i + 1], Digit) || i + 1 >= line.N) return false;
+  out[i] = 'v';
+  return true;
+}
+
+// A dot and three letters followed by a word end are written in capitals.
+bool ApplyExtensionRule(const FormatLine& line, uint8_t* out, int i) {
+  const uint8_t* at = line.In + i;
+  if (at[0] != '.' || i + 4 > line.N) return false;
+  if (!Has(at[1], Letter) || !Has(at[2], Letter) || !Has(at[3], Letter) || !EndsWord(line, i + 4)) return false;
+  for (int j = 0; j < 4; ++j) out[i + j] = Upper[at[j]];
+  return true;
+}
+
+// The word rules at a word start where the indexes found some; the second
+// group is tried on wherever the first has moved to. Returns the position
+// the pass may next try one.
+int ApplyWordRules(const FormatLine& line, uint8_t* out, int i, uint64_t rules) {
+  const int start = i;
+  if (!((rules & VersionBit) && ApplyVersionRule(line, out, i)) &&
+      !((rules & ExtensionBit) && ApplyExtensionRule(line, out, i))) {
+    ApplyFirstOf(FirstGroup, rules & FirstGroupBits, line, out, i);
+  }
+  if (i < line.N) {
+    uint64_t second = i == start ? rules : RulesAt(line.In + i);
+    ApplyFirstOf(SecondGroup, (second & SecondGroupBits) >> SecondGroupBit, line, out, i);
+  }
+  return i + 1;
+}
+
+// Also notes a "www." at a word start: the addresses are looked for only
+// in a line that may hold one.
+void ApplyWordRules(FormatLine& line, uint8_t* out) {
+  int next = 0;  // no rule is tried before it: a rule moved past
+  for (int w = 0; w < StepWords(line); ++w) {
+    for (uint64_t starts = line.Starts[w]; starts != 0; starts &= starts - 1) {
+      int k = w * 64 + __builtin_ctzll(starts);
+      uint64_t rules = RulesAt(line.In + k);
+      if (rules == 0) [[likely]]
+        continue;
+      if (rules & WwwBit) line.MayHoldAddress |= line.In[k + 3] == '.';
+      if (k >= next && (rules & ~WwwBit) != 0) next = ApplyWordRules(line, out, k, rules);
+    }
+  }
+}
+
+// The casing of the letter after an apostrophe that follows a blank.
+void CapitaliseOpenings(const FormatLine& line, uint8_t* out) {
+  for (int w = 0; w < StepWords(line); ++w) {
+    for (uint64_t openings = line.Openings[w]; openings != 0; openings &= openings - 1) {
+      int k = w * 64 + __builtin_ctzll(openings) + 1;
+      if (k < line.N) out[k] = Upper[line.In[k]];
+    }
+  }
+}
+
+// ---------------------------------------------------------------- addresses
+
+// What the pass over a line has seen of an address in the blank-separated
+// word it is in: openers only so far up to LeadEnd, an '@' after a letter
+// or digit, a match.
+struct AddressScan {
   int TokenStart = 0;
   int LeadEnd = 0;
   bool AtSeen = false;
   bool Address = false;
 };
 
-void Note(FormatPass& pass, int at, int length, Source from, size_t entry = 0) {
-  pass.Writes[pass.WriteCount++] = {uint8_t(at), uint8_t(length), from, uint8_t(entry)};
-}
-
-// The whole-word test: the word ending before position after is followed by
-// the end of the line or by a word end.
-bool EndsWord(const FormatPass& pass, int after) { return after == pass.N || Has(pass.In[after], WordEnd); }
-
-// Notes the entry in capitals when the line holds it at i (in any case) and
-// moves i to its last character, or for a whole word onto the delimiter
-// after it.
-template <size_t N>
-bool ApplyKeptWord(const GroupIndexes<N>& group, size_t k, Source from, FormatPass& pass, int& i) {
-  const KeptWord& entry = group.Group[k];
-  int n = int(entry.Word.size());
-  if (i + n > pass.N) return false;
-  for (int j = 3; j < n; ++j) {  // the first three are known from the indexes
-    if (Upper[pass.In[i + j]] != static_cast<uint8_t>(entry.Word[size_t(j)])) return false;
-  }
-  if (entry.WholeWord && !EndsWord(pass, i + n)) return false;
-  Note(pass, i, n, from, k);
-  i = entry.WholeWord ? i + n : i + n - 1;
-  return true;
-}
-
-template <size_t N>
-void ApplyFirstOf(const GroupIndexes<N>& group, Source from, FormatPass& pass, int& i) {
-  if (i >= pass.N) return;
-  const uint8_t* at = pass.In + i;
-  uint64_t candidates = group.At[0][at[0]] & group.At[1][at[1]] & group.At[2][at[2]];
-  for (; candidates != 0; candidates &= candidates - 1) {
-    if (ApplyKeptWord(group, size_t(__builtin_ctzll(candidates)), from, pass, i)) return;
-  }
-}
-
-// A version number like «V1.0» keeps a lower-case "v".
-bool ApplyVersionRule(FormatPass& pass, int i) {
-  if (Upper[pass.In[i]] != 'V' || !Has(pass.In[i + 1], Digit) || i + 1 >= pass.N) return false;
-  Note(pass, i, 1, Source::LowerV);
-  return true;
-}
-
-// A dot and three letters followed by a word end are written in capitals.
-bool ApplyExtensionRule(FormatPass& pass, int i) {
-  const uint8_t* at = pass.In + i;
-  if (at[0] != '.' || i + 4 > pass.N) return false;
-  if (!Has(at[1], Letter) || !Has(at[2], Letter) || !Has(at[3], Letter) || !EndsWord(pass, i + 4)) return false;
-  Note(pass, i, 4, Source::UpperInput);
-  return true;
-}
-
-// The word rules at a word start; the second group is tried on wherever
-// the first has moved to. Returns the position the pass may next try one.
-int ApplyWordRules(FormatPass& pass, int i) {
-  if (!ApplyVersionRule(pass, i) && !ApplyExtensionRule(pass, i)) ApplyFirstOf(First, Source::KeptFirst, pass, i);
-  ApplyFirstOf(Second, Source::KeptSecond, pass, i);
-  return i + 1;
-}
-
-// ---------------------------------------------------------------- addresses
-
 // A web address or an e-mail address means something only as it is written:
 // the whole blank-separated word it stands in is given back unchanged,
 // after whatever the rules wrote into it (no kept word holds a blank).
-void EndToken(FormatPass& pass, int end) {
-  if (pass.Address) Note(pass, pass.TokenStart, end - pass.TokenStart, Source::Input);
-  pass.TokenStart = pass.LeadEnd = end + 1;
-  pass.AtSeen = pass.Address = false;
+void EndToken(const FormatLine& line, AddressScan& scan, uint8_t* out, int end) {
+  if (scan.Address) std::memcpy(out + scan.TokenStart, line.In + scan.TokenStart, size_t(end - scan.TokenStart));
+  scan = {end + 1, end + 1, false, false};
 }
 
-bool AlnumAt(const FormatPass& pass, int k) { return k >= 0 && k < pass.N && Has(pass.In[k], Letter | Digit); }
+bool AlnumAt(const FormatLine& line, int k) { return k >= 0 && k < line.N && Has(line.In[k], Letter | Digit); }
 
 // A word is an address when it holds "://" after a letter (a scheme), starts
 // with "www." and more (after any opening brackets or quotes), or holds an
 // '@' after a letter or digit and, later, a dot before one.
-void NoteAddressMark(FormatPass& pass, int k) {
-  const uint8_t* in = pass.In;
+void NoteAddressMark(const FormatLine& line, AddressScan& scan, uint8_t* out, int k) {
+  const uint8_t* in = line.In;
   switch (in[k]) {
     case ' ':
-      EndToken(pass, k);
+      EndToken(line, scan, out, k);
       return;
     case '@':
-      pass.AtSeen |= AlnumAt(pass, k - 1);
+      scan.AtSeen |= AlnumAt(line, k - 1);
       return;
     case '.':
-      pass.Address |= pass.AtSeen && AlnumAt(pass, k + 1);
+      scan.Address |= scan.AtSeen && AlnumAt(line, k + 1);
       return;
     case ':':
-      pass.Address |= k > 0 && Has(in[k - 1], Letter) && in[k + 1] == '/' && in[k + 2] == '/' && k + 2 < pass.N;
+      scan.Address |= k > 0 && Has(in[k - 1], Letter) && in[k + 1] == '/' && in[k + 2] == '/' && k + 2 < line.N;
       return;
     case 'w':
     case 'W':
-      pass.Address |= k == pass.LeadEnd && Upper[in[k + 1]] == 'W' && Upper[in[k + 2]] == 'W' && in[k + 3] == '.' &&
-                      AlnumAt(pass, k + 4);
+      scan.Address |= k == scan.LeadEnd && Upper[in[k + 1]] == 'W' && Upper[in[k + 2]] == 'W' && in[k + 3] == '.' &&
+                      AlnumAt(line, k + 4);
       return;
     default:
-      if (k == pass.LeadEnd && AddressOpeners.find(char(in[k])) != std::string_view::npos) pass.LeadEnd = k + 1;
+      if (k == scan.LeadEnd && AddressOpeners.find(char(in[k])) != std::string_view::npos) scan.LeadEnd = k + 1;
       return;
   }
 }
 
-void ApplyWrites(const FormatPass& pass, uint8_t* out) {
-  for (int w = 0; w < pass.WriteCount; ++w) {
-    const Overwrite& write = pass.Writes[w];
-    uint8_t* to = out + write.At;
-    const uint8_t* from = pass.In + write.At;
-    switch (write.From) {
-      case Source::UpperInput:
-        for (int j = 0; j < write.Length; ++j) to[j] = Upper[from[j]];
-        break;
-      case Source::LowerV:
-        *to = 'v';
-        break;
-      case Source::Input:
-        std::memcpy(to, from, write.Length);
-        break;
-      case Source::KeptFirst:
-        std::memcpy(to, FirstGroup[write.Entry].Word.data(), write.Length);
-        break;
-      case Source::KeptSecond:
-        std::memcpy(to, SecondGroup[write.Entry].Word.data(), write.Length);
-        break;
-    }
+void KeepAddresses(const FormatLine& line, uint8_t* out) {
+  AddressScan scan;
+  for (int k = 0; k < line.N; ++k) NoteAddressMark(line, scan, out, k);
+  EndToken(line, scan, out, line.N);
+}
+
+// Formats text into out (which may be text itself); returns the length.
+int FormatInto(const CountedString& text, char* out, FormatLine& line, FormatterInstructions most) {
+  line.N = TrimmedLength(text);
+  CaseLine(line, text.Chars, out, most);
+  uint8_t* to = reinterpret_cast<uint8_t*>(out);
+  CapitaliseOpenings(line, to);
+  ApplyWordRules(line, to);
+  if (line.MayHoldAddress) KeepAddresses(line, to);
+  return line.N;
+}
+
+// Whether the first line.N characters of text differ from the line as it was.
+bool Differs(const FormatLine& line, const char* text) {
+  Bytes differ{};
+  for (int k = 0; k < line.N; k += Lanes) {
+    Bytes mask = Bytes(LaneNumbers < uint8_t(std::min(line.N - k, Lanes)));
+    differ |= (LoadStep(text, k) ^ Load(line.In + k)) & mask;
   }
+  return LaneBits(Bytes(differ != 0)) != 0;
 }
 
 }  // namespace
 
-CountedString FormatDescription(const CountedString& line) {
-  FormatPass pass;
-  pass.N = line.Size();
-  while (pass.N > 0 && line.Chars[pass.N - 1] == ' ') --pass.N;
-  std::memcpy(pass.In, line.Chars, size_t(pass.N));
-  std::memset(pass.In + pass.N, 0, 8);
+CountedString FormatDescription(const CountedString& line, FormatterInstructions most) {
+  FormatLine pass;
   CountedString result;
-  result.Length = uint8_t(pass.N);
-  uint8_t* out = reinterpret_cast<uint8_t*>(result.Chars);
-  // The casing of every character, and a look at the few where a rule or
-  // an address may start; what those find is written over it afterwards.
-  const uint8_t* in = pass.In;
-  const int n = pass.N;
-  unsigned state = CapitalHere;
-  for (int k = 0; k < n;) {
-    uint16_t step = Steps[state * 256 + in[k]];
-    out[k] = uint8_t(step);
-    if (step & (NeedsAddressLook | NeedsWordRules)) [[unlikely]] {
-      if (step & NeedsAddressLook) NoteAddressMark(pass, k);
-      if ((step & NeedsWordRules) && k >= pass.NextWordStart) pass.NextWordStart = ApplyWordRules(pass, k);
-    }
-    state = (step >> 8) & (States - 1);
-    ++k;
-    if (state & AfterWordCharacter) k = LowerWordRest(in, out, k);
-  }
-  EndToken(pass, n);
-  ApplyWrites(pass, out);
+  result.Length = uint8_t(FormatInto(line, result.Chars, pass, most));
   return result;
+}
+
+CountedString FormatDescription(const CountedString& line) {
+  return FormatDescription(line, FormatterInstructions::ByteShuffle);
+}
+
+bool FormatDescriptionInPlace(CountedString& line) {
+  FormatLine pass;
+  int length = line.Size();
+  line.Length = uint8_t(FormatInto(line, line.Chars, pass, FormatterInstructions::ByteShuffle));
+  return line.Length != length || Differs(pass, line.Chars);
 }
 
 namespace {
