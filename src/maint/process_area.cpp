@@ -26,11 +26,19 @@ bool ChangeDescription(FileRecord& file, const CountedString& text) {
   return changed;
 }
 
+// The description formatted where it stands; true when that changed it.
+bool FormatDescriptionField(FileRecord& file) {
+  CountedString text = file.Description();
+  bool changed = FormatDescriptionInPlace(text);
+  file.SetDescription(text);
+  return changed;
+}
+
 // The one-line description: formatted, then upper-cased, then stripped of
 // colour codes, each as its option asks; the field keeps 45 characters.
 DescriptionChanges TreatDescription(const RunOptions& options, FileRecord& file) {
   DescriptionChanges changes;
-  if (options.FormatDescriptions) changes.Formatted = ChangeDescription(file, FormatDescription(file.Description()));
+  if (options.FormatDescriptions) changes.Formatted = FormatDescriptionField(file);
   if (options.CapFirstLine) changes.Uppercased = ChangeDescription(file, UpperCase(file.Description()));
   if (options.StripColours) changes.Stripped = ChangeDescription(file, StripColourCodes(file.Description()));
   return changes;
