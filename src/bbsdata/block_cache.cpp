@@ -128,11 +128,10 @@ void ReadCachedBlock(BlockCache& cache, RecordFile& file, int64_t k, int64_t blo
 
 void QueueBlockWrite(BlockCache& cache, RecordFile& file, int64_t k, const ExtDescRecord& block) {
   CacheWindow* w = WindowHolding(cache, k);
-  if (w == nullptr) {  // not read through the cache: written as it comes
-    WriteRecordsAt(file, k, 1, block.Bytes.data());
-    return;
-  }
+  // A block no window holds any more is read again, to be compared with.
+  if (w == nullptr) w = &ReadWindow(cache, file, k, k + 1);
   int64_t j = k - w->First;
+  if (w->Blocks[size_t(j)].Bytes == block.Bytes) return;
   if ((w->Changed & Bit(j)) == 0) w->Read[size_t(j)] = w->Blocks[size_t(j)];
   w->Blocks[size_t(j)] = block;
   w->Changed |= Bit(j);

@@ -50,8 +50,8 @@ struct BlockCache {
 // it), never at or past blocks. Ends the run as a single read would when
 // the file holds no whole block k.
 void ReadCachedBlock(BlockCache& cache, RecordFile& file, int64_t k, int64_t blocks, ExtDescRecord& block);
-// Block k, last read through the cache, is to be written as block. A block
-// not changed must not be given.
+// Block k, last read through the cache, is to be written as block, when
+// that changes it; a block as it was read costs no write.
 void QueueBlockWrite(BlockCache& cache, RecordFile& file, int64_t k, const ExtDescRecord& block);
 // Writes every changed block held, each run of consecutive ones in one
 // call, and keeps the windows.

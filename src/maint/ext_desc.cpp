@@ -32,9 +32,8 @@ void TreatLines(const RunOptions& options, ExtDescRecord& block, DescriptionChan
       line = block.Line(k);
     }
     if (options.FormatDescriptions) {
-      CountedString formatted = FormatDescription(line);
-      changes.Formatted |= formatted != line;
-      block.SetLine(k, formatted);
+      changes.Formatted |= FormatDescriptionInPlace(line);
+      block.SetLine(k, line);
     }
   }
 }
@@ -77,9 +76,8 @@ DescriptionChanges ProcessExtDesc(AreaContext& area, FileRecord& file, ChainOrig
       // Changed blocks that lie one after another go out in one write; an
       // unchanged one between them is not rewritten, so that no write
       // covers bytes another program may have changed since they were read.
-      const ExtDescRecord asRead = block;
       TreatLines(area.Run.Options, block, changes);
-      if (block.Bytes != asRead.Bytes) QueueBlockWrite(area.Blocks, ext, current, block);
+      QueueBlockWrite(area.Blocks, ext, current, block);
     }
     int32_t next = block.NextBlock();
     bool last = !WalkGoesOn(area.Visited, next, blocks);
