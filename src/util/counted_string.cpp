@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+CountedString::CountedString(std::string_view text) {
+  Length = static_cast<uint8_t>(std::min<size_t>(text.size(), Capacity));
+  std::memcpy(Chars, text.data(), Length);
+}
+
 CountedString CountedString::Of(uint8_t ch) {
   CountedString s;
   s.Append(ch);

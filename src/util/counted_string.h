@@ -5,7 +5,6 @@
 
 #include <compare>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,10 +17,7 @@ struct CountedString {
   char Chars[Capacity];
 
   CountedString() = default;
-  // Cut at 255 characters. Inline: every field read makes one.
-  CountedString(std::string_view text) : Length(static_cast<uint8_t>(text.size() < Capacity ? text.size() : Capacity)) {
-    std::memcpy(Chars, text.data(), Length);
-  }
+  CountedString(std::string_view text);  // cut at 255 characters
   CountedString(const char* text) : CountedString(std::string_view(text)) {}
   CountedString(const std::string& text) : CountedString(std::string_view(text)) {}
 
