@@ -38,8 +38,8 @@ void WriteRun(CacheWindow& w, RecordFile& file, int64_t from, int64_t to) {
 // that program's bytes (and the window takes them), the others go out,
 // consecutive ones in one call. A block the file no longer holds whole
 // is not written either.
-void WriteChangedRun(CacheWindow& w, RecordFile& file, int64_t from, int64_t to) {
-  std::array<ExtDescRecord, CacheWindowBlocks> now;
+void WriteChangedRun(CacheWindow& w, std::vector<ExtDescRecord>& now, RecordFile& file, int64_t from, int64_t to) {
+  now.resize(size_t(CacheWindowBlocks));
   int64_t read = ReadRecordRun(file, w.First + from, to - from, now.data());
   int64_t runStart = from;
   for (int64_t j = from; j < to; ++j) {
@@ -52,7 +52,7 @@ void WriteChangedRun(CacheWindow& w, RecordFile& file, int64_t from, int64_t to)
   WriteRun(w, file, runStart, to);
 }
 
-void WriteWindow(CacheWindow& w, RecordFile& file) {
+void WriteWindow(CacheWindow& w, std::vector<ExtDescRecord>& now, RecordFile& file) {
   int64_t j = 0;
   while (w.Changed != 0 && j < w.Held) {
     if ((w.Changed & Bit(j)) == 0) {
@@ -61,7 +61,7 @@ void WriteWindow(CacheWindow& w, RecordFile& file) {
     }
     int64_t end = j;
     while (end < w.Held && (w.Changed & Bit(end)) != 0) ++end;
-    WriteChangedRun(w, file, j, end);
+    WriteChangedRun(w, now, file, j, end);
     j = end;
   }
   w.Changed = 0;
@@ -103,7 +103,7 @@ CacheWindow& ReadWindow(BlockCache& cache, RecordFile& file, int64_t k, int64_t 
   int64_t first = 0, end = 0;
   RangeFor(cache, k, blocks, first, end);
   CacheWindow& w = LeastRecentlyUsed(cache);
-  WriteWindow(w, file);
+  WriteWindow(w, cache.OnDisk, file);
   w.Held = 0;
   w.Blocks.resize(size_t(CacheWindowBlocks));
   w.Read.resize(size_t(CacheWindowBlocks));
@@ -138,7 +138,7 @@ void QueueBlockWrite(BlockCache& cache, RecordFile& file, int64_t k, const ExtDe
 }
 
 void WriteHeldBlocks(BlockCache& cache, RecordFile& file) {
-  for (CacheWindow& w : cache.Windows) WriteWindow(w, file);
+  for (CacheWindow& w : cache.Windows) WriteWindow(w, cache.OnDisk, file);
 }
 
 void EndBlockCache(BlockCache& cache, RecordFile& file) {

@@ -42,6 +42,7 @@ struct CacheWindow {
 struct BlockCache {
   std::array<CacheWindow, CacheWindowCount> Windows;
   uint64_t Clock = 0;
+  std::vector<ExtDescRecord> OnDisk;  // a run read again before its write
 };
 
 // Block k of the file, of blocks (k below it: the caller has checked the
