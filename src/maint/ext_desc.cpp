@@ -24,15 +24,16 @@ void TreatLines(const RunOptions& options, ExtDescRecord& block, DescriptionChan
   for (int k = 1; k <= ExtDescRecord::LineCount; ++k) {
     CountedString line = block.Line(k);
     if (line.Empty()) break;
-    block.SetLine(k, line);  // a length byte past the field is repaired
+    // A length byte past the field is repaired.
+    if (block.Bytes[ExtDescRecord::LineOffset(k)] > ExtDescRecord::LineCapacity) block.SetLine(k, line);
     if (options.StripColours) {
       CountedString stripped = StripColourCodes(line);
       changes.Stripped |= stripped != line;
       block.SetLine(k, stripped);
       line = block.Line(k);
     }
-    if (options.FormatDescriptions) {
-      changes.Formatted |= FormatDescriptionInPlace(line);
+    if (options.FormatDescriptions && FormatDescriptionInPlace(line)) {
+      changes.Formatted = true;
       block.SetLine(k, line);
     }
   }
