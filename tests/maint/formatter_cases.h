@@ -1,7 +1,9 @@
 // The worked examples of the description formatter, shared by its unit
-// test (every row) and the end-to-end run of /F (a few rows, for the wiring).
+// test (every row) and the end-to-end run of /F (a few rows, for the wiring),
+// and the random lines its comparisons run on.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,4 +37,23 @@ inline const std::vector<FormatCase>& FormatterReferenceExamples() {
       {"o'neil's tools  ", "O'neil's Tools", "trailing blanks removed"},
   };
   return examples;
+}
+
+// Lines built from pieces that sit near the rules' edges: kept words and
+// parts of them, delimiters of every kind, versions, extensions, address
+// marks and bytes above 127, in both cases; at most mostPieces of them.
+inline std::string RandomFormatterLine(std::mt19937& random, int mostPieces) {
+  static const std::vector<std::string> pieces = {
+      "zip",  "ZIP",   "bbs",   "cd",    "cd-rom", "ms-dos", "os/2", "d/l",   "file_id.diz", "gif",  "jpeg", "s3m",
+      "new!", "(new)", "[new]", "*new*", "<new>",  "<asp>",  "pc",   "pcx",   "com",         "comm", "v",    "v2",
+      "V1.0", ".txt",  ".ZIP",  ".ab",   "x",      "Word",   "door", "386sx", " ",           " ",    " ",    "  ",
+      "'",    " '",    ",",     ".",     "-",      "_",      ":",    "/",     "\\",          "(",    ")",    "[",
+      "]",    "{",     "<",     ">",     "&",      "\"",     "*",    "!",     "@",           "://",  "www.", "WWW.",
+      "http", "mail",  "a@b",   "\x82",  "\xE1",   "1",      "9",    "e",     "s",           "w",    "ra",   "mod"};
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> count(0, mostPieces);
+  std::string line;
+  for (int n = count(random); n > 0; --n) line += pieces[pick(random)];
+  if (line.size() > 255) line.resize(255);
+  return line;
 }

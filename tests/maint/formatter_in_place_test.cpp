@@ -81,25 +81,10 @@ TEST(FormatInPlaceTest, BytesPastTheLengthChangeNothing) {
   }
 }
 
-// Lines of the pieces the word rules and the casing look at, up to the
-// longest a text holds.
-std::string RandomLine(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      "zip", "BBS", "cd-rom", "ms-dos", "os/2", "d/l", "file_id.diz", "s3m", "(new)", "<asp>", "v2",  ".txt",
-      "x",   "Wor", " ",      " ",      " '",   "'",   ",",           ".",   "-",     "_",     ":",   "//",
-      "(",   "[",   "<",      "*",      "@",    "www.", "a@b.c",      "\x82", "\xE1", "1",   "9",   "w"};
-  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
-  std::uniform_int_distribution<int> count(0, 90);
-  std::string line;
-  for (int n = count(random); n > 0; --n) line += pieces[pick(random)];
-  line.resize(std::min<size_t>(line.size(), 255));
-  return line;
-}
-
 TEST(FormatBaseInstructionsTest, SameResultsAsWithTheByteShuffle) {
   std::vector<std::string> lines = EdgeLines();
   std::mt19937 random(4711);
-  for (int n = 0; n < 50000; ++n) lines.push_back(RandomLine(random));
+  for (int n = 0; n < 50000; ++n) lines.push_back(RandomFormatterLine(random, 90));  // up to the longest a text holds
   for (const std::string& line : lines) {
     ASSERT_EQ(FormatDescription(CountedString(line), FormatterInstructions::Base).Str(),
               FormatDescription(CountedString(line)).Str())

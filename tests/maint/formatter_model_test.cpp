@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "maint/formatter.h"
+#include "maint/formatter_cases.h"
 
 namespace {
 
@@ -121,25 +122,6 @@ std::string Model(std::string line) {
   return s;
 }
 
-// Lines built from pieces that sit near the rules' edges: kept words and
-// parts of them, delimiters of every kind, versions, extensions, address
-// marks and bytes above 127, in both cases.
-std::string RandomLine(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      "zip",  "ZIP",   "bbs",   "cd",    "cd-rom", "ms-dos", "os/2", "d/l",   "file_id.diz", "gif",  "jpeg", "s3m",
-      "new!", "(new)", "[new]", "*new*", "<new>",  "<asp>",  "pc",   "pcx",   "com",         "comm", "v",    "v2",
-      "V1.0", ".txt",  ".ZIP",  ".ab",   "x",      "Word",   "door", "386sx", " ",           " ",    " ",    "  ",
-      "'",    " '",    ",",     ".",     "-",      "_",      ":",    "/",     "\\",          "(",    ")",    "[",
-      "]",    "{",     "<",     ">",     "&",      "\"",     "*",    "!",     "@",           "://",  "www.", "WWW.",
-      "http", "mail",  "a@b",   "\x82",  "\xE1",   "1",      "9",    "e",     "s",           "w",    "ra",   "mod"};
-  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
-  std::uniform_int_distribution<int> count(0, 24);
-  std::string line;
-  for (int n = count(random); n > 0; --n) line += pieces[pick(random)];
-  if (line.size() > 255) line.resize(255);
-  return line;
-}
-
 ::testing::AssertionResult AgreesWithModel(const std::string& line) {
   std::string got = FormatDescription(CountedString(line)).Str();
   std::string want = Model(line);
@@ -149,7 +131,7 @@ std::string RandomLine(std::mt19937& random) {
 
 TEST(FormatterModelTest, RandomLinesAgreeWithThePlainModel) {
   std::mt19937 random(20240611);
-  for (int n = 0; n < 200000; ++n) ASSERT_TRUE(AgreesWithModel(RandomLine(random)));
+  for (int n = 0; n < 200000; ++n) ASSERT_TRUE(AgreesWithModel(RandomFormatterLine(random, 24)));
 }
 
 // Long runs of letters and digits broken by the bytes on either side of
