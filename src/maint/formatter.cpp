@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // The formatter runs over every description and every extended line of a
 // maintenance run. Its rules read as three passes: every character is cased
@@ -19,7 +22,8 @@
 // an address is given back as written. They run in that order here, each
 // made cheap for the common line:
 // - the casing of a character depends only on the two before it, so it is
-//   done sixteen characters a step, the classes looked up by the halves of
+//   done sixteen characters a step (thirty-two where the processor has
+//   AVX2: a description field's 45 in two), the classes looked up by the halves of
 //   each byte; the same step notes the word starts whose first two
 //   characters some rule may start with, and whether an address may be there;
 // - the word rules are tried only at those word starts, and only where an
@@ -169,13 +173,21 @@ uint64_t RulesAt(const uint8_t* at) { return RuleIndexes[0][at[0]] & RuleIndexes
 // the base set lacks); without it they are found by comparisons, and the
 // word starts by their first character alone. The tables and the
 // comparisons are checked against the character classes above by the
-// compiler.
+// compiler. The step is a template on its vector type; what the compiler's
+// vector types do not say well for thirty-two lanes (a lookup in each half,
+// a move by one lane across the halves) has its own form below.
 typedef uint8_t Bytes __attribute__((vector_size(16)));
+typedef uint8_t WideBytes __attribute__((vector_size(32)));
+// The wide step's helpers are always inlined into the one function built
+// for AVX2, so no call passes their vectors in the way this warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 constexpr int Lanes = int(sizeof(Bytes));
+constexpr int MostLanes = int(sizeof(WideBytes));
 
-[[gnu::always_inline]] inline Bytes Load(const uint8_t* at) {
-  Bytes v;
+template <class V = Bytes>
+[[gnu::always_inline]] inline V Load(const uint8_t* at) {
+  V v;
   std::memcpy(&v, at, sizeof v);
   return v;
 }
@@ -190,6 +202,15 @@ constexpr int Lanes = int(sizeof(Bytes));
   return bits;
 #endif
 }
+
+// The wide step's helpers name the AVX2 instructions by their builtins,
+// whose instruction set is checked where they end up: inlined into the
+// step built for AVX2.
+#if defined(__x86_64__)
+[[gnu::always_inline]] inline uint32_t LaneBits(WideBytes lanes) {
+  return uint32_t(__builtin_ia32_pmovmskb256((__v32qi)lanes));
+}
+#endif
 
 // Classes looked up by the two halves of a byte (a vector unit looks up
 // sixteen bytes in a table of sixteen in one step): a byte is in class
@@ -344,23 +365,35 @@ constexpr std::array<StepTables, 4> PairVectors = {AsVectors(PairTables[0]), AsV
                                                    AsVectors(PairTables[2]), AsVectors(PairTables[3])};
 
 // The two halves of each byte of a step, looked up in the tables.
+template <class V>
 struct StepNibbles {
-  Bytes High;
-  Bytes Low;
+  V High;
+  V Low;
 };
 
-[[gnu::always_inline]] inline StepNibbles NibblesOf(Bytes step) { return {Bytes(step >> 4), Bytes(step & 15)}; }
+template <class V>
+[[gnu::always_inline]] inline StepNibbles<V> NibblesOf(V step) {
+  return {V(step >> 4), V(step & 15)};
+}
 
-[[gnu::always_inline]] inline Bytes ClassesOf(const StepTables& tables, const StepNibbles& nibbles) {
+[[gnu::always_inline]] inline Bytes ClassesOf(const StepTables& tables, const StepNibbles<Bytes>& nibbles) {
   return __builtin_shuffle(tables.High, nibbles.High) & __builtin_shuffle(tables.Low, nibbles.Low);
 }
 
-// All ones where a rule may start with the step's byte and the one after it.
-[[gnu::always_inline]] inline Bytes PairsMayStartRule(const StepNibbles& first, const StepNibbles& second) {
-  Bytes any = (ClassesOf(PairVectors[0], first) & ClassesOf(PairVectors[1], second)) |
-              (ClassesOf(PairVectors[2], first) & ClassesOf(PairVectors[3], second));
-  return Bytes(any != 0);
+#if defined(__x86_64__)
+// The byte shuffle looks up within each half of the step: each half has
+// its own copy of the table.
+[[gnu::always_inline]] inline WideBytes WideLookup(Bytes table, WideBytes indexes) {
+  WideBytes both = __builtin_shufflevector(table, table, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2,
+                                           3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return WideBytes(__builtin_ia32_pshufb256((__v32qi)both, (__v32qi)indexes));
 }
+
+[[gnu::always_inline]] inline WideBytes ClassesOf(const StepTables& tables, const StepNibbles<WideBytes>& nibbles) {
+  return WideLookup(tables.High, nibbles.High) & WideLookup(tables.Low, nibbles.Low);
+}
+#endif
+
 
 // The same classes by comparisons, for a processor without a byte shuffle.
 // As a byte the tests give a truth value, as a vector all ones or zeros a lane.
@@ -406,17 +439,20 @@ constexpr bool ComparisonsAgreeWithTables() {
 static_assert(ComparisonsAgreeWithTables());
 
 // A text's characters a step at a time: a step that would reach past the
-// text's room (only the last of a line longer than 240) goes through a
-// copy. Bytes past the text's length are read but never used.
-[[gnu::always_inline]] inline Bytes LoadStep(const char* chars, int k) {
-  if (k + Lanes <= CountedString::Capacity) return Load(reinterpret_cast<const uint8_t*>(chars) + k);
-  Bytes v{};
+// text's room (only the last of a line longer than 240, or 224 for the
+// wide step) goes through a copy. Bytes past the text's length are read
+// but never used.
+template <class V = Bytes>
+[[gnu::always_inline]] inline V LoadStep(const char* chars, int k) {
+  if (k + int(sizeof(V)) <= CountedString::Capacity) return Load<V>(reinterpret_cast<const uint8_t*>(chars) + k);
+  V v{};
   if (k < CountedString::Capacity) std::memcpy(&v, chars + k, size_t(CountedString::Capacity - k));
   return v;
 }
 
-[[gnu::always_inline]] inline void StoreStep(char* chars, int k, Bytes v) {
-  if (k + Lanes <= CountedString::Capacity) std::memcpy(chars + k, &v, sizeof v);
+template <class V>
+[[gnu::always_inline]] inline void StoreStep(char* chars, int k, V v) {
+  if (k + int(sizeof(V)) <= CountedString::Capacity) std::memcpy(chars + k, &v, sizeof v);
   else std::memcpy(chars + k, &v, size_t(CountedString::Capacity - k));
 }
 
@@ -425,9 +461,9 @@ static_assert(ComparisonsAgreeWithTables());
 // each. Done in two 64-bit halves, which every vector unit shifts well.
 typedef uint64_t Halves __attribute__((vector_size(16)));
 
-[[gnu::always_inline]] inline Bytes ShiftedIn(Bytes before, Bytes step, int count) {
+[[gnu::always_inline]] inline Bytes ShiftedIn(Bytes before, Bytes step) {
   Halves now = Halves(step), below = __builtin_shufflevector(Halves(before), now, 1, 2);
-  return Bytes((now << (8 * count)) | (below >> (64 - 8 * count)));
+  return Bytes((now << 8) | (below >> 56));
 }
 
 // The other way: the character after each, the first of the next step
@@ -437,15 +473,30 @@ typedef uint64_t Halves __attribute__((vector_size(16)));
   return Bytes((now >> 8) | (above << 56));
 }
 
+// The same for thirty-two lanes, as the one permutation it is (which the
+// compiler makes of a move of halves and a byte shift).
+[[gnu::always_inline]] inline WideBytes ShiftedIn(WideBytes before, WideBytes step) {
+  return __builtin_shufflevector(before, step, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
+                                 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62);
+}
+
+[[gnu::always_inline]] inline WideBytes ShiftedOut(WideBytes step, WideBytes next) {
+  return __builtin_shufflevector(step, next, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+}
+
 // The line as the rules read it: a copy followed by zeros, so that they
 // may look a few bytes ahead without a test of the length.
 struct FormatLine {
-  uint8_t In[CountedString::Capacity + 1 + Lanes];
+  uint8_t In[CountedString::Capacity + 1 + MostLanes];
   int N = 0;  // the length without trailing blanks
   // Bit k (of word k / 64): a word starts at k with a byte some rule may start with.
   uint64_t Starts[(CountedString::Capacity + 63) / 64] = {};
   // Bit k: an apostrophe after a blank stands at k.
   uint64_t Openings[(CountedString::Capacity + 63) / 64] = {};
+  // Bit k: what is written at k differs from In[k]. Kept up by every write,
+  // so that whether the line changed is known without comparing it again.
+  uint64_t Changed[(CountedString::Capacity + 63) / 64] = {};
   bool MayHoldAddress = false;
 };
 
@@ -458,7 +509,6 @@ int TrimmedLength(const CountedString& text) {
   return n;
 }
 
-constexpr Bytes LaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // Cases the first line.N characters of text into out (which may be the
 // text itself), copies them to line.In and notes the word starts and
@@ -467,79 +517,99 @@ constexpr Bytes LaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
 // The last step reads and writes past the line's end, within the text's
 // room: what it finds there is cased into bytes nobody reads, and kept out
 // of the word starts and the notes.
-template <bool ByteShuffle>
+template <class V, bool ByteShuffle>
 [[gnu::always_inline]] inline void CaseSteps(FormatLine& line, const char* text, char* out) {
+  constexpr int StepLanes = int(sizeof(V));
+  constexpr uint32_t AllLanes = uint32_t((uint64_t{1} << StepLanes) - 1);
   const int n = line.N;
-  Bytes previous{};
-  previous[Lanes - 1] = ClassOf(StepClasses, '.');
+  V previous{};
+  previous[StepLanes - 1] = ClassOf(StepClasses, '.');
   uint32_t hints = 0, blankBefore = 0;
   // Each byte of the text is read once, a step ahead, and never after the
   // step that writes it (when out is the text itself).
-  Bytes next = LoadStep(text, 0);
-  for (int k = 0; k < n; k += Lanes) {
-    uint32_t inLine = n - k >= Lanes ? 0xFFFF : (1u << (n - k)) - 1;
-    Bytes c = next;
-    next = k + Lanes < n ? LoadStep(text, k + Lanes) : Bytes{};
+  V next = LoadStep<V>(text, 0);
+  for (int k = 0; k < n; k += StepLanes) {
+    uint32_t inLine = n - k >= StepLanes ? AllLanes : (1u << (n - k)) - 1;
+    V c = next;
+    next = k + StepLanes < n ? LoadStep<V>(text, k + StepLanes) : V{};
     std::memcpy(line.In + k, &c, sizeof c);
-    StepNibbles nibbles = NibblesOf(c);
-    Bytes classes;
+    StepNibbles<V> nibbles = NibblesOf(c);
+    V classes;
     if constexpr (ByteShuffle) classes = ClassesOf(CasingTables, nibbles);
     else classes = ComparedClassesOf(c);
-    Bytes before = ShiftedIn(previous, classes, 1);
+    V before = ShiftedIn(previous, classes);
     previous = classes;
     // A letter gets its bit 5 cleared after a delimiter, set elsewhere.
-    Bytes caseBit = Bytes((classes & StepLetter) != 0) & 0x20;
-    Bytes notCapital = Bytes((before & StepDelimiter) == 0);
-    StoreStep(out, k, (c & ~caseBit) | (caseBit & notCapital));
-    Bytes after = ShiftedOut(c, next);
-    Bytes mayStart;
-    if constexpr (ByteShuffle) mayStart = PairsMayStartRule(nibbles, NibblesOf(after));
-    else mayStart = Bytes(RuleStartTest(c));
-    Bytes starts = mayStart & Bytes((before & StepWordCharacter) == 0);
+    V caseBit = V((classes & StepLetter) != 0) & 0x20;
+    V notCapital = V((before & StepDelimiter) == 0);
+    V cased = (c & ~caseBit) | (caseBit & notCapital);
+    StoreStep(out, k, cased);
+    line.Changed[k / 64] |= uint64_t(LaneBits(V(cased != c)) & inLine) << (k % 64);
+    V after = ShiftedOut(c, next);
+    V mayStart;
+    if constexpr (ByteShuffle) {
+      // Where a rule may start with the step's byte and the one after it.
+      StepNibbles<V> second = NibblesOf(after);
+      mayStart = V(((ClassesOf(PairVectors[0], nibbles) & ClassesOf(PairVectors[1], second)) |
+                    (ClassesOf(PairVectors[2], nibbles) & ClassesOf(PairVectors[3], second))) != 0);
+    } else mayStart = V(RuleStartTest(c));
+    V starts = mayStart & V((before & StepWordCharacter) == 0);
     line.Starts[k / 64] |= uint64_t(LaneBits(starts) & inLine) << (k % 64);
-    hints |= LaneBits(Bytes(c == '@') | (Bytes(c == ':') & Bytes(after == '/'))) & inLine;
+    hints |= LaneBits(V(c == '@') | (V(c == ':') & V(after == '/'))) & inLine;
     // An apostrophe after a blank capitalises the letter after it too; seldom.
-    uint32_t blanks = LaneBits(Bytes(c == ' ')), apostrophes = LaneBits(Bytes(c == '\''));
+    uint32_t blanks = LaneBits(V(c == ' ')), apostrophes = LaneBits(V(c == '\''));
     uint32_t opening = apostrophes & (blanks << 1 | blankBefore) & inLine;
-    blankBefore = blanks >> (Lanes - 1);
+    blankBefore = blanks >> (StepLanes - 1);
     if (opening != 0) [[unlikely]]
       line.Openings[k / 64] |= uint64_t(opening) << (k % 64);
   }
-  std::memset(line.In + n, 0, Lanes);  // the rules find zeros past the end
+  std::memset(line.In + n, 0, MostLanes);  // the rules find zeros past the end
   line.MayHoldAddress = hints != 0;
 }
 
-void CaseLineCompared(FormatLine& line, const char* text, char* out) { CaseSteps<false>(line, text, out); }
+void CaseLineCompared(FormatLine& line, const char* text, char* out) { CaseSteps<Bytes, false>(line, text, out); }
 
 #if defined(__x86_64__)
 __attribute__((target("ssse3"))) void CaseLineShuffled(FormatLine& line, const char* text, char* out) {
-  CaseSteps<true>(line, text, out);
+  CaseSteps<Bytes, true>(line, text, out);
 }
 
 // The same in the AVX encoding, whose three operands spare the copies of
 // the tables SSSE3 needs.
 __attribute__((target("avx"))) void CaseLineShuffledAvx(FormatLine& line, const char* text, char* out) {
-  CaseSteps<true>(line, text, out);
+  CaseSteps<Bytes, true>(line, text, out);
 }
 
-enum class StepInstructions : uint8_t { Compared, Shuffled, ShuffledAvx };
+// Thirty-two characters a step: most lines in two steps or one.
+__attribute__((target("avx2"))) void CaseLineShuffledWide(FormatLine& line, const char* text, char* out) {
+  CaseSteps<WideBytes, true>(line, text, out);
+}
 
-StepInstructions BestStepInstructions() {
-  static const StepInstructions best = __builtin_cpu_supports("avx")     ? StepInstructions::ShuffledAvx
-                                       : __builtin_cpu_supports("ssse3") ? StepInstructions::Shuffled
-                                                                         : StepInstructions::Compared;
-  return best;
+enum class StepInstructions : uint8_t { Compared, Shuffled, ShuffledAvx, ShuffledWide };
+
+StepInstructions BestStepInstructions(FormatterInstructions most) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3"), avx = __builtin_cpu_supports("avx"),
+                    avx2 = __builtin_cpu_supports("avx2");
+  if (most == FormatterInstructions::Base) return StepInstructions::Compared;
+  if (most == FormatterInstructions::WideByteShuffle && avx2) return StepInstructions::ShuffledWide;
+  return avx ? StepInstructions::ShuffledAvx : ssse3 ? StepInstructions::Shuffled : StepInstructions::Compared;
 }
 #endif
 
 void CaseLine(FormatLine& line, const char* text, char* out, FormatterInstructions most) {
 #if defined(__x86_64__)
-  StepInstructions step = most == FormatterInstructions::Base ? StepInstructions::Compared : BestStepInstructions();
-  if (step == StepInstructions::ShuffledAvx) CaseLineShuffledAvx(line, text, out);
-  else if (step == StepInstructions::Shuffled) CaseLineShuffled(line, text, out);
-  else CaseLineCompared(line, text, out);
+  switch (BestStepInstructions(most)) {
+    case StepInstructions::ShuffledWide:
+      return CaseLineShuffledWide(line, text, out);
+    case StepInstructions::ShuffledAvx:
+      return CaseLineShuffledAvx(line, text, out);
+    case StepInstructions::Shuffled:
+      return CaseLineShuffled(line, text, out);
+    case StepInstructions::Compared:
+      return CaseLineCompared(line, text, out);
+  }
 #else
-  if (most == FormatterInstructions::ByteShuffle) CaseSteps<true>(line, text, out);
+  if (most != FormatterInstructions::Base) CaseSteps<Bytes, true>(line, text, out);
   else CaseLineCompared(line, text, out);
 #endif
 }
@@ -550,24 +620,32 @@ void CaseLine(FormatLine& line, const char* text, char* out, FormatterInstructio
 // the end of the line or by a word end.
 bool EndsWord(const FormatLine& line, int after) { return after == line.N || Has(line.In[after], WordEnd); }
 
+// Every change after the casing is written here, which notes whether the
+// character is then the one the line held.
+[[gnu::always_inline]] inline void Put(FormatLine& line, uint8_t* out, int k, uint8_t ch) {
+  out[k] = ch;
+  uint64_t bit = uint64_t{1} << (k % 64), &changed = line.Changed[k / 64];
+  changed = ch != line.In[k] ? changed | bit : changed & ~bit;
+}
+
 // Writes the entry in capitals when the line holds it at i (in any case) and
 // moves i to its last character, or for a whole word onto the delimiter
 // after it.
-[[gnu::always_inline]] inline bool ApplyKeptWord(const KeptWord& entry, const FormatLine& line, uint8_t* out, int& i) {
+[[gnu::always_inline]] inline bool ApplyKeptWord(const KeptWord& entry, FormatLine& line, uint8_t* out, int& i) {
   int n = int(entry.Word.size());
   if (i + n > line.N) return false;
   for (int j = 3; j < n; ++j) {  // the first three are known from the indexes
     if (Upper[line.In[i + j]] != static_cast<uint8_t>(entry.Word[size_t(j)])) return false;
   }
   if (entry.WholeWord && !EndsWord(line, i + n)) return false;
-  for (int j = 0; j < n; ++j) out[i + j] = static_cast<uint8_t>(entry.Word[size_t(j)]);
+  for (int j = 0; j < n; ++j) Put(line, out, i + j, static_cast<uint8_t>(entry.Word[size_t(j)]));
   i = entry.WholeWord ? i + n : i + n - 1;
   return true;
 }
 
 // The first entry of the group among the candidates that applies, if any.
 template <size_t N>
-[[gnu::always_inline]] inline void ApplyFirstOf(const std::array<KeptWord, N>& group, uint64_t candidates, const FormatLine& line, uint8_t* out,
+[[gnu::always_inline]] inline void ApplyFirstOf(const std::array<KeptWord, N>& group, uint64_t candidates, FormatLine& line, uint8_t* out,
                   int& i) {
   for (; candidates != 0; candidates &= candidates - 1) {
     if (ApplyKeptWord(group[size_t(__builtin_ctzll(candidates))], line, out, i)) return;
@@ -575,25 +653,25 @@ template <size_t N>
 }
 
 // A version number like «V1.0» keeps a lower-case "v".
-bool ApplyVersionRule(const FormatLine& line, uint8_t* out, int i) {
+bool ApplyVersionRule(FormatLine& line, uint8_t* out, int i) {
   if (Upper[line.In[i]] != 'V' || !Has(line.In[i + 1], Digit) || i + 1 >= line.N) return false;
-  out[i] = 'v';
+  Put(line, out, i, 'v');
   return true;
 }
 
 // A dot and three letters followed by a word end are written in capitals.
-bool ApplyExtensionRule(const FormatLine& line, uint8_t* out, int i) {
+bool ApplyExtensionRule(FormatLine& line, uint8_t* out, int i) {
   const uint8_t* at = line.In + i;
   if (at[0] != '.' || i + 4 > line.N) return false;
   if (!Has(at[1], Letter) || !Has(at[2], Letter) || !Has(at[3], Letter) || !EndsWord(line, i + 4)) return false;
-  for (int j = 0; j < 4; ++j) out[i + j] = Upper[at[j]];
+  for (int j = 0; j < 4; ++j) Put(line, out, i + j, Upper[at[j]]);
   return true;
 }
 
 // The word rules at a word start where the indexes found some; the second
 // group is tried on wherever the first has moved to. Returns the position
 // the pass may next try one.
-int ApplyWordRules(const FormatLine& line, uint8_t* out, int i, uint64_t rules) {
+int ApplyWordRules(FormatLine& line, uint8_t* out, int i, uint64_t rules) {
   const int start = i;
   if (!((rules & VersionBit) && ApplyVersionRule(line, out, i)) &&
       !((rules & ExtensionBit) && ApplyExtensionRule(line, out, i))) {
@@ -623,11 +701,11 @@ void ApplyWordRules(FormatLine& line, uint8_t* out) {
 }
 
 // The casing of the letter after an apostrophe that follows a blank.
-void CapitaliseOpenings(const FormatLine& line, uint8_t* out) {
+void CapitaliseOpenings(FormatLine& line, uint8_t* out) {
   for (int w = 0; w < StepWords(line); ++w) {
     for (uint64_t openings = line.Openings[w]; openings != 0; openings &= openings - 1) {
       int k = w * 64 + __builtin_ctzll(openings) + 1;
-      if (k < line.N) out[k] = Upper[line.In[k]];
+      if (k < line.N) Put(line, out, k, Upper[line.In[k]]);
     }
   }
 }
@@ -647,8 +725,10 @@ struct AddressScan {
 // A web address or an e-mail address means something only as it is written:
 // the whole blank-separated word it stands in is given back unchanged,
 // after whatever the rules wrote into it (no kept word holds a blank).
-void EndToken(const FormatLine& line, AddressScan& scan, uint8_t* out, int end) {
-  if (scan.Address) std::memcpy(out + scan.TokenStart, line.In + scan.TokenStart, size_t(end - scan.TokenStart));
+void EndToken(FormatLine& line, AddressScan& scan, uint8_t* out, int end) {
+  if (scan.Address) {
+    for (int k = scan.TokenStart; k < end; ++k) Put(line, out, k, line.In[k]);
+  }
   scan = {end + 1, end + 1, false, false};
 }
 
@@ -657,7 +737,7 @@ bool AlnumAt(const FormatLine& line, int k) { return k >= 0 && k < line.N && Has
 // A word is an address when it holds "://" after a letter (a scheme), starts
 // with "www." and more (after any opening brackets or quotes), or holds an
 // '@' after a letter or digit and, later, a dot before one.
-void NoteAddressMark(const FormatLine& line, AddressScan& scan, uint8_t* out, int k) {
+void NoteAddressMark(FormatLine& line, AddressScan& scan, uint8_t* out, int k) {
   const uint8_t* in = line.In;
   switch (in[k]) {
     case ' ':
@@ -683,7 +763,7 @@ void NoteAddressMark(const FormatLine& line, AddressScan& scan, uint8_t* out, in
   }
 }
 
-void KeepAddresses(const FormatLine& line, uint8_t* out) {
+void KeepAddresses(FormatLine& line, uint8_t* out) {
   AddressScan scan;
   for (int k = 0; k < line.N; ++k) NoteAddressMark(line, scan, out, k);
   EndToken(line, scan, out, line.N);
@@ -700,14 +780,11 @@ int FormatInto(const CountedString& text, char* out, FormatLine& line, Formatter
   return line.N;
 }
 
-// Whether the first line.N characters of text differ from the line as it was.
-bool Differs(const FormatLine& line, const char* text) {
-  Bytes differ{};
-  for (int k = 0; k < line.N; k += Lanes) {
-    Bytes mask = Bytes(LaneNumbers < uint8_t(std::min(line.N - k, Lanes)));
-    differ |= (LoadStep(text, k) ^ Load(line.In + k)) & mask;
-  }
-  return LaneBits(Bytes(differ != 0)) != 0;
+// Whether the formatted characters differ from the line as it was.
+bool Differs(const FormatLine& line) {
+  uint64_t any = 0;
+  for (uint64_t word : line.Changed) any |= word;
+  return any != 0;
 }
 
 }  // namespace
@@ -720,14 +797,14 @@ CountedString FormatDescription(const CountedString& line, FormatterInstructions
 }
 
 CountedString FormatDescription(const CountedString& line) {
-  return FormatDescription(line, FormatterInstructions::ByteShuffle);
+  return FormatDescription(line, FormatterInstructions::WideByteShuffle);
 }
 
 bool FormatDescriptionInPlace(CountedString& line) {
   FormatLine pass;
   int length = line.Size();
-  line.Length = uint8_t(FormatInto(line, line.Chars, pass, FormatterInstructions::ByteShuffle));
-  return line.Length != length || Differs(pass, line.Chars);
+  line.Length = uint8_t(FormatInto(line, line.Chars, pass, FormatterInstructions::WideByteShuffle));
+  return line.Length != length || Differs(pass);
 }
 
 namespace {

@@ -8,8 +8,10 @@
 CountedString FormatDescription(const CountedString& line);
 // The vector instructions the formatter may use: at most those given, and
 // of them only those the processor has. Every choice gives the same
-// result; the tests prove it on the choices the machine offers.
-enum class FormatterInstructions { Base, ByteShuffle };
+// result; the tests prove it on the choices the machine offers. ByteShuffle
+// steps sixteen characters at a time, WideByteShuffle thirty-two where the
+// processor can (AVX2), else sixteen.
+enum class FormatterInstructions { Base, ByteShuffle, WideByteShuffle };
 CountedString FormatDescription(const CountedString& line, FormatterInstructions most);
 // The same, written over the line itself (its trailing blanks removed);
 // true when that changed it.
