@@ -494,9 +494,7 @@ struct FormatLine {
   uint64_t Starts[(CountedString::Capacity + 63) / 64] = {};
   // Bit k: an apostrophe after a blank stands at k.
   uint64_t Openings[(CountedString::Capacity + 63) / 64] = {};
-  // Bit k: what is written at k differs from In[k]. Kept up by every write,
-  // so that whether the line changed is known without comparing it again.
-  uint64_t Changed[(CountedString::Capacity + 63) / 64] = {};
+  bool AnyOpening = false;
   bool MayHoldAddress = false;
 };
 
@@ -524,7 +522,7 @@ template <class V, bool ByteShuffle>
   const int n = line.N;
   V previous{};
   previous[StepLanes - 1] = ClassOf(StepClasses, '.');
-  uint32_t hints = 0, blankBefore = 0;
+  uint32_t hints = 0;
   // Each byte of the text is read once, a step ahead, and never after the
   // step that writes it (when out is the text itself).
   V next = LoadStep<V>(text, 0);
@@ -544,7 +542,6 @@ template <class V, bool ByteShuffle>
     V notCapital = V((before & StepDelimiter) == 0);
     V cased = (c & ~caseBit) | (caseBit & notCapital);
     StoreStep(out, k, cased);
-    line.Changed[k / 64] |= uint64_t(LaneBits(V(cased != c)) & inLine) << (k % 64);
     V after = ShiftedOut(c, next);
     V mayStart;
     if constexpr (ByteShuffle) {
@@ -555,13 +552,16 @@ template <class V, bool ByteShuffle>
     } else mayStart = V(RuleStartTest(c));
     V starts = mayStart & V((before & StepWordCharacter) == 0);
     line.Starts[k / 64] |= uint64_t(LaneBits(starts) & inLine) << (k % 64);
-    hints |= LaneBits(V(c == '@') | (V(c == ':') & V(after == '/'))) & inLine;
-    // An apostrophe after a blank capitalises the letter after it too; seldom.
-    uint32_t blanks = LaneBits(V(c == ' ')), apostrophes = LaneBits(V(c == '\''));
-    uint32_t opening = apostrophes & (blanks << 1 | blankBefore) & inLine;
-    blankBefore = blanks >> (StepLanes - 1);
-    if (opening != 0) [[unlikely]]
+    // What may mark an address, and an apostrophe (which after a blank
+    // capitalises the letter after it too), are seldom in a line: one test
+    // for all, and a closer look where it finds one.
+    if (LaneBits(V(c == '@') | V(c == ':') | V(c == '\'')) & inLine) [[unlikely]] {
+      hints |= LaneBits(V(c == '@') | (V(c == ':') & V(after == '/'))) & inLine;
+      uint32_t blanks = LaneBits(V(c == ' ')) << 1 | uint32_t(k > 0 && line.In[k - 1] == ' ');
+      uint32_t opening = LaneBits(V(c == '\'')) & blanks & inLine;
       line.Openings[k / 64] |= uint64_t(opening) << (k % 64);
+      line.AnyOpening |= opening != 0;
+    }
   }
   std::memset(line.In + n, 0, MostLanes);  // the rules find zeros past the end
   line.MayHoldAddress = hints != 0;
@@ -587,12 +587,18 @@ __attribute__((target("avx2"))) void CaseLineShuffledWide(FormatLine& line, cons
 
 enum class StepInstructions : uint8_t { Compared, Shuffled, ShuffledAvx, ShuffledWide };
 
+// For each choice of FormatterInstructions, the step this processor runs.
+std::array<StepInstructions, 3> ChooseStepInstructions() {
+  StepInstructions narrow = __builtin_cpu_supports("avx")     ? StepInstructions::ShuffledAvx
+                            : __builtin_cpu_supports("ssse3") ? StepInstructions::Shuffled
+                                                              : StepInstructions::Compared;
+  StepInstructions wide = __builtin_cpu_supports("avx2") ? StepInstructions::ShuffledWide : narrow;
+  return {StepInstructions::Compared, narrow, wide};
+}
+
 StepInstructions BestStepInstructions(FormatterInstructions most) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3"), avx = __builtin_cpu_supports("avx"),
-                    avx2 = __builtin_cpu_supports("avx2");
-  if (most == FormatterInstructions::Base) return StepInstructions::Compared;
-  if (most == FormatterInstructions::WideByteShuffle && avx2) return StepInstructions::ShuffledWide;
-  return avx ? StepInstructions::ShuffledAvx : ssse3 ? StepInstructions::Shuffled : StepInstructions::Compared;
+  static const std::array<StepInstructions, 3> best = ChooseStepInstructions();
+  return best[size_t(most)];
 }
 #endif
 
@@ -620,32 +626,24 @@ void CaseLine(FormatLine& line, const char* text, char* out, FormatterInstructio
 // the end of the line or by a word end.
 bool EndsWord(const FormatLine& line, int after) { return after == line.N || Has(line.In[after], WordEnd); }
 
-// Every change after the casing is written here, which notes whether the
-// character is then the one the line held.
-[[gnu::always_inline]] inline void Put(FormatLine& line, uint8_t* out, int k, uint8_t ch) {
-  out[k] = ch;
-  uint64_t bit = uint64_t{1} << (k % 64), &changed = line.Changed[k / 64];
-  changed = ch != line.In[k] ? changed | bit : changed & ~bit;
-}
-
 // Writes the entry in capitals when the line holds it at i (in any case) and
 // moves i to its last character, or for a whole word onto the delimiter
 // after it.
-[[gnu::always_inline]] inline bool ApplyKeptWord(const KeptWord& entry, FormatLine& line, uint8_t* out, int& i) {
+[[gnu::always_inline]] inline bool ApplyKeptWord(const KeptWord& entry, const FormatLine& line, uint8_t* out, int& i) {
   int n = int(entry.Word.size());
   if (i + n > line.N) return false;
   for (int j = 3; j < n; ++j) {  // the first three are known from the indexes
     if (Upper[line.In[i + j]] != static_cast<uint8_t>(entry.Word[size_t(j)])) return false;
   }
   if (entry.WholeWord && !EndsWord(line, i + n)) return false;
-  for (int j = 0; j < n; ++j) Put(line, out, i + j, static_cast<uint8_t>(entry.Word[size_t(j)]));
+  for (int j = 0; j < n; ++j) out[i + j] = static_cast<uint8_t>(entry.Word[size_t(j)]);
   i = entry.WholeWord ? i + n : i + n - 1;
   return true;
 }
 
 // The first entry of the group among the candidates that applies, if any.
 template <size_t N>
-[[gnu::always_inline]] inline void ApplyFirstOf(const std::array<KeptWord, N>& group, uint64_t candidates, FormatLine& line, uint8_t* out,
+[[gnu::always_inline]] inline void ApplyFirstOf(const std::array<KeptWord, N>& group, uint64_t candidates, const FormatLine& line, uint8_t* out,
                   int& i) {
   for (; candidates != 0; candidates &= candidates - 1) {
     if (ApplyKeptWord(group[size_t(__builtin_ctzll(candidates))], line, out, i)) return;
@@ -653,25 +651,25 @@ template <size_t N>
 }
 
 // A version number like «V1.0» keeps a lower-case "v".
-bool ApplyVersionRule(FormatLine& line, uint8_t* out, int i) {
+bool ApplyVersionRule(const FormatLine& line, uint8_t* out, int i) {
   if (Upper[line.In[i]] != 'V' || !Has(line.In[i + 1], Digit) || i + 1 >= line.N) return false;
-  Put(line, out, i, 'v');
+  out[i] = 'v';
   return true;
 }
 
 // A dot and three letters followed by a word end are written in capitals.
-bool ApplyExtensionRule(FormatLine& line, uint8_t* out, int i) {
+bool ApplyExtensionRule(const FormatLine& line, uint8_t* out, int i) {
   const uint8_t* at = line.In + i;
   if (at[0] != '.' || i + 4 > line.N) return false;
   if (!Has(at[1], Letter) || !Has(at[2], Letter) || !Has(at[3], Letter) || !EndsWord(line, i + 4)) return false;
-  for (int j = 0; j < 4; ++j) Put(line, out, i + j, Upper[at[j]]);
+  for (int j = 0; j < 4; ++j) out[i + j] = Upper[at[j]];
   return true;
 }
 
 // The word rules at a word start where the indexes found some; the second
 // group is tried on wherever the first has moved to. Returns the position
 // the pass may next try one.
-int ApplyWordRules(FormatLine& line, uint8_t* out, int i, uint64_t rules) {
+int ApplyWordRules(const FormatLine& line, uint8_t* out, int i, uint64_t rules) {
   const int start = i;
   if (!((rules & VersionBit) && ApplyVersionRule(line, out, i)) &&
       !((rules & ExtensionBit) && ApplyExtensionRule(line, out, i))) {
@@ -688,7 +686,7 @@ int ApplyWordRules(FormatLine& line, uint8_t* out, int i, uint64_t rules) {
 // in a line that may hold one.
 void ApplyWordRules(FormatLine& line, uint8_t* out) {
   int next = 0;  // no rule is tried before it: a rule moved past
-  for (int w = 0; w < StepWords(line); ++w) {
+  for (int w = 0, words = StepWords(line); w < words; ++w) {
     for (uint64_t starts = line.Starts[w]; starts != 0; starts &= starts - 1) {
       int k = w * 64 + __builtin_ctzll(starts);
       uint64_t rules = RulesAt(line.In + k);
@@ -701,11 +699,11 @@ void ApplyWordRules(FormatLine& line, uint8_t* out) {
 }
 
 // The casing of the letter after an apostrophe that follows a blank.
-void CapitaliseOpenings(FormatLine& line, uint8_t* out) {
-  for (int w = 0; w < StepWords(line); ++w) {
+void CapitaliseOpenings(const FormatLine& line, uint8_t* out) {
+  for (int w = 0, words = StepWords(line); w < words; ++w) {
     for (uint64_t openings = line.Openings[w]; openings != 0; openings &= openings - 1) {
       int k = w * 64 + __builtin_ctzll(openings) + 1;
-      if (k < line.N) Put(line, out, k, Upper[line.In[k]]);
+      if (k < line.N) out[k] = Upper[line.In[k]];
     }
   }
 }
@@ -725,10 +723,8 @@ struct AddressScan {
 // A web address or an e-mail address means something only as it is written:
 // the whole blank-separated word it stands in is given back unchanged,
 // after whatever the rules wrote into it (no kept word holds a blank).
-void EndToken(FormatLine& line, AddressScan& scan, uint8_t* out, int end) {
-  if (scan.Address) {
-    for (int k = scan.TokenStart; k < end; ++k) Put(line, out, k, line.In[k]);
-  }
+void EndToken(const FormatLine& line, AddressScan& scan, uint8_t* out, int end) {
+  if (scan.Address) std::memcpy(out + scan.TokenStart, line.In + scan.TokenStart, size_t(end - scan.TokenStart));
   scan = {end + 1, end + 1, false, false};
 }
 
@@ -737,7 +733,7 @@ bool AlnumAt(const FormatLine& line, int k) { return k >= 0 && k < line.N && Has
 // A word is an address when it holds "://" after a letter (a scheme), starts
 // with "www." and more (after any opening brackets or quotes), or holds an
 // '@' after a letter or digit and, later, a dot before one.
-void NoteAddressMark(FormatLine& line, AddressScan& scan, uint8_t* out, int k) {
+void NoteAddressMark(const FormatLine& line, AddressScan& scan, uint8_t* out, int k) {
   const uint8_t* in = line.In;
   switch (in[k]) {
     case ' ':
@@ -763,7 +759,7 @@ void NoteAddressMark(FormatLine& line, AddressScan& scan, uint8_t* out, int k) {
   }
 }
 
-void KeepAddresses(FormatLine& line, uint8_t* out) {
+void KeepAddresses(const FormatLine& line, uint8_t* out) {
   AddressScan scan;
   for (int k = 0; k < line.N; ++k) NoteAddressMark(line, scan, out, k);
   EndToken(line, scan, out, line.N);
@@ -774,17 +770,20 @@ int FormatInto(const CountedString& text, char* out, FormatLine& line, Formatter
   line.N = TrimmedLength(text);
   CaseLine(line, text.Chars, out, most);
   uint8_t* to = reinterpret_cast<uint8_t*>(out);
-  CapitaliseOpenings(line, to);
+  if (line.AnyOpening) CapitaliseOpenings(line, to);
   ApplyWordRules(line, to);
   if (line.MayHoldAddress) KeepAddresses(line, to);
   return line.N;
 }
 
-// Whether the formatted characters differ from the line as it was.
-bool Differs(const FormatLine& line) {
-  uint64_t any = 0;
-  for (uint64_t word : line.Changed) any |= word;
-  return any != 0;
+// Whether the first line.N characters of text differ from the line as it
+// was; a formatted line differs nearly always in its first step.
+bool Differs(const FormatLine& line, const char* text) {
+  for (int k = 0; k < line.N; k += Lanes) {
+    uint32_t inLine = line.N - k >= Lanes ? 0xFFFF : (1u << (line.N - k)) - 1;
+    if (~LaneBits(Bytes(LoadStep(text, k) == Load(line.In + k))) & inLine) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -804,7 +803,7 @@ bool FormatDescriptionInPlace(CountedString& line) {
   FormatLine pass;
   int length = line.Size();
   line.Length = uint8_t(FormatInto(line, line.Chars, pass, FormatterInstructions::WideByteShuffle));
-  return line.Length != length || Differs(pass);
+  return line.Length != length || Differs(pass, line.Chars);
 }
 
 namespace {
