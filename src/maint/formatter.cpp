@@ -270,7 +270,7 @@ constexpr NibbleTables StepClasses = TablesOf({{
 }});
 
 constexpr uint8_t StepDelimiter = 0x0F;  // a casing delimiter
-constexpr uint8_t StepLetter = 0x30;
+constexpr uint8_t StepLetter = 0x30;  // bits 4 and 5: the casing step moves bit 4 onto bit 5
 constexpr uint8_t StepWordCharacter = 0x70;
 
 // The first two characters of every kept word, of the version and the
@@ -538,7 +538,9 @@ template <class V, bool ByteShuffle>
     V before = ShiftedIn(previous, classes);
     previous = classes;
     // A letter gets its bit 5 cleared after a delimiter, set elsewhere.
-    V caseBit = V((classes & StepLetter) != 0) & 0x20;
+    // (The letters' classes are bits 4 and 5, so that this is an addition
+    // and a mask, not a comparison.)
+    V caseBit = V(classes | classes << 1) & 0x20;
     V notCapital = V((before & StepDelimiter) == 0);
     V cased = (c & ~caseBit) | (caseBit & notCapital);
     StoreStep(out, k, cased);
