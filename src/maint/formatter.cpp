@@ -527,7 +527,6 @@ template <class V, bool ByteShuffle>
   // step that writes it (when out is the text itself).
   V next = LoadStep<V>(text, 0);
   for (int k = 0; k < n; k += StepLanes) {
-    uint32_t inLine = n - k >= StepLanes ? AllLanes : (1u << (n - k)) - 1;
     V c = next;
     next = k + StepLanes < n ? LoadStep<V>(text, k + StepLanes) : V{};
     std::memcpy(line.In + k, &c, sizeof c);
@@ -545,19 +544,21 @@ template <class V, bool ByteShuffle>
     V cased = (c & ~caseBit) | (caseBit & notCapital);
     StoreStep(out, k, cased);
     V after = ShiftedOut(c, next);
-    V mayStart;
+    V noRule;  // all ones where no rule may start with the step's byte and the one after it
     if constexpr (ByteShuffle) {
-      // Where a rule may start with the step's byte and the one after it.
       StepNibbles<V> second = NibblesOf(after);
-      mayStart = V(((ClassesOf(PairVectors[0], nibbles) & ClassesOf(PairVectors[1], second)) |
-                    (ClassesOf(PairVectors[2], nibbles) & ClassesOf(PairVectors[3], second))) != 0);
-    } else mayStart = V(RuleStartTest(c));
-    V starts = mayStart & V((before & StepWordCharacter) == 0);
-    line.Starts[k / 64] |= uint64_t(LaneBits(starts) & inLine) << (k % 64);
+      noRule = V(((ClassesOf(PairVectors[0], nibbles) & ClassesOf(PairVectors[1], second)) |
+                  (ClassesOf(PairVectors[2], nibbles) & ClassesOf(PairVectors[3], second))) == 0);
+    } else noRule = ~V(RuleStartTest(c));
+    V starts = ~noRule & V((before & StepWordCharacter) == 0);
+    // The lanes past the line's end are cleared from Starts after the loop.
+    line.Starts[k / 64] |= uint64_t(LaneBits(starts)) << (k % 64);
     // What may mark an address, and an apostrophe (which after a blank
     // capitalises the letter after it too), are seldom in a line: one test
-    // for all, and a closer look where it finds one.
-    if (LaneBits(V(c == '@') | V(c == ':') | V(c == '\'')) & inLine) [[unlikely]] {
+    // for all, and a closer look where it finds one (past the line's end
+    // too, but never noted there).
+    if (LaneBits(V(c == '@') | V(c == ':') | V(c == '\''))) [[unlikely]] {
+      uint32_t inLine = n - k >= StepLanes ? AllLanes : (1u << (n - k)) - 1;
       hints |= LaneBits(V(c == '@') | (V(c == ':') & V(after == '/'))) & inLine;
       uint32_t blanks = LaneBits(V(c == ' ')) << 1 | uint32_t(k > 0 && line.In[k - 1] == ' ');
       uint32_t opening = LaneBits(V(c == '\'')) & blanks & inLine;
@@ -565,6 +566,7 @@ template <class V, bool ByteShuffle>
       line.AnyOpening |= opening != 0;
     }
   }
+  if (n % 64 != 0) line.Starts[n / 64] &= (uint64_t{1} << (n % 64)) - 1;
   std::memset(line.In + n, 0, MostLanes);  // the rules find zeros past the end
   line.MayHoldAddress = hints != 0;
 }
