@@ -3,13 +3,14 @@
 // before its speed-up (bench/format_reference.h), built the same way in the
 // same program, so that one run gives both figures on the same machine.
 //
-//   format_bench [--rounds N] [--repeat N]
+//   format_bench [--rounds N] [--repeat N] [--only benchmark|prose]
 //   format_bench --check N [--seed S]
 //
 // The sets: the maintenance benchmark's descriptions and extended lines
 // (mixed case, colour codes, kept words like ZIP, DOS and KB), and plain
 // lower-case prose. Each is timed --repeat times (default 7) over --rounds
-// passes (default 200000); the median is printed.
+// passes (default 200000); the median is printed. --only times one set
+// (as for a count of instructions under callgrind).
 //
 // "in place" is FormatDescriptionInPlace on a copy of each line; "base
 // instructions" the formatter as on a processor without a byte shuffle.
@@ -41,6 +42,7 @@ struct BenchOptions {
   int Repeat = 7;
   long Check = 0;
   unsigned Seed = 1;
+  std::string Only;  // empty: both sets
 };
 
 BenchOptions ParseArguments(int argc, char** argv) {
@@ -51,6 +53,8 @@ BenchOptions ParseArguments(int argc, char** argv) {
     else if (word == "--repeat") options.Repeat = NumberArgument(argc, argv, k, 1, 99);
     else if (word == "--check") options.Check = NumberArgument(argc, argv, k, 1, 2000000000);
     else if (word == "--seed") options.Seed = unsigned(NumberArgument(argc, argv, k, 0, 2000000000));
+    else if (word == "--only" && k + 1 < argc && (std::string(argv[k + 1]) == "benchmark" || std::string(argv[k + 1]) == "prose"))
+      options.Only = argv[++k];
     else Die("unknown argument %s (see the comment at the top of format_bench.cpp)", argv[k]);
   }
   return options;
@@ -210,7 +214,7 @@ int main(int argc, char** argv) {
   BenchName = "format_bench";
   BenchOptions options = ParseArguments(argc, argv);
   if (options.Check > 0) return CheckCorpus(options);
-  TimeSet("benchmark", BenchmarkLines(), options);
-  TimeSet("prose", ProseLines(), options);
+  if (options.Only != "prose") TimeSet("benchmark", BenchmarkLines(), options);
+  if (options.Only != "benchmark") TimeSet("prose", ProseLines(), options);
   return 0;
 }
