@@ -133,6 +133,15 @@ constexpr uint64_t ExtensionBit = uint64_t{1} << 63;
 static_assert(FirstGroup.size() <= 32 && SecondGroupBit + SecondGroup.size() <= 61);
 
 template <size_t N>
+constexpr bool WordsAreShort(const std::array<KeptWord, N>& group) {
+  for (const KeptWord& entry : group) {
+    if (entry.Word.size() < 2 || entry.Word.size() > 16) return false;
+  }
+  return true;
+}
+static_assert(WordsAreShort(FirstGroup) && WordsAreShort(SecondGroup));  // as CopyShort needs
+
+template <size_t N>
 constexpr void IndexGroup(RuleIndex& index, const std::array<KeptWord, N>& group, int firstBit, size_t pos) {
   for (size_t k = 0; k < N; ++k) {
     uint64_t bit = uint64_t{1} << (size_t(firstBit) + k);
@@ -552,7 +561,7 @@ template <class V, bool ByteShuffle>
     } else noRule = ~V(RuleStartTest(c));
     V starts = ~noRule & V((before & StepWordCharacter) == 0);
     // The lanes past the line's end are cleared from Starts after the loop.
-    line.Starts[k / 64] |= uint64_t(LaneBits(starts)) << (k % 64);
+    line.Starts[unsigned(k) / 64] |= uint64_t(LaneBits(starts)) << (unsigned(k) % 64);
     // What may mark an address, and an apostrophe (which after a blank
     // capitalises the letter after it too), are seldom in a line: one test
     // for all, and a closer look where it finds one (past the line's end
@@ -566,7 +575,7 @@ template <class V, bool ByteShuffle>
       line.AnyOpening |= opening != 0;
     }
   }
-  if (n % 64 != 0) line.Starts[n / 64] &= (uint64_t{1} << (n % 64)) - 1;
+  if (unsigned(n) % 64 != 0) line.Starts[unsigned(n) / 64] &= (uint64_t{1} << (unsigned(n) % 64)) - 1;
   std::memset(line.In + n, 0, MostLanes);  // the rules find zeros past the end
   line.MayHoldAddress = hints != 0;
 }
@@ -630,6 +639,25 @@ void CaseLine(FormatLine& line, const char* text, char* out, FormatterInstructio
 // the end of the line or by a word end.
 bool EndsWord(const FormatLine& line, int after) { return after == line.N || Has(line.In[after], WordEnd); }
 
+// Copies n characters (sizeof(T) to twice that) as two copies of T that
+// overlap as much as they must.
+template <class T>
+[[gnu::always_inline]] inline void CopyOverlapping(uint8_t* to, const char* from, int n) {
+  T head, tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - int(sizeof tail), sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - int(sizeof tail), &tail, sizeof tail);
+}
+
+// Copies n characters (2 to 16): cheaper than a loop or a call for the
+// few a kept word has.
+[[gnu::always_inline]] inline void CopyShort(uint8_t* to, const char* from, int n) {
+  if (n >= 8) CopyOverlapping<uint64_t>(to, from, n);
+  else if (n >= 4) CopyOverlapping<uint32_t>(to, from, n);
+  else CopyOverlapping<uint16_t>(to, from, n);
+}
+
 // Writes the entry in capitals when the line holds it at i (in any case) and
 // moves i to its last character, or for a whole word onto the delimiter
 // after it.
@@ -640,7 +668,7 @@ bool EndsWord(const FormatLine& line, int after) { return after == line.N || Has
     if (Upper[line.In[i + j]] != static_cast<uint8_t>(entry.Word[size_t(j)])) return false;
   }
   if (entry.WholeWord && !EndsWord(line, i + n)) return false;
-  for (int j = 0; j < n; ++j) out[i + j] = static_cast<uint8_t>(entry.Word[size_t(j)]);
+  CopyShort(out + i, entry.Word.data(), n);
   i = entry.WholeWord ? i + n : i + n - 1;
   return true;
 }
