@@ -194,12 +194,13 @@ int CheckCorpus(const BenchOptions& options) {
     for (int k = line.Size(); k < CountedString::Capacity; ++k) line.Chars[k] = "@:/' wW.vZ"[(n + k) % 10];
     CountedString got = FormatDescription(line), want = format_reference::ReferenceFormat(line);
     CountedString base = FormatDescription(line, FormatterInstructions::Base), inPlace = line;
+    CountedString narrow = FormatDescription(line, FormatterInstructions::ByteShuffle);
     bool changed = FormatDescriptionInPlace(inPlace);
-    if (got != want || base != want || inPlace != want || changed != (want != line)) {
-      std::printf("line %ld differs: «%s»\n  formatter «%s», base instructions «%s», in place «%s» (%s)\n"
-                  "  reference «%s»\n",
-                  n, line.Str().c_str(), got.Str().c_str(), base.Str().c_str(), inPlace.Str().c_str(),
-                  changed ? "changed" : "unchanged", want.Str().c_str());
+    if (got != want || base != want || narrow != want || inPlace != want || changed != (want != line)) {
+      std::printf("line %ld differs: «%s»\n  formatter «%s», base instructions «%s», sixteen a step «%s»,\n"
+                  "  in place «%s» (%s)\n  reference «%s»\n",
+                  n, line.Str().c_str(), got.Str().c_str(), base.Str().c_str(), narrow.Str().c_str(),
+                  inPlace.Str().c_str(), changed ? "changed" : "unchanged", want.Str().c_str());
       return 1;
     }
   }

@@ -1,7 +1,8 @@
 // The formatter written over its own text, as the per-area pass uses it;
 // the formatter on the base x86-64 instructions, as on a processor without
-// a byte shuffle; and what every form reads of a text: only its length's
-// characters, whatever an earlier text left in the room after them.
+// a byte shuffle, and held to sixteen characters a step, as on one without
+// AVX2; and what every form reads of a text: only its length's characters,
+// whatever an earlier text left in the room after them.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,13 +14,14 @@
 
 namespace {
 
-// Lines that reach into every step of sixteen characters, the last one
-// (from 240 on) and its end included, with rules and addresses at the
-// steps' edges.
+// Lines that reach into every step of sixteen and of thirty-two
+// characters, the last ones (from 240 and from 224 on) and their ends
+// included, with rules and addresses at the steps' edges.
 std::vector<std::string> EdgeLines() {
   std::vector<std::string> lines;
   for (const FormatCase& c : FormatterReferenceExamples()) lines.push_back(c.Input);
-  for (int at : {0, 13, 14, 15, 16, 17, 31, 47, 62, 63, 64, 65, 238, 239, 240, 241, 250, 252}) {
+  for (int at : {0, 13, 14, 15, 16, 17, 30, 31, 32, 33, 47, 62, 63, 64, 65, 95, 96, 97, 127, 128, 129, 222, 223, 224,
+                 225, 238, 239, 240, 241, 250, 252}) {
     for (std::string tail : {"zip", "v2", ".txt", "a 'tis", "bbs3m", "joe@x.org", "http://x", "www.x.org", "ab "}) {
       // Already formatted up to the tail, so that the tail's change is the only one.
       std::string line = (at > 0 ? "X" + std::string(size_t(at - 1), 'x') : "") + " " + tail;
@@ -81,23 +83,30 @@ TEST(FormatInPlaceTest, BytesPastTheLengthChangeNothing) {
   }
 }
 
-TEST(FormatBaseInstructionsTest, SameResultsAsWithTheByteShuffle) {
+// The choices narrower than the formatter's own (the widest the machine has).
+const FormatterInstructions NarrowerChoices[] = {FormatterInstructions::Base, FormatterInstructions::ByteShuffle};
+
+TEST(FormatInstructionsTest, EveryChoiceGivesTheSameResults) {
   std::vector<std::string> lines = EdgeLines();
   std::mt19937 random(4711);
   for (int n = 0; n < 50000; ++n) lines.push_back(RandomFormatterLine(random, 90));  // up to the longest a text holds
   for (const std::string& line : lines) {
-    ASSERT_EQ(FormatDescription(CountedString(line), FormatterInstructions::Base).Str(),
-              FormatDescription(CountedString(line)).Str())
-        << "input «" << line << "»";
+    std::string expected = FormatDescription(CountedString(line)).Str();
+    for (FormatterInstructions most : NarrowerChoices) {
+      ASSERT_EQ(FormatDescription(CountedString(line), most).Str(), expected)
+          << "input «" << line << "», choice " << int(most);
+    }
   }
 }
 
-TEST(FormatBaseInstructionsTest, BytesPastTheLengthChangeNothing) {
+TEST(FormatInstructionsTest, BytesPastTheLengthChangeNothing) {
   for (const std::string& line : EdgeLines()) {
     std::string expected = FormatDescription(CountedString(line)).Str();
     for (const std::string& fill : RoomFills()) {
-      EXPECT_EQ(FormatDescription(WithRoom(line, fill), FormatterInstructions::Base).Str(), expected)
-          << "input «" << line << "», room " << fill;
+      for (FormatterInstructions most : NarrowerChoices) {
+        EXPECT_EQ(FormatDescription(WithRoom(line, fill), most).Str(), expected)
+            << "input «" << line << "», room " << fill << ", choice " << int(most);
+      }
     }
   }
 }
