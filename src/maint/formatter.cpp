@@ -188,7 +188,8 @@ uint64_t RulesAt(const uint8_t* at) { return RuleIndexes[0][at[0]] & RuleIndexes
 typedef uint8_t Bytes __attribute__((vector_size(16)));
 typedef uint8_t WideBytes __attribute__((vector_size(32)));
 // The wide step's helpers are always inlined into the one function built
-// for AVX2, so no call passes their vectors in the way this warns about.
+// for AVX2, so no call returns their vectors in the way this warns about
+// (they take them by reference, which draws no note either).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 constexpr int Lanes = int(sizeof(Bytes));
@@ -216,7 +217,7 @@ template <class V = Bytes>
 // whose instruction set is checked where they end up: inlined into the
 // step built for AVX2.
 #if defined(__x86_64__)
-[[gnu::always_inline]] inline uint32_t LaneBits(WideBytes lanes) {
+[[gnu::always_inline]] inline uint32_t LaneBits(const WideBytes& lanes) {
   return uint32_t(__builtin_ia32_pmovmskb256((__v32qi)lanes));
 }
 #endif
@@ -381,7 +382,7 @@ struct StepNibbles {
 };
 
 template <class V>
-[[gnu::always_inline]] inline StepNibbles<V> NibblesOf(V step) {
+[[gnu::always_inline]] inline StepNibbles<V> NibblesOf(const V& step) {
   return {V(step >> 4), V(step & 15)};
 }
 
@@ -392,7 +393,7 @@ template <class V>
 #if defined(__x86_64__)
 // The byte shuffle looks up within each half of the step: each half has
 // its own copy of the table.
-[[gnu::always_inline]] inline WideBytes WideLookup(Bytes table, WideBytes indexes) {
+[[gnu::always_inline]] inline WideBytes WideLookup(const Bytes& table, const WideBytes& indexes) {
   WideBytes both = __builtin_shufflevector(table, table, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2,
                                            3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   return WideBytes(__builtin_ia32_pshufb256((__v32qi)both, (__v32qi)indexes));
@@ -460,7 +461,7 @@ template <class V = Bytes>
 }
 
 template <class V>
-[[gnu::always_inline]] inline void StoreStep(char* chars, int k, V v) {
+[[gnu::always_inline]] inline void StoreStep(char* chars, int k, const V& v) {
   if (k + int(sizeof(V)) <= CountedString::Capacity) std::memcpy(chars + k, &v, sizeof v);
   else std::memcpy(chars + k, &v, size_t(CountedString::Capacity - k));
 }
@@ -484,12 +485,12 @@ typedef uint64_t Halves __attribute__((vector_size(16)));
 
 // The same for thirty-two lanes, as the one permutation it is (which the
 // compiler makes of a move of halves and a byte shift).
-[[gnu::always_inline]] inline WideBytes ShiftedIn(WideBytes before, WideBytes step) {
+[[gnu::always_inline]] inline WideBytes ShiftedIn(const WideBytes& before, const WideBytes& step) {
   return __builtin_shufflevector(before, step, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
                                  49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62);
 }
 
-[[gnu::always_inline]] inline WideBytes ShiftedOut(WideBytes step, WideBytes next) {
+[[gnu::always_inline]] inline WideBytes ShiftedOut(const WideBytes& step, const WideBytes& next) {
   return __builtin_shufflevector(step, next, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                  22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
 }
