@@ -137,6 +137,37 @@ TEST_F(ProcessAreaTest, FormattedCountsRecordsWhoseDescriptionTheFormatterChange
   EXPECT_EQ(Pass().Changed.Formatted, 0);
 }
 
+// A pack-only area whose chains stand in place stages its records in
+// chunks, and the first chunk makes the pack file, copying the blocks packed
+// so far from the live .FBE: the treated ones among them must be there
+// already, or the pack keeps them as they were. The last chain is out of
+// place, so the pack is what the commit writes.
+TEST_F(ProcessAreaTest, APackFileMadeByStagedRecordsHoldsTheTreatedBlocks) {
+  Options.FormatDescriptions = true;
+  Options.PackExtended = true;
+  const int n = 300;
+  std::vector<FileRecord> listing;
+  std::vector<ExtDescRecord> blocks;
+  for (int i = 0; i <= n; ++i) {
+    std::string name = "F" + std::to_string(i) + ".ZIP";
+    blocks.push_back(MakeExtBlock(BlankFilled(name), {"EXTENDED LINE " + std::to_string(i)}, -1));
+    if (i == n - 1) continue;  // its block is left unreferenced
+    listing.push_back(Listed(name, "Desc", i, 0, 0x0C));
+  }
+  testlib::WriteRecords(ListingHost(".FB"), listing);
+  testlib::WriteRecords(ListingHost(".FBE"), blocks);
+  Pass();
+  std::vector<ExtDescRecord> packed = testlib::ReadRecords<ExtDescRecord>(ListingHost(".FBE"));
+  ASSERT_EQ(packed.size(), size_t(n));
+  for (const FileRecord& r : testlib::ReadRecords<FileRecord>(ListingHost(".FB"))) {
+    ASSERT_GE(r.ExtDescStart(), 0);
+    ASSERT_LT(r.ExtDescStart(), n);
+    std::string name = r.Name().Str();  // blank-filled: "F12     .ZIP"
+    std::string number = name.substr(1, name.find_first_of(" .") - 1);
+    EXPECT_EQ(packed[size_t(r.ExtDescStart())].Line(1).Str(), "Extended Line " + number) << name;
+  }
+}
+
 }  // namespace
 
 // The pass goes by the settings it is handed, whatever the settings the
