@@ -104,16 +104,12 @@ CacheWindow& ReadWindow(BlockCache& cache, RecordFile& file, int64_t k, int64_t 
   RangeFor(cache, k, blocks, first, end);
   CacheWindow& w = LeastRecentlyUsed(cache);
   WriteWindow(w, cache.OnDisk, file);
-  w.Held = 0;
   w.Blocks.resize(size_t(CacheWindowBlocks));
   w.Read.resize(size_t(CacheWindowBlocks));
   w.First = first;
   w.Held = ReadRecordRun(file, first, end - first, w.Blocks.data());
   // Fewer bytes than block k: as the single read, error 100.
-  if (!Holds(w, k)) {
-    w.Held = 0;
-    RuntimeError(DosReadError, file.DosName);
-  }
+  if (!Holds(w, k)) RuntimeError(DosReadError, file.DosName);
   return w;
 }
 

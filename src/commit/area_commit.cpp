@@ -159,10 +159,9 @@
 //    the blocks of the one write that was cut (a power loss can cut a write
 //    anywhere, a kill at a page boundary) holding part of each. Formatting
 //    is idempotent on a block formatted whole, so the next run gives the
-//    same text. Without a
-//    staged listing a record is written back in place with only the fields
-//    the pass changed (maint/process_area.cpp): a field the BBS rewrites is
-//    never written over.
+//    same text. Without a staged listing a record is written back in place
+//    with only the fields the pass changed (maint/process_area.cpp): a
+//    field the BBS rewrites is never written over.
 //
 // 13. Nothing to move. The temporaries are made only when the commit first
 //    needs them: when a packed block is not the live block of its number
